@@ -1,0 +1,1 @@
+// The application object arrives with the start-up work.

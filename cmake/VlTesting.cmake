@@ -1,0 +1,43 @@
+# vl_add_test_suite(NAME <name> DIR <dir> LIBS <libs...> [GUI])
+# Every .cpp in DIR becomes part of one GoogleTest executable; each test case runs
+# as its own CTest test (and process), so tests never share registry or data files.
+function(vl_add_test_suite)
+  cmake_parse_arguments(T "GUI" "NAME;DIR" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/*.cpp ${T_DIR}/*.h)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${T_NAME} ${_src})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE vl_test_main_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE vl_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${T_DIR})
+  target_compile_definitions(${T_NAME} PRIVATE
+    VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  vl_warnings(${T_NAME})
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 300)
+endfunction()
+
+# vl_add_module_resources(<target> <module-name> <folder>)
+# Builds every <folder>/<type>/<id>.<ext> (type = bitmap, icon, cursor, ...) into
+# <target> as the Qt resource ":/<module-name>/<type>/<id>", uncompressed so that
+# platform::Module::FindResource can hand out the bytes in place.
+function(vl_add_module_resources target module folder)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*/*)
+  if(NOT _files)
+    return()
+  endif()
+  set(_abs)
+  foreach(f IN LISTS _files)
+    get_filename_component(_type ${f} DIRECTORY)
+    get_filename_component(_id ${f} NAME_WE)
+    set_source_files_properties(${folder}/${f} PROPERTIES QT_RESOURCE_ALIAS ${_type}/${_id})
+    list(APPEND _abs ${folder}/${f})
+  endforeach()
+  qt_add_resources(${target} "${module}_resources" PREFIX "/${module}" BASE ${folder}
+    FILES ${_abs} OPTIONS --no-compress)
+endfunction()

@@ -1,0 +1,1 @@
+vl_add_module_resources(vlplay_core vlplay ${CMAKE_SOURCE_DIR}/res/files)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Shared set-up for the run and test commands: installs the Debian packages the
+# project needs (only those missing), then configures and builds one build tree.
+#   tools/setup.sh <build-dir> [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(cmake ninja-build g++ pkg-config
+          qt6-base-dev qt6-base-dev-tools libgl-dev
+          libsqlite3-dev sqlite3
+          libgtest-dev libgmock-dev libbenchmark-dev
+          dbus fonts-liberation)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build="$1"; shift
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja "$@"
+else
+  cmake "$build" "$@" >/dev/null
+fi
+jobs=$(nproc)
+cmake --build "$build" -j "$jobs"

@@ -1,0 +1,1 @@
+// VELIMAGE module: entry points arrive with the picture control.
