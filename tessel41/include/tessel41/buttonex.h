@@ -1,0 +1,105 @@
+#pragma once
+// Owner-drawn push button of the product: tiled dark texture with a bevelled edge,
+// an optional picture, the caption in Arial of height 16, a focus frame and the
+// remote key's coloured disc ("blip") left of the caption.
+//
+// A CButtonEx attaches to a QPushButton (one it creates with Create, or a dialog's
+// own with CreateFromDlgItem) and takes over its painting, as subclassing a control
+// does; the push button keeps its id, signals and keyboard handling.
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include "platform/win32.h"
+#include "tessel41/dlgitem.h"
+
+class CDIB;
+class QEvent;
+class QFont;
+class QPushButton;
+class QWidget;
+
+class CButtonEx : public QObject {
+ public:
+  enum IRButtonType { irNone = 0, irRed = 1, irGreen = 2, irYellow = 3, irBlue = 4 };
+
+  CButtonEx();
+  ~CButtonEx() override;
+  CButtonEx(const CButtonEx&) = delete;
+  CButtonEx& operator=(const CButtonEx&) = delete;
+
+  // A new visible owner-drawn push button (style 0x5000000B) at rect in parent.
+  BOOL Create(QString caption, const QRect& rect, QWidget* parent, UINT nID,
+              IRButtonType type = irNone);
+  // Attaches to the parent's push button with that id, replacing any library object
+  // attached to it, and adds the owner-draw style.
+  BOOL CreateFromDlgItem(UINT nID, QWidget* parent, IRButtonType type = irNone);
+  // Lets go of the push button: it paints as a plain Qt button again.
+  void Detach();
+
+  void SetIRButtonType(IRButtonType type) { m_IRButtonType = type; }
+  IRButtonType GetIRButtonType() const { return m_IRButtonType; }
+  void ShowBlips(BOOL bShow);
+  BOOL AreBlipsShown() const { return m_bShowBlips; }
+  void SetPermanentBlips(BOOL bPermanent) { m_bPermanentBlips = bPermanent; }
+  void SetTextClr(COLORREF cr) { m_crText = cr; }
+  void SetBackGndClr(COLORREF cr) { m_crBackGnd = cr; }
+  void SetBitmap(CDIB* pImage, CDIB* pMask) {
+    m_pImage = pImage;
+    m_pMask = pMask;
+  }
+  void SetBackGndBitmap(CDIB* pDIB) { m_pBackGndDIB = pDIB; }
+  // Caption font (not owned); does not send the font to the window.
+  void SetFont(QFont* pFont) {
+    m_pFont = pFont;
+    m_bUseCustomFont = 1;
+  }
+  void UseSystemFont() { m_bUseCustomFont = 0; }
+  void UseCustomFont() { m_bUseCustomFont = 1; }
+  BOOL IsUsingCustomFont() const { return m_bUseCustomFont == 1; }
+  BOOL IsFocus() const { return (GetState() & BST_FOCUS) != 0; }
+  BOOL IsHighLighted() const { return (GetState() & BST_PUSHED) != 0; }
+  BOOL IsDefault() const;
+
+  // Paints the button into lpDIS->hDC.
+  virtual void DrawItem(DRAWITEMSTRUCT* lpDIS);
+
+  // The attached window.
+  QPushButton* GetButton() const { return m_hWnd; }
+  QWidget* GetSafeHwnd() const;
+  UINT GetDlgCtrlID() const;
+  DWORD GetStyle() const;
+  // Button state bits: BST_PUSHED while down, BST_FOCUS while focused.
+  UINT GetState() const;
+  void Invalidate(BOOL bErase = TRUE);
+  // The draw-item record the platform would send for the button's current state.
+  DRAWITEMSTRUCT MakeDrawItem(QPainter* pDC) const;
+
+  // Live CButtonEx objects and the shared default caption font.
+  static UINT m_UseCount;
+  static QFont* m_pDefaultCustomFont;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QFont* GetCustomFont();
+  void Attach(QPushButton* button, bool owned);
+
+  IRButtonType m_IRButtonType = irNone;
+  BOOL m_bUseCustomFont = 1;
+  QFont* m_pFont = nullptr;
+  BOOL m_bPermanentBlips = 0;
+  COLORREF m_crFocus;
+  BOOL m_bShowBlips = 1;
+  COLORREF m_crText;
+  COLORREF m_crBackGnd = 0;
+  COLORREF m_crDisabledText;
+  CDIB* m_pImage = nullptr;
+  CDIB* m_pMask = nullptr;
+  CDIB* m_pBackGndDIB = nullptr;
+
+  QPointer<QPushButton> m_hWnd;
+  bool m_bOwnsWindow = false;
+};
