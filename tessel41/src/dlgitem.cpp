@@ -18,7 +18,10 @@ namespace tessel41 {
 int GetDlgCtrlID(const QWidget* w) {
   if (!w) return 0;
   const QVariant v = w->property(kCtrlIdProperty);
-  return v.isValid() ? v.toInt() : 0;
+  if (v.isValid()) return v.toInt();
+  bool ok = false;
+  const int id = w->objectName().toInt(&ok);
+  return ok ? id : 0;
 }
 
 void SetDlgCtrlID(QWidget* w, int id) {
@@ -29,7 +32,7 @@ QWidget* GetDlgItem(const QWidget* parent, int id) {
   if (!parent) return nullptr;
   const auto direct = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   for (QWidget* w : direct)
-    if (GetDlgCtrlID(w) == id && w->property(kCtrlIdProperty).isValid()) return w;
+    if (GetDlgCtrlID(w) == id && (id != 0 || w->property(kCtrlIdProperty).isValid())) return w;
   for (QWidget* w : direct)
     if (QWidget* found = GetDlgItem(w, id)) return found;
   return nullptr;

@@ -43,17 +43,17 @@ constexpr UINT BST_FOCUS = 0x8;
 
 namespace tessel41 {
 
-inline constexpr const char kCtrlIdProperty[] = "vlCtrlId";      // int
+inline constexpr const char kCtrlIdProperty[] = "controlId";     // int
 inline constexpr const char kWndClassProperty[] = "vlWndClass";  // QString, e.g. "Button"
 inline constexpr const char kStyleProperty[] = "vlStyle";        // uint, the Win32 style
 inline constexpr const char kAttachedProperty[] = "vlAttached";  // QObject* of the library
 
-// The control id, 0 when the widget has none.
+// The control id: the property, else an object name that is a decimal number, else 0.
 int GetDlgCtrlID(const QWidget* w);
 void SetDlgCtrlID(QWidget* w, int id);
 
-// The child with that id: the direct children first, in child order, then deeper
-// descendants. Null when there is none.
+// The child with that id (as GetDlgCtrlID reads it): the direct children first, in
+// child order, then deeper descendants. Null when there is none.
 QWidget* GetDlgItem(const QWidget* parent, int id);
 
 // Window class name: the property, else one derived from the Qt type ("Button",
