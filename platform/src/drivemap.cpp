@@ -1,0 +1,384 @@
+#include "platform/drivemap.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/registry.h"
+
+namespace platform {
+namespace {
+
+const QString kDrivesKey = QStringLiteral("Software\\Playmoor\\Drives");
+
+struct DirListing {
+  timespec mtime{};
+  ino_t ino = 0;
+  std::map<QString, QStringList> byFolded;  // folded name -> names, sorted
+};
+
+struct State {
+  std::recursive_mutex mu;
+  bool loaded = false;
+  std::map<char16_t, DriveMapping> drives;
+  QString currentDos;  // empty: follow the host's working folder
+  std::map<QString, DirListing> listings;
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+QString DefaultDriveC() {
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
+  return QDir::cleanPath(base + "/playmoor/drive_c");
+}
+
+QString UnescapeMountField(const QByteArray& field) {
+  // mountinfo writes blanks, tabs, newlines and backslashes as \ooo (octal).
+  QByteArray out;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      bool ok = false;
+      const int c = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok) {
+        out.append(static_cast<char>(c));
+        i += 3;
+        continue;
+      }
+    }
+    out.append(field[i]);
+  }
+  return QFile::decodeName(out);
+}
+
+// Mount points of optical media, in mount order.
+QStringList MountedOpticalMedia() {
+  QStringList result;
+  QFile f(QStringLiteral("/proc/self/mountinfo"));
+  if (!f.open(QIODevice::ReadOnly)) return result;
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  for (const QByteArray& line : lines) {
+    const int sep = line.indexOf(" - ");
+    if (sep < 0) continue;
+    const QList<QByteArray> left = line.left(sep).split(' ');
+    const QList<QByteArray> right = line.mid(sep + 3).split(' ');
+    if (left.size() < 5 || right.isEmpty()) continue;
+    const QByteArray fstype = right[0];
+    if (fstype == "iso9660" || fstype == "udf") result << UnescapeMountField(left[4]);
+  }
+  return result;
+}
+
+void LoadLocked(State& s) {
+  s.drives.clear();
+  s.listings.clear();
+  s.drives['C'] = {QChar('C'), DefaultDriveC(), DRIVE_FIXED, false};
+  s.drives['Z'] = {QChar('Z'), QStringLiteral("/"), DRIVE_FIXED, false};
+  bool detect = true;
+  HKEY drives = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kDrivesKey, 0, KEY_READ, &drives) == ERROR_SUCCESS) {
+    DWORD on = 1;
+    if (RegQueryDwordValue(drives, QStringLiteral("DetectMedia"), &on) == ERROR_SUCCESS)
+      detect = on != 0;
+    QString name;
+    for (DWORD i = 0; RegEnumKey(drives, i, &name) == ERROR_SUCCESS; ++i) {
+      if (name.size() != 1 || !name[0].isLetter() || name[0].toUpper().unicode() > 'Z') continue;
+      const char16_t letter = name[0].toUpper().unicode();
+      HKEY drive = nullptr;
+      if (RegOpenKeyEx(drives, name, 0, KEY_READ, &drive) != ERROR_SUCCESS) continue;
+      QString path;
+      DWORD type = DRIVE_FIXED;
+      const bool havePath = RegQueryStringValue(drive, QStringLiteral("Path"), &path) == 0;
+      RegQueryDwordValue(drive, QStringLiteral("Type"), &type);
+      RegCloseKey(drive);
+      if (!havePath || !QDir::isAbsolutePath(path)) continue;
+      s.drives[letter] = {QChar(letter), QDir::cleanPath(path), type, false};
+    }
+    RegCloseKey(drives);
+  }
+  if (detect) {
+    char16_t next = 'D';
+    for (const QString& mount : MountedOpticalMedia()) {
+      while (next <= 'Z' && s.drives.count(next)) ++next;
+      if (next > 'Z') break;
+      s.drives[next] = {QChar(next), QDir::cleanPath(mount), DRIVE_CDROM, true};
+    }
+  }
+  if (s.drives['C'].hostRoot == DefaultDriveC()) QDir().mkpath(DefaultDriveC());
+  s.loaded = true;
+}
+
+void EnsureLoaded(State& s) {
+  if (!s.loaded) LoadLocked(s);
+}
+
+bool Exists(const QString& hostPath) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(hostPath).constData(), &st) == 0;
+}
+
+// The entry of dir whose name matches name without regard to case, or empty.
+QString MatchInFolder(State& s, const QString& dir, const QString& name) {
+  struct stat st;
+  if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  DirListing& l = s.listings[dir];
+  if (l.byFolded.empty() || l.ino != st.st_ino || l.mtime.tv_sec != st.st_mtim.tv_sec ||
+      l.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    l.byFolded.clear();
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    const QStringList names = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& n : names) l.byFolded[n.toCaseFolded()].append(n);
+    for (auto& [k, v] : l.byFolded) v.sort();
+  }
+  auto it = l.byFolded.find(name.toCaseFolded());
+  return it == l.byFolded.end() ? QString() : it->second.first();
+}
+
+bool ValidComponent(const QString& c) {
+  for (QChar ch : c) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 || u == '<' || u == '>' || u == '"' || u == '|' || u == '?' || u == '*' ||
+        u == ':')
+      return false;
+  }
+  return true;
+}
+
+QChar DriveOf(const QString& path) {
+  if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter() &&
+      path[0].toUpper().unicode() <= 'Z')
+    return path[0].toUpper();
+  return QChar();
+}
+
+// Splits an absolute DOS directory ("C:\A\B") into drive and components.
+void SplitAbsolute(const QString& dos, QChar* drive, QStringList* parts) {
+  *drive = DriveOf(dos);
+  *parts = dos.mid(2).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+QString CurrentDosLocked(State& s) {
+  if (!s.currentDos.isEmpty()) return s.currentDos;
+  return QString();  // filled by the caller through HostToDosPath
+}
+
+}  // namespace
+
+BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type) {
+  const QChar l = letter.toUpper();
+  if (l.unicode() < 'A' || l.unicode() > 'Z' || type < DRIVE_REMOVABLE || type > DRIVE_RAMDISK ||
+      !QDir::isAbsolutePath(hostRoot))
+    return FALSE;
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kDrivesKey + QLatin1Char('\\') + l, 0, nullptr, 0,
+                     KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return FALSE;
+  const bool ok = RegSetStringValue(key, QStringLiteral("Path"), QDir::cleanPath(hostRoot)) == 0 &&
+                  RegSetDwordValue(key, QStringLiteral("Type"), type) == 0;
+  RegCloseKey(key);
+  ReloadDriveMap();
+  return ok;
+}
+
+BOOL RemoveDriveMapping(QChar letter) {
+  HKEY drives = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kDrivesKey, 0, KEY_WRITE, &drives) != ERROR_SUCCESS)
+    return TRUE;
+  const LONG rc = RegDeleteTree(drives, QString(letter.toUpper()));
+  RegCloseKey(drives);
+  ReloadDriveMap();
+  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
+BOOL SetMediaDetection(bool on) {
+  HKEY drives = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kDrivesKey, 0, nullptr, 0, KEY_WRITE, nullptr, &drives,
+                     nullptr) != ERROR_SUCCESS)
+    return FALSE;
+  const LONG rc = RegSetDwordValue(drives, QStringLiteral("DetectMedia"), on ? 1 : 0);
+  RegCloseKey(drives);
+  ReloadDriveMap();
+  return rc == ERROR_SUCCESS;
+}
+
+void ReloadDriveMap() {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  LoadLocked(s);
+}
+
+std::vector<DriveMapping> DriveMappings() {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  EnsureLoaded(s);
+  std::vector<DriveMapping> out;
+  for (const auto& [l, d] : s.drives) out.push_back(d);
+  return out;
+}
+
+QString DriveHostRoot(QChar letter) {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  EnsureLoaded(s);
+  auto it = s.drives.find(letter.toUpper().unicode());
+  return it == s.drives.end() ? QString() : it->second.hostRoot;
+}
+
+QStringList LogicalDriveRoots() {
+  ReloadDriveMap();
+  QStringList roots;
+  for (const DriveMapping& d : DriveMappings()) roots << QString(d.letter) + QStringLiteral(":\\");
+  return roots;
+}
+
+DWORD GetLogicalDriveStrings(DWORD bufferLength, char* buffer) {
+  QByteArray all;
+  for (const QString& root : LogicalDriveRoots()) {
+    all += root.toLatin1();
+    all += '\0';
+  }
+  const DWORD needed = static_cast<DWORD>(all.size()) + 1;
+  if (!buffer || bufferLength < needed) return needed;
+  std::memcpy(buffer, all.constData(), static_cast<size_t>(all.size()));
+  buffer[all.size()] = '\0';
+  return static_cast<DWORD>(all.size());
+}
+
+UINT GetDriveType(const QString& rootPathName) {
+  QChar letter = DriveOf(rootPathName);
+  if (rootPathName.isEmpty()) letter = DriveOf(CurrentDosDirectory());
+  if (letter.isNull()) return DRIVE_NO_ROOT_DIR;
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  EnsureLoaded(s);
+  auto it = s.drives.find(letter.unicode());
+  return it == s.drives.end() ? DRIVE_NO_ROOT_DIR : it->second.type;
+}
+
+QString DosToHostPath(const QString& dosPath, DWORD* error) {
+  DWORD dummy = 0;
+  DWORD& err = error ? *error : dummy;
+  err = ERROR_SUCCESS;
+  QString path = dosPath;
+  path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  if (path.isEmpty()) {
+    err = ERROR_BAD_PATHNAME;
+    return {};
+  }
+  const QString current = CurrentDosDirectory();
+  QChar drive = DriveOf(path);
+  QString rest = drive.isNull() ? path : path.mid(2);
+  QStringList parts;
+  if (rest.startsWith(QLatin1Char('\\'))) {
+    if (drive.isNull()) drive = DriveOf(current);
+  } else {
+    QChar curDrive;
+    SplitAbsolute(current, &curDrive, &parts);
+    if (drive.isNull()) {
+      drive = curDrive;
+    } else if (drive != curDrive) {
+      parts.clear();  // another drive's current directory is its root
+    }
+  }
+  for (const QString& c : rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    if (c == QLatin1String(".")) continue;
+    if (c == QLatin1String("..")) {
+      if (parts.isEmpty()) {
+        err = ERROR_BAD_PATHNAME;
+        return {};
+      }
+      parts.removeLast();
+      continue;
+    }
+    if (!ValidComponent(c)) {
+      err = ERROR_INVALID_NAME;
+      return {};
+    }
+    parts << c;
+  }
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  EnsureLoaded(s);
+  auto it = drive.isNull() ? s.drives.end() : s.drives.find(drive.unicode());
+  if (it == s.drives.end()) {
+    err = ERROR_INVALID_DRIVE;
+    return {};
+  }
+  QString host = it->second.hostRoot;
+  bool searching = true;
+  for (const QString& c : parts) {
+    const QString base = host == QLatin1String("/") ? QString() : host;
+    QString name = c;
+    if (searching && !Exists(base + QLatin1Char('/') + c)) {
+      const QString match = MatchInFolder(s, host, c);
+      if (match.isEmpty())
+        searching = false;  // the rest does not exist: keep its spelling
+      else
+        name = match;
+    }
+    host = base + QLatin1Char('/') + name;
+  }
+  return host;
+}
+
+QString HostToDosPath(const QString& hostPath) {
+  const QString clean = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath());
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  EnsureLoaded(s);
+  QChar best;
+  qsizetype bestLen = -1;
+  QString bestRest;
+  for (const auto& [l, d] : s.drives) {
+    const QString& root = d.hostRoot;
+    QString rest;
+    if (root == QLatin1String("/")) {
+      rest = clean.mid(1);
+    } else if (clean == root) {
+      rest.clear();
+    } else if (clean.startsWith(root + QLatin1Char('/'))) {
+      rest = clean.mid(root.size() + 1);
+    } else {
+      continue;
+    }
+    if (root.size() > bestLen) {
+      bestLen = root.size();
+      best = d.letter;
+      bestRest = rest;
+    }
+  }
+  if (best.isNull()) {
+    best = QLatin1Char('Z');
+    bestRest = clean.mid(1);
+  }
+  bestRest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  return QString(best) + QStringLiteral(":\\") + bestRest;
+}
+
+QString CurrentDosDirectory() {
+  State& s = TheState();
+  {
+    std::lock_guard<std::recursive_mutex> g(s.mu);
+    const QString cur = CurrentDosLocked(s);
+    if (!cur.isEmpty()) return cur;
+  }
+  return HostToDosPath(QDir::currentPath());
+}
+
+void SetCurrentDosDirectory(const QString& dosPath) {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  s.currentDos = dosPath;
+}
+
+}  // namespace platform

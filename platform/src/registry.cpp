@@ -1,0 +1,660 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace platform {
+
+struct HKEY__ {
+  QStringList path;  // folded names below the root
+  REGSAM access = 0;
+};
+
+namespace {
+
+QString Fold(const QString& name) { return name.toCaseFolded(); }
+
+struct Value {
+  QString name;  // as spelled when created
+  DWORD type = REG_NONE;
+  QByteArray data;
+};
+
+struct Node {
+  QString name;
+  std::map<QString, std::unique_ptr<Node>> keys;  // by folded name
+  std::map<QString, Value> values;                // by folded name
+};
+
+// Identity of the file on disk, to notice another process's save.
+struct Stamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+  bool operator==(const Stamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Stamp StampOf(const QString& path) {
+  Stamp s;
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+// ---- file format ---------------------------------------------------------------
+// {"format": "playmoor-registry", "version": 1, "root": <key>} where a key is
+// {"keys": {name: <key>, ...}, "values": {name: <value>, ...}} and a value is
+// {"type": n} plus "string" (REG_SZ / REG_EXPAND_SZ ending in one zero byte),
+// "dword" (4-byte REG_DWORD) or "hex" (anything else).
+
+constexpr const char* kFormat = "playmoor-registry";
+
+QJsonObject ValueToJson(const Value& v) {
+  QJsonObject o;
+  o["type"] = static_cast<qint64>(v.type);
+  const QByteArray& d = v.data;
+  if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && !d.isEmpty() && d.endsWith('\0') &&
+      d.indexOf('\0') == d.size() - 1) {
+    QByteArray text = d.left(d.size() - 1);
+    QString s = QString::fromUtf8(text);
+    if (s.toUtf8() == text) {
+      o["string"] = s;
+      return o;
+    }
+  }
+  if (v.type == REG_DWORD && d.size() == 4) {
+    DWORD n = 0;
+    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<BYTE>(d[i]);
+    o["dword"] = static_cast<qint64>(n);
+    return o;
+  }
+  o["hex"] = QString::fromLatin1(d.toHex());
+  return o;
+}
+
+bool ValueFromJson(const QJsonValue& jv, Value* v) {
+  if (!jv.isObject()) return false;
+  QJsonObject o = jv.toObject();
+  if (!o.value("type").isDouble()) return false;
+  double t = o.value("type").toDouble();
+  if (t < 0 || t > 0xFFFFFFFFu) return false;
+  v->type = static_cast<DWORD>(t);
+  if (o.contains("string")) {
+    if (!o.value("string").isString()) return false;
+    v->data = o.value("string").toString().toUtf8();
+    v->data.append('\0');
+  } else if (o.contains("dword")) {
+    double n = o.value("dword").toDouble(-1);
+    if (!o.value("dword").isDouble() || n < 0 || n > 0xFFFFFFFFu) return false;
+    DWORD d = static_cast<DWORD>(n);
+    v->data.resize(4);
+    for (int i = 0; i < 4; ++i) v->data[i] = static_cast<char>((d >> (8 * i)) & 0xff);
+  } else if (o.contains("hex")) {
+    if (!o.value("hex").isString()) return false;
+    QByteArray hex = o.value("hex").toString().toLatin1();
+    if (hex.size() % 2 != 0) return false;
+    for (char c : hex)
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    v->data = QByteArray::fromHex(hex);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+QJsonObject NodeToJson(const Node& n) {
+  QJsonObject keys, values;
+  for (const auto& [folded, child] : n.keys) keys[child->name] = NodeToJson(*child);
+  for (const auto& [folded, v] : n.values) values[v.name] = ValueToJson(v);
+  QJsonObject o;
+  if (!keys.isEmpty()) o["keys"] = keys;
+  if (!values.isEmpty()) o["values"] = values;
+  return o;
+}
+
+bool NodeFromJson(const QJsonValue& jv, Node* n, int depth) {
+  if (!jv.isObject() || depth > 512) return false;
+  QJsonObject o = jv.toObject();
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (it.key() != "keys" && it.key() != "values") return false;
+  }
+  if (o.contains("keys")) {
+    if (!o.value("keys").isObject()) return false;
+    QJsonObject keys = o.value("keys").toObject();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+      if (it.key().isEmpty() || it.key().contains('\\')) return false;
+      auto child = std::make_unique<Node>();
+      child->name = it.key();
+      if (!NodeFromJson(it.value(), child.get(), depth + 1)) return false;
+      n->keys[Fold(it.key())] = std::move(child);
+    }
+  }
+  if (o.contains("values")) {
+    if (!o.value("values").isObject()) return false;
+    QJsonObject values = o.value("values").toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      Value v;
+      v.name = it.key();
+      if (!ValueFromJson(it.value(), &v)) return false;
+      n->values[Fold(it.key())] = std::move(v);
+    }
+  }
+  return true;
+}
+
+// ---- the store ---------------------------------------------------------------------
+
+// Holds an exclusive lock on the store's lock file for its lifetime.
+class FileLock {
+ public:
+  explicit FileLock(const QString& path) {
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) return;
+    while (::flock(m_fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+  }
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+enum class LoadState { Ok, Unreadable };
+
+class Store {
+ public:
+  static Store& Instance() {
+    static Store store;
+    return store;
+  }
+
+  std::mutex mu;
+
+  QString Path() {
+    if (m_path.isEmpty()) {
+      QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+      if (base.isEmpty()) base = QDir::homePath() + "/.config";
+      m_path = base + "/playmoor/registry.json";
+    }
+    return m_path;
+  }
+
+  // Brings the tree up to date with the file. Caller holds mu; locked says whether
+  // it also holds the file lock.
+  LoadState Refresh(bool locked = false) {
+    const QString path = Path();
+    Stamp now = StampOf(path);
+    if (m_loaded && now == m_stamp) return m_state;
+    if (!now.exists) {
+      m_root = Node();
+      m_stamp = now;
+      m_loaded = true;
+      m_state = LoadState::Ok;
+      return m_state;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      Report(QStringLiteral("cannot read %1 (%2); settings are not saved until it is readable")
+                 .arg(path, f.errorString()));
+      m_stamp = now;
+      m_loaded = true;
+      m_state = LoadState::Unreadable;
+      return m_state;
+    }
+    QByteArray bytes = f.readAll();
+    f.close();
+    Node root;
+    QString why;
+    if (Parse(bytes, &root, &why)) {
+      m_root = std::move(root);
+      m_stamp = now;
+      m_loaded = true;
+      m_state = LoadState::Ok;
+      return m_state;
+    }
+    // Damaged: move it aside under the lock, unless a writer replaced it meanwhile.
+    {
+      std::unique_ptr<FileLock> lock;
+      if (!locked) lock = std::make_unique<FileLock>(path + ".lock");
+      if (!(StampOf(path) == now)) {
+        m_loaded = false;
+      } else {
+        const QString aside =
+            path + ".damaged-" +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+        if ((locked || lock->Held()) && ::rename(QFile::encodeName(path).constData(),
+                                    QFile::encodeName(aside).constData()) == 0) {
+          Report(QStringLiteral("%1 is damaged (%2); it was moved aside to %3 and the "
+                                "settings start empty")
+                     .arg(path, why, aside));
+          m_root = Node();
+          m_stamp = StampOf(path);
+          m_loaded = true;
+          m_state = LoadState::Ok;
+          return m_state;
+        }
+        Report(QStringLiteral("%1 is damaged (%2) and cannot be moved aside; settings are "
+                              "not saved until it is repaired")
+                   .arg(path, why));
+        m_stamp = now;
+        m_loaded = true;
+        m_state = LoadState::Unreadable;
+        return m_state;
+      }
+    }
+    return Refresh(locked);
+  }
+
+  const Node& Root() const { return m_root; }
+
+  // Runs one change as a transaction on the file. fn returns ERROR_SUCCESS when it
+  // changed the tree; anything else leaves the file alone. Caller holds mu.
+  LONG Transact(const std::function<LONG(Node&)>& fn) {
+    const QString path = Path();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    FileLock lock(path + ".lock");
+    if (!lock.Held()) return ERROR_CANTWRITE;
+    if (Refresh(true) != LoadState::Ok) return ERROR_CANTWRITE;
+    LONG rc = fn(m_root);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!Save(path)) {
+      m_loaded = false;  // the tree no longer matches the file: re-read next time
+      return ERROR_CANTWRITE;
+    }
+    m_stamp = StampOf(path);
+    return ERROR_SUCCESS;
+  }
+
+  std::set<HKEY__*> handles;
+
+ private:
+  bool Parse(const QByteArray& bytes, Node* root, QString* why) {
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError) {
+      *why = err.errorString();
+      return false;
+    }
+    QJsonObject top = doc.object();
+    if (!doc.isObject() || top.value("format").toString() != kFormat) {
+      *why = QStringLiteral("not a registry file");
+      return false;
+    }
+    if (top.value("version").toInt() != 1) {
+      *why = QStringLiteral("unknown version");
+      return false;
+    }
+    if (!NodeFromJson(top.value("root"), root, 0)) {
+      *why = QStringLiteral("malformed key or value");
+      return false;
+    }
+    return true;
+  }
+
+  bool Save(const QString& path) {
+    QJsonObject top;
+    top["format"] = QString::fromLatin1(kFormat);
+    top["version"] = 1;
+    top["root"] = NodeToJson(m_root);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+    if (f.write(bytes) != bytes.size()) {
+      f.cancelWriting();
+      return false;
+    }
+    return f.commit();
+  }
+
+  void Report(const QString& text) {
+    if (m_reported.count(text)) return;
+    m_reported.insert(text);
+    std::fprintf(stderr, "playmoor: registry: %s\n", text.toLocal8Bit().constData());
+  }
+
+  QString m_path;
+  Node m_root;
+  Stamp m_stamp;
+  bool m_loaded = false;
+  LoadState m_state = LoadState::Ok;
+  std::set<QString> m_reported;
+};
+
+bool IsRoot(HKEY key) { return key == HKEY_CURRENT_USER; }
+
+// Splits a subkey path into folded components and spellings.
+LONG SplitPath(const QString& subKey, QStringList* folded, QStringList* spelled) {
+  if (subKey.isEmpty()) return ERROR_SUCCESS;
+  QStringList parts = subKey.split(QLatin1Char('\\'));
+  if (parts.size() > 1 && parts.last().isEmpty()) parts.removeLast();  // trailing backslash
+  for (const QString& p : parts) {
+    if (p.isEmpty()) return ERROR_BAD_PATHNAME;
+    if (spelled) spelled->append(p);
+    folded->append(Fold(p));
+  }
+  return ERROR_SUCCESS;
+}
+
+// Resolves a handle to its base path; ERROR_INVALID_HANDLE for unknown handles.
+LONG BasePath(Store& s, HKEY key, QStringList* path, REGSAM* access) {
+  if (IsRoot(key)) {
+    path->clear();
+    if (access) *access = KEY_ALL_ACCESS;
+    return ERROR_SUCCESS;
+  }
+  if (!key || !s.handles.count(key)) return ERROR_INVALID_HANDLE;
+  *path = key->path;
+  if (access) *access = key->access;
+  return ERROR_SUCCESS;
+}
+
+Node* Find(Node& root, const QStringList& path) {
+  Node* n = &root;
+  for (const QString& p : path) {
+    auto it = n->keys.find(p);
+    if (it == n->keys.end()) return nullptr;
+    n = it->second.get();
+  }
+  return n;
+}
+
+const Node* Find(const Node& root, const QStringList& path) {
+  return Find(const_cast<Node&>(root), path);
+}
+
+HKEY NewHandle(Store& s, const QStringList& path, REGSAM access) {
+  auto* h = new HKEY__;
+  h->path = path;
+  h->access = access;
+  s.handles.insert(h);
+  return h;
+}
+
+// Resolves the key a handle names for reading: ERROR_KEY_DELETED when it is gone.
+LONG ReadKey(Store& s, HKEY key, REGSAM need, const Node** node) {
+  QStringList path;
+  REGSAM access = 0;
+  if (LONG rc = BasePath(s, key, &path, &access)) return rc;
+  if ((access & need) != need) return ERROR_ACCESS_DENIED;
+  if (s.Refresh() != LoadState::Ok) return ERROR_CANTREAD;
+  *node = Find(s.Root(), path);
+  return *node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+}  // namespace
+
+LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD options, REGSAM samDesired,
+                  HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  QStringList path, sub;
+  if (LONG rc = BasePath(s, key, &path, nullptr)) return rc;
+  if (LONG rc = SplitPath(subKey, &sub, nullptr)) return rc;
+  if (s.Refresh() != LoadState::Ok) return ERROR_CANTREAD;
+  if (!Find(s.Root(), path)) return ERROR_KEY_DELETED;
+  path += sub;
+  if (!Find(s.Root(), path)) return ERROR_FILE_NOT_FOUND;
+  *result = NewHandle(s, path, samDesired);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, const QString& subKey, DWORD reserved, const char* className,
+                    DWORD options, REGSAM samDesired, const void* security, HKEY* result,
+                    DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  QStringList path, sub, spelled;
+  if (LONG rc = BasePath(s, key, &path, nullptr)) return rc;
+  if (LONG rc = SplitPath(subKey, &sub, &spelled)) return rc;
+  if (s.Refresh() != LoadState::Ok) return ERROR_CANTREAD;
+  const Node* base = Find(s.Root(), path);
+  if (!base) return ERROR_KEY_DELETED;
+  QStringList full = path + sub;
+  if (Find(s.Root(), full)) {
+    if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+    *result = NewHandle(s, full, samDesired);
+    return ERROR_SUCCESS;
+  }
+  LONG rc = s.Transact([&](Node& root) -> LONG {
+    Node* n = Find(root, path);
+    if (!n) return ERROR_KEY_DELETED;
+    for (int i = 0; i < sub.size(); ++i) {
+      auto& slot = n->keys[sub[i]];
+      if (!slot) {
+        slot = std::make_unique<Node>();
+        slot->name = spelled[i];
+      }
+      n = slot.get();
+    }
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (disposition) *disposition = REG_CREATED_NEW_KEY;
+  *result = NewHandle(s, full, samDesired);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (IsRoot(key)) return ERROR_SUCCESS;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  auto it = s.handles.find(key);
+  if (it == s.handles.end()) return ERROR_INVALID_HANDLE;
+  s.handles.erase(it);
+  delete key;
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, const QString& valueName, DWORD* reserved, DWORD* type,
+                     BYTE* data, DWORD* cbData) {
+  if (data && !cbData) return ERROR_INVALID_PARAMETER;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  const Node* n = nullptr;
+  if (LONG rc = ReadKey(s, key, KEY_QUERY_VALUE, &n)) return rc;
+  auto it = n->values.find(Fold(valueName));
+  if (it == n->values.end()) return ERROR_FILE_NOT_FOUND;
+  const Value& v = it->second;
+  if (type) *type = v.type;
+  const DWORD size = static_cast<DWORD>(v.data.size());
+  if (data) {
+    if (*cbData < size) {
+      *cbData = size;
+      return ERROR_MORE_DATA;
+    }
+    if (size) std::memcpy(data, v.data.constData(), size);
+  }
+  if (cbData) *cbData = size;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD type,
+                   const BYTE* data, DWORD cbData) {
+  if (!data && cbData) return ERROR_INVALID_PARAMETER;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  QStringList path;
+  REGSAM access = 0;
+  if (LONG rc = BasePath(s, key, &path, &access)) return rc;
+  if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(cbData));
+  return s.Transact([&](Node& root) -> LONG {
+    Node* n = Find(root, path);
+    if (!n) return ERROR_KEY_DELETED;
+    Value& v = n->values[Fold(valueName)];
+    if (v.name.isNull()) v.name = valueName.isNull() ? QString("") : valueName;
+    v.type = type;
+    v.data = bytes;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteValue(HKEY key, const QString& valueName) {
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  QStringList path;
+  REGSAM access = 0;
+  if (LONG rc = BasePath(s, key, &path, &access)) return rc;
+  if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  return s.Transact([&](Node& root) -> LONG {
+    Node* n = Find(root, path);
+    if (!n) return ERROR_KEY_DELETED;
+    return n->values.erase(Fold(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+namespace {
+LONG DeleteKeyImpl(HKEY key, const QString& subKey, bool tree) {
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  QStringList path, sub;
+  if (LONG rc = BasePath(s, key, &path, nullptr)) return rc;
+  if (LONG rc = SplitPath(subKey, &sub, nullptr)) return rc;
+  if (sub.isEmpty() && !tree) return ERROR_BAD_PATHNAME;
+  return s.Transact([&](Node& root) -> LONG {
+    Node* base = Find(root, path);
+    if (!base) return ERROR_KEY_DELETED;
+    if (sub.isEmpty()) {  // tree without subkey: empty the key itself
+      base->keys.clear();
+      base->values.clear();
+      return ERROR_SUCCESS;
+    }
+    Node* parent = Find(*base, sub.mid(0, sub.size() - 1));
+    if (!parent) return ERROR_FILE_NOT_FOUND;
+    auto it = parent->keys.find(sub.last());
+    if (it == parent->keys.end()) return ERROR_FILE_NOT_FOUND;
+    if (!tree && !it->second->keys.empty()) return ERROR_ACCESS_DENIED;
+    parent->keys.erase(it);
+    return ERROR_SUCCESS;
+  });
+}
+}  // namespace
+
+LONG RegDeleteKey(HKEY key, const QString& subKey) { return DeleteKeyImpl(key, subKey, false); }
+LONG RegDeleteTree(HKEY key, const QString& subKey) { return DeleteKeyImpl(key, subKey, true); }
+
+LONG RegEnumKey(HKEY key, DWORD index, QString* name) {
+  if (!name) return ERROR_INVALID_PARAMETER;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  const Node* n = nullptr;
+  if (LONG rc = ReadKey(s, key, 0, &n)) return rc;
+  if (index >= n->keys.size()) return ERROR_NO_MORE_ITEMS;
+  auto it = n->keys.begin();
+  std::advance(it, index);
+  *name = it->second->name;
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, QString* name, DWORD* type) {
+  if (!name) return ERROR_INVALID_PARAMETER;
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  const Node* n = nullptr;
+  if (LONG rc = ReadKey(s, key, KEY_QUERY_VALUE, &n)) return rc;
+  if (index >= n->values.size()) return ERROR_NO_MORE_ITEMS;
+  auto it = n->values.begin();
+  std::advance(it, index);
+  *name = it->second.name;
+  if (type) *type = it->second.type;
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryStringValue(HKEY key, const QString& valueName, QString* value) {
+  DWORD type = 0, size = 0;
+  if (LONG rc = RegQueryValueEx(key, valueName, nullptr, &type, nullptr, &size)) return rc;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_BAD_FORMAT;
+  // Another process may change the value between the two calls: retry on growth.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    QByteArray buf(static_cast<qsizetype>(size), '\0');
+    LONG rc = RegQueryValueEx(key, valueName, nullptr, &type,
+                              reinterpret_cast<BYTE*>(buf.data()), &size);
+    if (rc == ERROR_MORE_DATA) continue;
+    if (rc) return rc;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_BAD_FORMAT;
+    buf.truncate(static_cast<qsizetype>(size));
+    const qsizetype zero = buf.indexOf('\0');
+    if (zero >= 0) buf.truncate(zero);
+    if (value) *value = QString::fromUtf8(buf);
+    return ERROR_SUCCESS;
+  }
+  return ERROR_MORE_DATA;
+}
+
+LONG RegSetStringValue(HKEY key, const QString& valueName, const QString& value) {
+  QByteArray bytes = value.toUtf8();
+  bytes.append('\0');
+  return RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.constData()),
+                       static_cast<DWORD>(bytes.size()));
+}
+
+LONG RegQueryDwordValue(HKEY key, const QString& valueName, DWORD* value) {
+  DWORD type = 0, size = 0;
+  if (LONG rc = RegQueryValueEx(key, valueName, nullptr, &type, nullptr, &size)) return rc;
+  if (type != REG_DWORD || size != 4) return ERROR_BAD_FORMAT;
+  BYTE b[4] = {};
+  size = 4;
+  if (LONG rc = RegQueryValueEx(key, valueName, nullptr, &type, b, &size)) return rc;
+  if (type != REG_DWORD || size != 4) return ERROR_BAD_FORMAT;
+  if (value) *value = DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetDwordValue(HKEY key, const QString& valueName, DWORD value) {
+  BYTE b[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+  return RegSetValueEx(key, valueName, 0, REG_DWORD, b, 4);
+}
+
+QString RegistryFilePath() {
+  Store& s = Store::Instance();
+  std::lock_guard<std::mutex> g(s.mu);
+  return s.Path();
+}
+
+}  // namespace platform
