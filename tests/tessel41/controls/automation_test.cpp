@@ -1,0 +1,199 @@
+// Automation over a private D-Bus daemon: a fake companion object registered by
+// CCmdTargetEx and the client that attaches to it by ProgID.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QTest>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "tessel41/cmdtargetex.h"
+
+namespace {
+
+class PrivateBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
+                           QStringLiteral("--nofork")});
+    m_daemon.start();
+    ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon did not start";
+    while (!m_daemon.canReadLine()) ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    // Nothing in this process may reach the machine's own session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    m_server = Connect(QStringLiteral("vltest-server"));
+    m_client = Connect(QStringLiteral("vltest-client"));
+    ASSERT_TRUE(m_server.isConnected() && m_client.isConnected());
+  }
+
+  void TearDown() override {
+    tessel41::ResetAutomationBus();
+    m_server = m_client = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("vltest-server"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("vltest-client"));
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+  }
+
+  QDBusConnection Connect(const QString& name) {
+    return QDBusConnection::connectToBus(m_address, name);
+  }
+
+  QProcess m_daemon;
+  QString m_address;
+  QDBusConnection m_server{QString()};
+  QDBusConnection m_client{QString()};
+};
+
+class SignalSink : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QDBusMessage> got;
+ public slots:
+  void OnSignal(const QDBusMessage& message) { got.push_back(message); }
+};
+
+// A stand-in for the companion: dispatch id 1 records the target it was given.
+class FakeRemote : public CCmdTargetEx {
+ public:
+  FakeRemote() {
+    AddDispatchMethod(tessel41::kRemoteSetTargetDispId, QStringLiteral("SetKeyTarget"),
+                      [this](const QVariantList& args, QVariant* result) -> BOOL {
+                        if (args.size() != 5) return FALSE;
+                        m_target = args.at(0).toUInt();
+                        m_flags = {args.at(1).toBool(), args.at(2).toBool(), args.at(3).toBool(),
+                                   args.at(4).toBool()};
+                        m_caller = CurrentCaller();
+                        ++m_calls;
+                        Q_UNUSED(result);
+                        return TRUE;
+                      });
+    AddDispatchMethod(2, QStringLiteral("Twice"), [](const QVariantList& args, QVariant* result) {
+      if (args.size() != 1) return FALSE;
+      *result = args.at(0).toInt() * 2;
+      return TRUE;
+    });
+  }
+  quint32 m_target = 0;
+  std::array<bool, 4> m_flags{};
+  QString m_caller;
+  int m_calls = 0;
+};
+
+TEST_F(PrivateBus, AttachFailsWithoutOwnerAndForNamesThatCannotBeServices) {
+  tessel41::SetAutomationBus(m_client);
+  COleDispatchDriverEx driver;
+  EXPECT_FALSE(driver.AttachDispatch(tessel41::kRemoteProgId));
+  EXPECT_FALSE(driver.IsAttached());
+  for (const char* bad : {static_cast<const char*>(nullptr), "", "single", "a..b", "bad name.x"})
+    EXPECT_FALSE(driver.AttachDispatch(bad)) << (bad ? bad : "(null)");
+  QString error;
+  EXPECT_FALSE(driver.InvokeHelper(1, {}, nullptr, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(PrivateBus, CallByDispatchIdReachesTheRegisteredObject) {
+  tessel41::SetAutomationBus(m_server);
+  FakeRemote remote;
+  ASSERT_TRUE(remote.RegisterObject(tessel41::kRemoteProgId));
+  EXPECT_NE(remote.GetRegisterCookie(), 0u);
+
+  tessel41::SetAutomationBus(m_client);
+  COleDispatchDriverEx driver;
+  ASSERT_TRUE(driver.AttachDispatch(tessel41::kRemoteProgId));
+  EXPECT_EQ(driver.GetOwner(), m_server.baseService());
+
+  ASSERT_TRUE(driver.InvokeHelper(1, {quint32(0x1234), true, true, true, true}));
+  EXPECT_EQ(remote.m_calls, 1);
+  EXPECT_EQ(remote.m_target, 0x1234u);
+  EXPECT_EQ(remote.m_flags, (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(remote.m_caller, m_client.baseService());
+
+  QVariant result;
+  ASSERT_TRUE(driver.InvokeHelper(2, {21}, &result));
+  EXPECT_EQ(result.toInt(), 42);
+
+  // An unknown id and refused arguments come back as errors, not as success.
+  QString error;
+  EXPECT_FALSE(driver.InvokeHelper(77, {}, nullptr, &error));
+  EXPECT_TRUE(error.startsWith(QLatin1String(tessel41::kErrorUnknownName))) << error.toStdString();
+  EXPECT_FALSE(driver.InvokeHelper(1, {1}, nullptr, &error));
+  EXPECT_TRUE(error.startsWith(QLatin1String(tessel41::kErrorBadArguments))) << error.toStdString();
+  EXPECT_EQ(remote.m_calls, 1);
+}
+
+TEST_F(PrivateBus, MapEntriesAnswerByNameToo) {
+  tessel41::SetAutomationBus(m_server);
+  FakeRemote remote;
+  ASSERT_TRUE(remote.RegisterObject(tessel41::kRemoteProgId));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("vlremote.keys"), QStringLiteral("/"),
+      QString::fromLatin1(tessel41::kAutomationInterface), QStringLiteral("Twice"));
+  call << 5;
+  const QDBusMessage reply = m_client.call(call, QDBus::BlockWithGui, 5000);
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.arguments().value(0).toInt(), 10);
+}
+
+TEST_F(PrivateBus, RegistrationIsExclusiveAndRevokedOnUnregister) {
+  tessel41::SetAutomationBus(m_server);
+  FakeRemote first;
+  ASSERT_TRUE(first.RegisterObject(tessel41::kRemoteProgId));
+
+  tessel41::SetAutomationBus(m_client);
+  FakeRemote second;
+  EXPECT_FALSE(second.RegisterObject(tessel41::kRemoteProgId));  // owned by another peer
+  EXPECT_EQ(second.GetRegisterCookie(), 0u);
+
+  first.UnregisterObject();
+  COleDispatchDriverEx driver;
+  EXPECT_FALSE(driver.AttachDispatch(tessel41::kRemoteProgId));
+  EXPECT_TRUE(second.RegisterObject(tessel41::kRemoteProgId));
+}
+
+TEST_F(PrivateBus, CallsFailOnceTheObjectIsGone) {
+  tessel41::SetAutomationBus(m_server);
+  auto remote = std::make_unique<FakeRemote>();
+  ASSERT_TRUE(remote->RegisterObject(tessel41::kRemoteProgId));
+  tessel41::SetAutomationBus(m_client);
+  COleDispatchDriverEx driver;
+  ASSERT_TRUE(driver.AttachDispatch(tessel41::kRemoteProgId));
+  remote.reset();  // revokes in its destructor
+  EXPECT_FALSE(driver.InvokeHelper(1, {0u, true, true, true, true}));
+}
+
+TEST_F(PrivateBus, BroadcastsReachSubscribers) {
+  tessel41::SetAutomationBus(m_server);
+  FakeRemote remote;
+  EXPECT_FALSE(remote.Broadcast(tessel41::kRemoteInterface, tessel41::kOrvoShutdownSignal));
+  ASSERT_TRUE(remote.RegisterObject(tessel41::kRemoteProgId));
+
+  SignalSink sink;
+  const QString iface = QString::fromLatin1(tessel41::kRemoteInterface);
+  ASSERT_TRUE(m_client.connect(QString(), QStringLiteral("/"), iface,
+                               QString::fromLatin1(tessel41::kRemoteVisibleSignal), &sink,
+                               SLOT(OnSignal(QDBusMessage))));
+  ASSERT_TRUE(m_client.connect(QString(), QStringLiteral("/"), iface,
+                               QString::fromLatin1(tessel41::kOrvoShutdownSignal), &sink,
+                               SLOT(OnSignal(QDBusMessage))));
+  ASSERT_TRUE(remote.Broadcast(tessel41::kRemoteInterface, tessel41::kRemoteVisibleSignal,
+                               {QVariant::fromValue(quint32(1))}));
+  ASSERT_TRUE(remote.Broadcast(tessel41::kRemoteInterface, tessel41::kOrvoShutdownSignal));
+  for (int i = 0; i < 100 && sink.got.size() < 2; ++i) QTest::qWait(20);
+  ASSERT_EQ(sink.got.size(), 2u);
+  EXPECT_EQ(sink.got[0].member(), QLatin1String("RemoteVisible"));
+  EXPECT_EQ(sink.got[0].arguments().value(0).toUInt(), 1u);
+  EXPECT_EQ(sink.got[0].service(), m_server.baseService());
+  EXPECT_EQ(sink.got[1].member(), QLatin1String("OrvoShutdown"));
+  EXPECT_TRUE(sink.got[1].arguments().isEmpty());
+}
+
+}  // namespace
+
+#include "automation_test.moc"
