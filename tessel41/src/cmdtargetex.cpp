@@ -59,6 +59,16 @@ QString BusNameFromProgId(const char* progId) {
   return name.size() <= 255 ? name : QString();
 }
 
+BOOL IsSenderOwnerOf(const QDBusConnection& connection, const QDBusMessage& message,
+                     const char* progId) {
+  const QString name = BusNameFromProgId(progId);
+  if (name.isEmpty() || message.service().isEmpty() || !connection.isConnected() ||
+      !connection.interface())
+    return FALSE;
+  const auto owner = connection.interface()->serviceOwner(name);
+  return owner.isValid() && owner.value() == message.service() ? TRUE : FALSE;
+}
+
 }  // namespace tessel41
 
 // Answers the bus for one CCmdTargetEx: Invoke by id, and each map entry by name.

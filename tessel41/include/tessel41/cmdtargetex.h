@@ -10,6 +10,7 @@
 // CCmdTargetEx is the server side (an object that enters itself as running under a
 // ProgID); COleDispatchDriverEx is the client that attaches to such an object.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -47,6 +48,11 @@ void ResetAutomationBus();
 // element that starts with a digit. Empty when the ProgID cannot name a bus service
 // (null, empty, a single element, characters outside [A-Za-z0-9_-.], too long).
 QString BusNameFromProgId(const char* progId);
+
+// Whether a received message (a broadcast signal) comes from the current owner of the
+// ProgID's bus name on that connection; others on the bus must not be obeyed.
+BOOL IsSenderOwnerOf(const QDBusConnection& connection, const QDBusMessage& message,
+                     const char* progId);
 
 }  // namespace tessel41
 

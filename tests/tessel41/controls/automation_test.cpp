@@ -192,6 +192,15 @@ TEST_F(PrivateBus, BroadcastsReachSubscribers) {
   EXPECT_EQ(sink.got[0].service(), m_server.baseService());
   EXPECT_EQ(sink.got[1].member(), QLatin1String("OrvoShutdown"));
   EXPECT_TRUE(sink.got[1].arguments().isEmpty());
+  EXPECT_TRUE(tessel41::IsSenderOwnerOf(m_client, sink.got[0], tessel41::kRemoteProgId));
+
+  // The same signal from a peer that does not own the name is not to be obeyed.
+  QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/"), iface,
+                                                   QString::fromLatin1(tessel41::kOrvoShutdownSignal));
+  ASSERT_TRUE(m_client.send(forged));
+  for (int i = 0; i < 100 && sink.got.size() < 3; ++i) QTest::qWait(20);
+  ASSERT_EQ(sink.got.size(), 3u);
+  EXPECT_FALSE(tessel41::IsSenderOwnerOf(m_client, sink.got[2], tessel41::kRemoteProgId));
 }
 
 }  // namespace
