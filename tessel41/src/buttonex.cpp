@@ -6,16 +6,17 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QFontMetrics>
+
+#include "tessel41/dib.h"
+#include "tessel41/staticbitmap.h"
+#include "tessel41/theme.h"
 
 UINT CButtonEx::m_UseCount = 0;
 QFont* CButtonEx::m_pDefaultCustomFont = nullptr;
 
-namespace {
-QColor ToColor(COLORREF cr) { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
-}  // namespace
-
 CButtonEx::CButtonEx()
-    : m_crFocus(PALETTERGB(132, 99, 48)), m_crText(PALETTERGB(0, 0, 0)) {
+    : m_crFocus(PALETTERGB(132, 99, 48)), m_crText(PALETTERGB(0, 0, 0)), m_pBackGndDIB(QelGetDarkDIB()) {
   const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
   m_crDisabledText = RGB(grey.red(), grey.green(), grey.blue());
   ++m_UseCount;
@@ -64,10 +65,9 @@ BOOL CButtonEx::CreateFromDlgItem(UINT nID, QWidget* parent, IRButtonType type) 
   auto* button = qobject_cast<QPushButton*>(tessel41::GetDlgItem(parent, static_cast<int>(nID)));
   if (!button) return FALSE;
   if (QObject* other = tessel41::GetAttachedObject(button); other && other != this) {
-    if (auto* otherButton = dynamic_cast<CButtonEx*>(other))
-      otherButton->Detach();
-    else
-      tessel41::SetAttachedObject(button, nullptr);
+    if (auto* otherButton = dynamic_cast<CButtonEx*>(other)) otherButton->Detach();
+    button->removeEventFilter(other);
+    tessel41::SetAttachedObject(button, nullptr);
   }
   Attach(button, false);
   tessel41::SetWindowStyle(button, tessel41::GetWindowStyle(button) | BS_OWNERDRAW);
@@ -126,27 +126,118 @@ bool CButtonEx::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+// Arial with a cell height of 16 pixels (the font height the platform was given):
+// the largest pixel size whose line height fits in 16.
 QFont* CButtonEx::GetCustomFont() {
-  if (!m_pFont && !m_pDefaultCustomFont) {
-    m_pDefaultCustomFont = new QFont(QStringLiteral("Arial"));
-    m_pDefaultCustomFont->setStyleHint(QFont::SansSerif);
-    m_pDefaultCustomFont->setPixelSize(14);
-  }
+  if (!m_pFont && !m_pDefaultCustomFont) m_pDefaultCustomFont = new QFont(tessel41::MakeArial16());
   if (!m_pFont) m_pFont = m_pDefaultCustomFont;
   return m_pFont;
 }
 
+bool CButtonEx::BlipVisible() const {
+  if (m_IRButtonType == irNone || !m_bShowBlips || !m_hWnd) return false;
+  if (m_bPermanentBlips) return true;
+  QWidget* top = m_hWnd->window();
+  QWidget* foreground = QApplication::activeWindow();
+  if (top == m_hWnd) return foreground == nullptr;  // no top-level owner
+  return foreground == top;
+}
+
+CStaticBitmap* CButtonEx::Blip(IRButtonType type) {
+  switch (type) {
+    case irRed: return QelGetRedNipple();
+    case irGreen: return QelGetGreenNipple();
+    case irYellow: return QelGetYellowNipple();
+    case irBlue: return QelGetBlueNipple();
+    default: return nullptr;
+  }
+}
+
 void CButtonEx::DrawItem(DRAWITEMSTRUCT* lpDIS) {
-  QPainter* dc = lpDIS->hDC;
+  QPainter* dc = lpDIS ? lpDIS->hDC : nullptr;
   if (!dc || !m_hWnd) return;
   dc->save();
-  QRect r = lpDIS->rcItem;
-  dc->fillRect(r, ToColor(m_crBackGnd));
   const QString caption = m_hWnd->text();
+  const QRect client = m_hWnd->rect();
+  QRect r = lpDIS->rcItem;
+  CPalette* oldPalette = QelActivatePalette(dc);
+  _COLORRANGE3D* shading = QelGet3DShading();
+  const bool pushed = (lpDIS->itemState & ODS_SELECTED) != 0;
+
+  // Face.
+  if (m_pBackGndDIB && !pushed) {
+    m_pBackGndDIB->BitBltTile(dc, r);
+    CPaintDCEx::DrawColorEdge(dc, &r, EDGE_RAISED, 1, shading, FALSE);
+  } else if (m_pBackGndDIB) {
+    r.translate(1, 1);
+    m_pBackGndDIB->BitBltTile(dc, r);
+    r.translate(-1, -1);
+    CPaintDCEx::DrawColorEdge(dc, &r, EDGE_SUNKEN, 1, shading, FALSE);
+    r.translate(1, 1);  // picture and caption go one pixel right and down
+  } else {
+    dc->fillRect(client, QelResolveColor(m_crBackGnd));
+    CPaintDCEx::DrawColorEdge(dc, &r, pushed ? EDGE_RAISED : EDGE_SUNKEN, 2, shading, FALSE);
+  }
+
+  // Picture.
+  if (m_pImage && m_pImage->GetWidth() > 0) {
+    const int pw = m_pImage->GetWidth(), ph = m_pImage->GetHeight();
+    QPoint p;
+    if (!caption.isEmpty())
+      p = QPoint(r.left() + 6, r.top() + (client.height() - ph) / 2);
+    else
+      p = QPoint(r.left() + (client.width() - pw) / 2, r.top() + (client.height() - ph) / 2);
+    if (m_pMask) {
+      dc->setBackground(QelResolveColor(PALETTERGB(255, 255, 255)));
+      dc->setPen(QelResolveColor(PALETTERGB(0, 0, 0)));
+      m_pMask->Draw(dc, p.x(), p.y(), SRCAND);
+    }
+    m_pImage->Draw(dc, p.x(), p.y(), SRCPAINT);
+    r.setLeft(r.left() + pw + 2);
+  }
+
   if (!caption.isEmpty()) {
-    dc->setPen(ToColor((lpDIS->itemState & ODS_DISABLED) ? m_crDisabledText : m_crText));
+    // Focus frame, one pixel wide, 3 pixels inside.
+    if (lpDIS->itemState & ODS_FOCUS) {
+      const QRect f = r.adjusted(3, 3, -3, -3);
+      if (f.width() > 0 && f.height() > 0) {
+        const QColor c = QelResolveColor(m_crFocus);
+        dc->fillRect(QRect(f.left(), f.top(), f.width(), 1), c);
+        dc->fillRect(QRect(f.left(), f.bottom(), f.width(), 1), c);
+        dc->fillRect(QRect(f.left(), f.top(), 1, f.height()), c);
+        dc->fillRect(QRect(f.right(), f.top(), 1, f.height()), c);
+      }
+    }
+
+    // The remote key's disc; the caption area starts at its right edge.
+    if (BlipVisible()) {
+      if (CStaticBitmap* disc = Blip(m_IRButtonType)) {
+        CStaticBitmap* red = QelGetRedNipple();
+        const int w = red->GetWidth(), h = red->GetHeight();
+        const int x = r.left() + (3 * w) / 4;
+        const int y = r.top() + (r.height() - h) / 2;
+        disc->Draw(QPoint(x, y), dc);
+        r.setLeft(x + w);
+      }
+    }
+
+    dc->setBackgroundMode(Qt::TransparentMode);
+    dc->setPen(QelResolveColor((lpDIS->itemState & ODS_DISABLED) ? m_crDisabledText : m_crText));
     if (m_bUseCustomFont == 1) dc->setFont(*GetCustomFont());
     dc->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption);
   }
+
+  SelectPalette(dc, oldPalette, FALSE);
   dc->restore();
 }
+
+namespace tessel41 {
+QFont MakeArial16() {
+  QFont font(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif);
+  int px = 16;
+  font.setPixelSize(px);
+  while (px > 8 && QFontMetrics(font).height() > 16) font.setPixelSize(--px);
+  return font;
+}
+}  // namespace tessel41

@@ -15,10 +15,16 @@
 #include "tessel41/dlgitem.h"
 
 class CDIB;
+class CStaticBitmap;
 class QEvent;
 class QFont;
 class QPushButton;
 class QWidget;
+
+namespace tessel41 {
+// The product's caption font: Arial with a cell height of 16 pixels.
+QFont MakeArial16();
+}  // namespace tessel41
 
 class CButtonEx : public QObject {
  public:
@@ -85,6 +91,10 @@ class CButtonEx : public QObject {
 
  private:
   QFont* GetCustomFont();
+  // Whether the disc is drawn now: a type, blips on, and permanent blips or the
+  // button's top-level window in front.
+  bool BlipVisible() const;
+  static CStaticBitmap* Blip(IRButtonType type);
   void Attach(QPushButton* button, bool owned);
 
   IRButtonType m_IRButtonType = irNone;
@@ -98,7 +108,7 @@ class CButtonEx : public QObject {
   COLORREF m_crDisabledText;
   CDIB* m_pImage = nullptr;
   CDIB* m_pMask = nullptr;
-  CDIB* m_pBackGndDIB = nullptr;
+  CDIB* m_pBackGndDIB;
 
   QPointer<QPushButton> m_hWnd;
   bool m_bOwnsWindow = false;
