@@ -346,6 +346,7 @@ BOOL BuildDialog(const DialogTemplate& tpl, QWidget* dialog, HINSTANCE module) {
   const QSize base = DialogBaseUnits(font);
   dialog->setFont(font);
   dialog->setProperty(kBaseUnitsProperty, base);
+  SetWindowStyle(dialog, tpl.style);
   if (tpl.caption) dialog->setWindowTitle(QString::fromUtf8(tpl.caption));
   const QRect client = MapDialogRect(QRect(0, 0, tpl.cx, tpl.cy), base);
   dialog->resize(client.size());
