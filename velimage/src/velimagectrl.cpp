@@ -1,0 +1,157 @@
+#include "velimagectrl.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include "iconfile.h"
+#include "platform/drivemap.h"
+#include "tessel41/dibpal.h"
+#include "tessel41/dib.h"
+#include "tessel41/dlgitem.h"
+#include "tessel41/dlgtemplate.h"
+#include "tessel41/theme.h"
+#include "velimage_res.h"
+
+using platform::HRESULT;
+
+namespace {
+// The program passes DOS paths ("C:\GAMES\GAME.ICO", matched without regard to case
+// through the drive map); a path that starts with "/" is taken as a host path.
+QString HostPathOf(const QString& path) {
+  if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return path;
+  return platform::DosToHostPath(path);
+}
+}  // namespace
+
+CVelImageCtrl::CVelImageCtrl(QWidget* parent) : QWidget(parent) {
+  velimage::ObjectCreated();
+  platform::SetControlOfWindow(this, this);
+}
+
+CVelImageCtrl::~CVelImageCtrl() {
+  platform::SetControlOfWindow(this, nullptr);
+  m_pDIB.reset();
+  DestroyIcon();
+  velimage::ObjectDestroyed();
+}
+
+void CVelImageCtrl::DestroyIcon() { m_hIcon.reset(); }
+
+void CVelImageCtrl::AboutBox() {
+  const tessel41::DialogTemplate* tpl =
+      tessel41::FindDialogTemplate(&velimage::Module(), velimage::IDD_ABOUTBOX_VELIMAGE);
+  if (!tpl) return;
+  QDialog dlg(this);
+  tessel41::BuildDialog(*tpl, &dlg, &velimage::Module());
+  if (auto* ok = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(&dlg, IDOK)))
+    QObject::connect(ok, &QAbstractButton::clicked, &dlg, &QDialog::accept);
+  dlg.exec();
+}
+
+BOOL CVelImageCtrl::SetImage(const QString& path) {
+  const QString file = HostPathOf(path);
+  // The icon test looks at the whole path, folders included, as the control always has.
+  if (path.toLower().contains(QLatin1String(".ico"))) {
+    std::unique_ptr<QImage> icon = velimage::LoadIconFile(file);
+    DestroyIcon();
+    if (icon) {
+      m_hIcon = std::move(icon);
+      m_pDIB.reset();
+    }
+    update();
+    return m_hIcon ? TRUE : FALSE;
+  }
+
+  QFile bmp(file);
+  // A file that exists but cannot be read counts as missing: FALSE, nothing shown.
+  if (!file.isEmpty() && QFileInfo(file).isFile() && bmp.open(QIODevice::ReadOnly)) {
+    m_pDIB.reset();
+    auto dib = std::make_unique<CDIB>();
+    if (dib->Load(&bmp)) {
+      m_rcImage = QRect(0, 0, dib->GetWidth(), dib->GetHeight());
+      m_pDIB = std::move(dib);
+      DestroyIcon();
+      update();
+      return TRUE;
+    }
+  }
+  m_pDIB.reset();
+  DestroyIcon();
+  update();
+  return FALSE;
+}
+
+void CVelImageCtrl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  OnDraw(&painter, rect());
+}
+
+void CVelImageCtrl::OnDraw(QPainter* pdc, const QRect& rcBounds) {
+  DrawSunkenEdge(pdc, rcBounds);
+  if (m_pDIB) {
+    // The product palette, as every window of the product draws.
+    CPalette* oldPalette = SelectPalette(pdc, QelGetPalette(), FALSE);
+    RealizePalette(pdc);
+    const int width = m_rcImage.width();
+    const int height = m_rcImage.height();
+    if (width < rcBounds.width() && height < rcBounds.height()) {
+      m_pDIB->Draw(pdc, rcBounds.left() + (rcBounds.width() - width) / 2,
+                   rcBounds.top() + (rcBounds.height() - height) / 2, SRCCOPY);
+    } else {
+      const QRect inner = rcBounds.adjusted(2, 2, -2, -2);
+      m_pDIB->StretchDraw(pdc, inner.left(), inner.top(), inner.width(), inner.height(), 0, 0, width,
+                          height, SRCCOPY);
+    }
+    SelectPalette(pdc, oldPalette, FALSE);
+  } else if (m_hIcon) {
+    const int size = velimage::kDefaultIconSize;
+    pdc->drawImage(QRect(rcBounds.left() + (rcBounds.width() - size) / 2,
+                         rcBounds.top() + (rcBounds.height() - size) / 2, size, size),
+                   *m_hIcon);
+  }
+}
+
+void DrawSunkenEdge(QPainter* pdc, const QRect& r) {
+  if (!pdc || r.width() <= 0 || r.height() <= 0) return;
+  // Outer border: shadow top-left, highlight bottom-right; inner border: dark shadow
+  // top-left, light bottom-right (the classic 3-D colours).
+  const QColor shadow(128, 128, 128), highlight(255, 255, 255), dark(0, 0, 0), light(192, 192, 192);
+  auto border = [pdc](const QRect& b, const QColor& topLeft, const QColor& bottomRight) {
+    if (b.width() <= 0 || b.height() <= 0) return;
+    pdc->fillRect(QRect(b.left(), b.top(), b.width() - 1, 1), topLeft);
+    pdc->fillRect(QRect(b.left(), b.top(), 1, b.height() - 1), topLeft);
+    pdc->fillRect(QRect(b.left(), b.bottom(), b.width(), 1), bottomRight);
+    pdc->fillRect(QRect(b.right(), b.top(), 1, b.height()), bottomRight);
+  };
+  border(r, shadow, highlight);
+  border(r.adjusted(1, 1, -1, -1), dark, light);
+}
+
+std::vector<platform::CLSID> CVelImageCtrl::GetPropPageIDs() const {
+  return {velimage::CLSID_VelImagePropPage};
+}
+
+HRESULT CVelImageCtrl::Invoke(platform::DISPID id, WORD flags, const QVariantList& args,
+                              QVariant* result) {
+  if (!(flags & platform::DISPATCH_METHOD)) return platform::DISP_E_MEMBERNOTFOUND;
+  switch (id) {
+    case dispidSetImage: {
+      if (args.size() != 1) return platform::DISP_E_BADPARAMCOUNT;
+      if (args[0].typeId() != QMetaType::QString) return platform::DISP_E_TYPEMISMATCH;
+      const bool ok = SetImage(args[0].toString()) != FALSE;
+      if (result) *result = ok;
+      return platform::S_OK;
+    }
+    case platform::DISPID_ABOUTBOX:
+      if (!args.isEmpty()) return platform::DISP_E_BADPARAMCOUNT;
+      AboutBox();
+      if (result) *result = QVariant();
+      return platform::S_OK;
+    default:
+      return platform::DISP_E_MEMBERNOTFOUND;
+  }
+}
