@@ -1,0 +1,106 @@
+#include "app/installeddata.h"
+
+#include <QFile>
+
+#include "platform/classregistry.h"
+#include "platform/drivemap.h"
+#include "platform/fileops.h"
+#include "platform/profile.h"
+
+namespace vlplay {
+
+const char* const kAutoexecTemplate = "C:\\Velmora\\DEFAULT.PMA";
+const char* const kConfigTemplate = "C:\\Velmora\\DEFAULT.PMC";
+const char* const kGameScript = "C:\\Velmora\\PMGM.BAT";
+// The MS-DOS session runs in its own emulator window: ending it brings the launcher back.
+const char* const kRestartCommand = "exit";
+
+namespace {
+
+struct StartupFile {
+  const char* dosPath;
+  const char* text;  // CR LF line ends, as MS-DOS expects
+  bool systemFile;   // read-only, hidden and system, like MSDOS.SYS
+};
+
+const StartupFile kFiles[] = {
+    {"C:\\AUTOEXEC.BAT",
+     "@ECHO OFF\r\nPROMPT $P$G\r\nPATH C:\\DOS;C:\\VELMORA\r\nSET TEMP=C:\\TEMP\r\n", false},
+    {"C:\\CONFIG.SYS", "FILES=40\r\nBUFFERS=20\r\nDOS=HIGH,UMB\r\nLASTDRIVE=Z\r\n", false},
+    {"C:\\MSDOS.SYS",
+     "[Paths]\r\nWinDir=C:\\WINDOWS\r\nWinBootDir=C:\\WINDOWS\r\nHostWinBootDrv=C\r\n\r\n"
+     "[Options]\r\nBootGUI=1\r\nLogo=1\r\nBootMulti=0\r\n",
+     true},
+    // Start-up files for programs that run in MS-DOS mode: the AUTOEXEC template
+    // calls the game script, which puts the live files back and runs the program.
+    {"C:\\Velmora\\DEFAULT.PMA",
+     "@ECHO OFF\r\nPROMPT $P$G\r\nPATH C:\\DOS;C:\\VELMORA\r\nSET TEMP=C:\\TEMP\r\n"
+     "CALL C:\\VELMORA\\PMGM.BAT\r\n",
+     false},
+    {"C:\\Velmora\\DEFAULT.PMC", "FILES=40\r\nBUFFERS=30\r\nDOS=HIGH,UMB\r\n", false},
+};
+
+const char* const kFolders[] = {"C:\\Velmora", "C:\\Velmora\\Data", "C:\\TEMP", "C:\\DOS"};
+
+bool WriteNewFile(const QString& host, const QByteArray& data) {
+  QFile f(host);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  return f.write(data) == data.size() && f.flush();
+}
+
+void SetDefault(InstallReport& r, const char* key, const QString& value) {
+  // A sentinel tells "missing" from "set to the empty string" (which the user may want).
+  const QString sentinel = QStringLiteral("\x01unset");
+  if (platform::GetProfileString("config", key, sentinel) != sentinel) return;
+  if (platform::WriteProfileString("config", key, value))
+    r.done << QStringLiteral("setting %1 = %2").arg(key, value);
+  else
+    r.errors << QStringLiteral("could not write the setting %1").arg(key);
+}
+
+}  // namespace
+
+InstallReport InstallDefaultData(const InstallOptions& options) {
+  InstallReport r;
+
+  for (const char* folder : kFolders) {
+    const QString host = platform::DosToHostPath(folder);
+    if (host.isEmpty() || (!QFile::exists(host) && !platform::CreateDirectory(folder) &&
+                           !QFile::exists(host)))
+      r.errors << QStringLiteral("could not make the folder %1").arg(folder);
+  }
+
+  for (const auto& file : kFiles) {
+    if (platform::GetFileStatus(file.dosPath)) continue;
+    const QString host = platform::DosToHostPath(file.dosPath);
+    if (host.isEmpty() || !WriteNewFile(host, QByteArray(file.text))) {
+      r.errors << QStringLiteral("could not write %1").arg(file.dosPath);
+      continue;
+    }
+    if (file.systemFile)
+      platform::SetFileAttributes(file.dosPath, platform::FILE_ATTRIBUTE_READONLY |
+                                                    platform::FILE_ATTRIBUTE_HIDDEN |
+                                                    platform::FILE_ATTRIBUTE_SYSTEM);
+    r.done << QString::fromLatin1(file.dosPath);
+  }
+
+  SetDefault(r, "AutoexecFile", kAutoexecTemplate);
+  SetDefault(r, "ConfigFile", kConfigTemplate);
+  SetDefault(r, "GameScriptFile", kGameScript);
+  SetDefault(r, "RestartProgram", kRestartCommand);
+
+  if (!options.velimageLibrary.isEmpty()) {
+    const platform::HRESULT hr = platform::RegisterServer(options.velimageLibrary);
+    if (platform::SUCCEEDED(hr))
+      r.done << QStringLiteral("picture control registered from %1").arg(options.velimageLibrary);
+    else
+      r.errors << QStringLiteral("could not register the picture control %1 (0x%2)")
+                      .arg(options.velimageLibrary)
+                      .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
+  }
+
+  r.ok = r.errors.isEmpty();
+  return r;
+}
+
+}  // namespace vlplay

@@ -1,0 +1,30 @@
+#pragma once
+// What the first-run installer lays out: drive C: with its start-up files, the
+// MS-DOS mode templates and the settings that point at them, the catalogue, and the
+// picture control's registration. Every step leaves what is already there alone,
+// so running it again changes nothing.
+#include <QString>
+#include <QStringList>
+
+namespace vlplay {
+
+struct InstallOptions {
+  // Host path of libvelimage; empty = skip the registration.
+  QString velimageLibrary;
+};
+
+struct InstallReport {
+  bool ok = true;
+  QStringList done;    // what was made this time
+  QStringList errors;  // what failed, in plain words
+};
+
+InstallReport InstallDefaultData(const InstallOptions& options);
+
+// DOS paths of what InstallDefaultData makes.
+extern const char* const kAutoexecTemplate;  // C:\Velmora\DEFAULT.PMA
+extern const char* const kConfigTemplate;    // C:\Velmora\DEFAULT.PMC
+extern const char* const kGameScript;        // C:\Velmora\PMGM.BAT
+extern const char* const kRestartCommand;    // last line of the game script
+
+}  // namespace vlplay
