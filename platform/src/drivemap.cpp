@@ -265,25 +265,21 @@ UINT GetDriveType(const QString& rootPathName) {
   return it == s.drives.end() ? DRIVE_NO_ROOT_DIR : it->second.type;
 }
 
-QString DosToHostPath(const QString& dosPath, DWORD* error) {
-  DWORD dummy = 0;
-  DWORD& err = error ? *error : dummy;
-  err = ERROR_SUCCESS;
+namespace {
+// Turns a DOS path into its drive and its components below the root, with "." and
+// ".." applied and the current directory put in front of a relative path.
+DWORD ParseDos(const QString& dosPath, QChar* driveOut, QStringList* partsOut) {
   QString path = dosPath;
   path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-  if (path.isEmpty()) {
-    err = ERROR_BAD_PATHNAME;
-    return {};
-  }
-  const QString current = CurrentDosDirectory();
+  if (path.isEmpty()) return ERROR_BAD_PATHNAME;
   QChar drive = DriveOf(path);
-  QString rest = drive.isNull() ? path : path.mid(2);
+  const QString rest = drive.isNull() ? path : path.mid(2);
   QStringList parts;
   if (rest.startsWith(QLatin1Char('\\'))) {
-    if (drive.isNull()) drive = DriveOf(current);
+    if (drive.isNull()) drive = DriveOf(CurrentDosDirectory());
   } else {
     QChar curDrive;
-    SplitAbsolute(current, &curDrive, &parts);
+    SplitAbsolute(CurrentDosDirectory(), &curDrive, &parts);
     if (drive.isNull()) {
       drive = curDrive;
     } else if (drive != curDrive) {
@@ -293,23 +289,40 @@ QString DosToHostPath(const QString& dosPath, DWORD* error) {
   for (const QString& c : rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
     if (c == QLatin1String(".")) continue;
     if (c == QLatin1String("..")) {
-      if (parts.isEmpty()) {
-        err = ERROR_BAD_PATHNAME;
-        return {};
-      }
+      if (parts.isEmpty()) return ERROR_BAD_PATHNAME;
       parts.removeLast();
       continue;
     }
-    if (!ValidComponent(c)) {
-      err = ERROR_INVALID_NAME;
-      return {};
-    }
+    if (!ValidComponent(c)) return ERROR_INVALID_NAME;
     parts << c;
   }
+  if (drive.isNull()) return ERROR_INVALID_DRIVE;
+  *driveOut = drive;
+  *partsOut = parts;
+  return ERROR_SUCCESS;
+}
+}  // namespace
+
+QString GetFullPathName(const QString& dosPath, DWORD* error) {
+  QChar drive;
+  QStringList parts;
+  const DWORD rc = ParseDos(dosPath, &drive, &parts);
+  if (error) *error = rc;
+  if (rc != ERROR_SUCCESS) return {};
+  return QString(drive) + QStringLiteral(":\\") + parts.join(QLatin1Char('\\'));
+}
+
+QString DosToHostPath(const QString& dosPath, DWORD* error) {
+  DWORD dummy = 0;
+  DWORD& err = error ? *error : dummy;
+  QChar drive;
+  QStringList parts;
+  err = ParseDos(dosPath, &drive, &parts);
+  if (err != ERROR_SUCCESS) return {};
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> g(s.mu);
   EnsureLoaded(s);
-  auto it = drive.isNull() ? s.drives.end() : s.drives.find(drive.unicode());
+  auto it = s.drives.find(drive.unicode());
   if (it == s.drives.end()) {
     err = ERROR_INVALID_DRIVE;
     return {};

@@ -82,6 +82,11 @@ UINT GetDriveType(const QString& rootPathName);
 // drive's root, or empty), ERROR_INVALID_NAME (characters no DOS name may hold:
 // < > " | ? * and control characters, or a colon past the drive).
 QString DosToHostPath(const QString& dosPath, DWORD* error = nullptr);
+// The absolute DOS path ("C:\GAMES\X.EXE") of a DOS path: current directory put in
+// front, "." and ".." applied, separators made backslashes, spelling kept. Empty
+// with *error set on the errors of DosToHostPath (except ERROR_INVALID_DRIVE,
+// which only DosToHostPath reports).
+QString GetFullPathName(const QString& dosPath, DWORD* error = nullptr);
 // The DOS path of a host path: the drive with the longest matching root, else Z:.
 // Relative host paths are taken from the host's working folder.
 QString HostToDosPath(const QString& hostPath);

@@ -1,0 +1,24 @@
+#pragma once
+// The CD-ROM drives of the machine as drive roots ("D:"), in the order the logical
+// drives are reported, and the search of a file on them.
+#include <QString>
+#include <QStringList>
+
+#include "platform/win32.h"
+
+class CCDRomDriveList {
+ public:
+  // Builds the list from the logical drives whose type is DRIVE_CDROM.
+  CCDRomDriveList();
+
+  int GetCount() const;
+  // The root at index ("D:"), or an empty string outside 0 to GetCount() - 1.
+  QString GetDrive(int index) const;
+  // 1 when a file or folder exists at path as given (path unchanged) or, with the
+  // path's drive replaced, on one of the CD-ROM drives in list order (path then
+  // names it there); 0 otherwise, path unchanged.
+  BOOL Locate(QString& path) const;
+
+ private:
+  QStringList m_drives;
+};

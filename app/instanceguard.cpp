@@ -1,0 +1,41 @@
+#include "app/instanceguard.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/instance.h"
+
+CInstanceGuard::CInstanceGuard() = default;
+CInstanceGuard::~CInstanceGuard() = default;
+
+BOOL CInstanceGuard::Acquire(const QString& windowTitle, const QString& name) {
+  if (m_hMapping) return TRUE;
+  auto object = std::make_unique<platform::NamedInstance>(name);
+  switch (object->Acquire()) {
+    case platform::NamedInstance::Result::Acquired:
+      object->SetRequestHandler([](const QString& title) { ActivateWindow(title); });
+      m_hMapping = std::move(object);
+      m_strName = name;
+      return TRUE;
+    case platform::NamedInstance::Result::AlreadyExists:
+      platform::NamedInstance::SendRequest(name, windowTitle);
+      return FALSE;
+    case platform::NamedInstance::Result::Failed:
+      break;
+  }
+  return FALSE;
+}
+
+bool CInstanceGuard::ActivateWindow(const QString& title) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isWindow() || w->windowTitle() != title) continue;
+    if (w->isMinimized())
+      w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
+  }
+  return false;
+}
