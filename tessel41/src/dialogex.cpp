@@ -23,10 +23,7 @@
 #include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
 #include "tessel41/theme.h"
-#if __has_include("tessel41/iconex.h")
 #include "tessel41/iconex.h"
-#define VL_HAVE_ICONEX 1
-#endif
 
 namespace tessel41 {
 
@@ -152,9 +149,7 @@ CDialogEx::~CDialogEx() {
   }
   for (CButtonEx* b : m_buttons) delete b;
   m_buttons.clear();
-#ifdef VL_HAVE_ICONEX
   for (CIconEx* i : m_icons) delete i;
-#endif
   m_icons.clear();
 }
 
@@ -371,7 +366,6 @@ BOOL CDialogEx::EnumChildWindowsProc(QWidget* hWnd, CDialogEx* pDlg) {
     }
   } else if (cls == QLatin1String("Static")) {
     if ((tessel41::GetWindowStyle(hWnd) & SS_TYPEMASK) == SS_ICON) {
-#ifdef VL_HAVE_ICONEX
       QObject* attached = tessel41::GetAttachedObject(hWnd);
       const bool mine = std::any_of(pDlg->m_icons.begin(), pDlg->m_icons.end(),
                                     [attached](CIconEx* i) { return attached == i; });
@@ -382,7 +376,6 @@ BOOL CDialogEx::EnumChildWindowsProc(QWidget* hWnd, CDialogEx* pDlg) {
         else
           delete icon;
       }
-#endif
     }
   } else if (cls == QLatin1String("msctls_trackbar32")) {
     if (!pDlg->IsSlider(hWnd)) pDlg->m_sliders.push_back(hWnd);
