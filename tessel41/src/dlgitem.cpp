@@ -1,6 +1,7 @@
 #include "tessel41/dlgitem.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,22 @@ DWORD GetWindowStyle(const QWidget* w) {
 
 void SetWindowStyle(QWidget* w, DWORD style) {
   if (w) w->setProperty(kStyleProperty, static_cast<uint>(style));
+}
+
+QEvent::Type CNotifyEvent::Type() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+bool SendNotify(QWidget* control, int code) {
+  if (!control || !control->parentWidget()) return false;
+  NMHDR header;
+  header.hwndFrom = control;
+  header.idFrom = static_cast<UINT>(GetDlgCtrlID(control));
+  header.code = code;
+  CNotifyEvent event(header);
+  QCoreApplication::sendEvent(control->parentWidget(), &event);
+  return true;
 }
 
 QObject* GetAttachedObject(const QWidget* w) {

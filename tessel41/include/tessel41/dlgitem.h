@@ -4,6 +4,7 @@
 // such as CButtonEx). The dialog builder sets the first three as dynamic properties;
 // widgets made without them get values from their Qt type, so the controls also work
 // on plain Qt widgets.
+#include <QEvent>
 #include <QRect>
 #include <QString>
 
@@ -32,6 +33,14 @@ struct DRAWITEMSTRUCT {
   QRect rcItem;  // right/bottom exclusive, as a RECT
   quintptr itemData = 0;
 };
+
+// A control's notification to its parent (sent as a CNotifyEvent).
+struct NMHDR {
+  QWidget* hwndFrom = nullptr;
+  UINT idFrom = 0;
+  int code = 0;
+};
+constexpr int TCN_SELCHANGE = -551;
 
 // Button styles and states.
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -63,6 +72,21 @@ QString GetWindowClass(const QWidget* w);
 // Window style: the property, else for push buttons 0 or 1 (default push button).
 DWORD GetWindowStyle(const QWidget* w);
 void SetWindowStyle(QWidget* w, DWORD style);
+
+// A control's notification, sent to its parent widget with QCoreApplication::sendEvent
+// (the parent's event() sees type CNotifyEvent::Type()).
+class CNotifyEvent : public QEvent {
+ public:
+  explicit CNotifyEvent(const NMHDR& header) : QEvent(Type()), m_header(header) {}
+  static QEvent::Type Type();
+  const NMHDR& Header() const { return m_header; }
+
+ private:
+  NMHDR m_header;
+};
+
+// Sends the notification to the control's parent; false when it has none.
+bool SendNotify(QWidget* control, int code);
 
 // The library object attached to the control, null when none.
 QObject* GetAttachedObject(const QWidget* w);
