@@ -5,6 +5,11 @@ namespace vlplay {
 void AddStringTable(platform::Module& m) {
   m.AddStrings({
       {100, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+      {117, "Could not set sort order for the database."},
+      {121, "Warning: one or more program entries were not updated in the Playmoor database. (VLMERGE.MDB)"},
+      {123, "Could not delete the 'VLMERGE.MDP' file. The file is probably in use by another application. To fix the problem, restart Windows and run the Playmoor again."},
+      {124, "Could not open the Playmoor update file. The file is probably corrupt. Do you want to delete the damaged file?\n\n (Hint: to fix the problem answer 'No', restart Windows and run the Playmoor again. If the problem persists, you must delete the file and obtain another Playmoor update.)"},
+      {141, "Unknown"},
       {57344, "Velmora Playmoor"},
   });
 }

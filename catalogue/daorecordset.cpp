@@ -1,0 +1,580 @@
+#include "catalogue/daorecordset.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/drivemap.h"
+
+namespace {
+
+// Statements kept prepared per connection; conditions with formatted numbers
+// (one per unique id) would otherwise grow the cache without bound.
+constexpr std::size_t kMaxCachedStatements = 48;
+
+void BindParams(CDaoDatabase& db, sqlite3_stmt* stmt, const QVariantList& params) {
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params.at(i);
+    int rc;
+    switch (v.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+      case QMetaType::Bool:
+        rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        break;
+      default:
+        if (v.isNull() && v.typeId() != QMetaType::QString) {
+          rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+          const QByteArray utf8 = v.toString().toUtf8();
+          rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        }
+        break;
+    }
+    if (rc != SQLITE_OK) db.Throw(rc);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CDaoDatabase
+
+CDaoDatabase::~CDaoDatabase() { Close(); }
+
+void CDaoDatabase::Open(const QString& hostPath) {
+  Close();
+  if (hostPath.isEmpty()) throw CDaoException(QStringLiteral("Invalid database path."));
+  sqlite3* db = nullptr;
+  // No SQLITE_OPEN_CREATE: a missing file is an error, never an empty database.
+  const int rc = sqlite3_open_v2(hostPath.toUtf8().constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                           : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(db);
+    throw CDaoException(msg + QStringLiteral(" (") + hostPath + QLatin1Char(')'), rc);
+  }
+  m_db = db;
+  m_path = hostPath;
+  sqlite3_extended_result_codes(m_db, 1);
+  sqlite3_busy_timeout(m_db, 5000);
+  // Reading the schema tells a database from any other file.
+  try {
+    sqlite3_stmt* s = Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    Step(s);
+    Release(s);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void CDaoDatabase::Close() {
+  if (!m_db) return;
+  ClearCache();
+  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(m_db);
+  m_db = nullptr;
+  m_path.clear();
+}
+
+void CDaoDatabase::ClearCache() {
+  for (Cached& c : m_cache) sqlite3_finalize(c.stmt);
+  m_cache.clear();
+}
+
+BOOL CDaoDatabase::IsReadOnly() const {
+  return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void CDaoDatabase::Throw(int code) const {
+  QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                     : QString::fromUtf8(sqlite3_errstr(code));
+  throw CDaoException(msg, code);
+}
+
+sqlite3_stmt* CDaoDatabase::Prepare(const QString& sql, const QVariantList& params) {
+  if (!m_db) throw CDaoException(QStringLiteral("The database is not open."));
+  const std::string text = sql.toStdString();
+  sqlite3_stmt* stmt = nullptr;
+  for (std::size_t i = 0; i < m_cache.size(); ++i) {
+    if (m_cache[i].sql == text) {
+      stmt = m_cache[i].stmt;
+      // Most recently used statements move to the front.
+      if (i > 0) std::rotate(m_cache.begin(), m_cache.begin() + i, m_cache.begin() + i + 1);
+      break;
+    }
+  }
+  if (!stmt) {
+    const int rc = sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK) Throw(rc);
+    if (!stmt) throw CDaoException(QStringLiteral("Empty statement."));
+    if (m_cache.size() >= kMaxCachedStatements) {
+      sqlite3_finalize(m_cache.back().stmt);
+      m_cache.pop_back();
+    }
+    m_cache.insert(m_cache.begin(), Cached{text, stmt});
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  try {
+    BindParams(*this, stmt, params);
+  } catch (...) {
+    sqlite3_reset(stmt);
+    throw;
+  }
+  return stmt;
+}
+
+void CDaoDatabase::Release(sqlite3_stmt* stmt) {
+  if (stmt) sqlite3_reset(stmt);
+}
+
+bool CDaoDatabase::Step(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3_reset(stmt);
+  Throw(rc);
+}
+
+void CDaoDatabase::Execute(const QString& sql, const QVariantList& params) {
+  sqlite3_stmt* stmt = Prepare(sql, params);
+  try {
+    while (Step(stmt)) {
+    }
+  } catch (...) {
+    Release(stmt);
+    throw;
+  }
+  Release(stmt);
+}
+
+void CDaoDatabase::BeginTrans() { Execute(QStringLiteral("BEGIN")); }
+void CDaoDatabase::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
+void CDaoDatabase::Rollback() {
+  if (InTransaction()) Execute(QStringLiteral("ROLLBACK"));
+}
+BOOL CDaoDatabase::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+// --------------------------------------------------------------- CDaoRecordset
+
+CDaoRecordset::CDaoRecordset() = default;
+CDaoRecordset::~CDaoRecordset() { Close(); }
+
+void CDaoRecordset::BindLong(const char* column, LONG* member) {
+  m_fields.push_back({column, FieldType::Long, member});
+}
+void CDaoRecordset::BindText(const char* column, QString* member) {
+  m_fields.push_back({column, FieldType::Text, member});
+}
+void CDaoRecordset::BindBool(const char* column, BOOL* member) {
+  m_fields.push_back({column, FieldType::Bool, member});
+}
+
+QString CDaoRecordset::GetDatabaseHostPath() const {
+  return platform::DosToHostPath(GetDefaultDBName());
+}
+
+void CDaoRecordset::SetFilter(const QString& condition, const QVariantList& params) {
+  m_strFilter = condition;
+  m_filterParams = params;
+}
+
+void CDaoRecordset::Open(const QString& sql, const QVariantList& params) {
+  Close();
+  QString table = GetDefaultSQL();
+  QString where;
+  if (!sql.isEmpty()) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+(\[[^\]]+\])(?:\s+WHERE\s+(.+?))?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch()) throw CDaoException(QStringLiteral("Unsupported record-set source: ") + sql);
+    table = m.captured(1);
+    where = m.captured(2);
+  }
+  m_database.Open(GetDatabaseHostPath());
+  try {
+    const QString name = table.mid(1, table.size() - 2);
+    sqlite3_stmt* s = m_database.Prepare(
+        QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"
+                       " AND type IN ('table','view')"),
+        {name});
+    QString type;
+    if (m_database.Step(s))
+      type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    CDaoDatabase::Release(s);
+    if (type.isEmpty()) throw CDaoException(QStringLiteral("no such table: ") + name);
+    m_isView = type == QLatin1String("view");
+    m_table = table;
+    m_sourceWhere = where;
+    m_sourceParams = params;
+    QStringList cols;
+    for (const Field& f : m_fields) cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
+    m_readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(u','), table);
+    // Preparing the row read checks every bound column against the table.
+    if (!m_isView) CDaoDatabase::Release(m_database.Prepare(m_readSql, {QVariant(qint64(0))}));
+    m_open = true;
+    Requery();
+  } catch (...) {
+    m_open = false;
+    m_database.Close();
+    throw;
+  }
+}
+
+void CDaoRecordset::Close() {
+  m_open = false;
+  m_keys.clear();
+  m_viewRows.clear();
+  m_pos = -1;
+  m_mode = Mode::None;
+  m_lastModified = 0;
+  m_database.Close();
+}
+
+void CDaoRecordset::RequireOpen() const {
+  if (!m_open) throw CDaoException(QStringLiteral("The record set is not open."));
+}
+
+void CDaoRecordset::RequireCurrent() const {
+  RequireOpen();
+  if (m_pos < 0 || m_pos >= static_cast<long>(m_keys.size()))
+    throw CDaoException(QStringLiteral("No current record."), 3021);
+}
+
+QString CDaoRecordset::WhereClause(QVariantList* params, const QString& extra,
+                                   const QVariantList& extraParams) const {
+  QStringList parts;
+  if (!m_sourceWhere.isEmpty()) {
+    parts << QLatin1Char('(') + m_sourceWhere + QLatin1Char(')');
+    *params += m_sourceParams;
+  }
+  if (!m_strFilter.isEmpty()) {
+    parts << QLatin1Char('(') + m_strFilter + QLatin1Char(')');
+    *params += m_filterParams;
+  }
+  if (!extra.isEmpty()) {
+    parts << QLatin1Char('(') + extra + QLatin1Char(')');
+    *params += extraParams;
+  }
+  return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+void CDaoRecordset::Fetch() {
+  m_keys.clear();
+  m_viewRows.clear();
+  QVariantList params;
+  const QString where = WhereClause(&params, QString(), {});
+  if (m_isView) {
+    QStringList cols;
+    for (const Field& f : m_fields) cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3").arg(cols.join(u','), m_table, where);
+    if (!m_strSort.isEmpty()) sql += QStringLiteral(" ORDER BY ") + m_strSort;
+    sqlite3_stmt* s = m_database.Prepare(sql, params);
+    try {
+      while (m_database.Step(s)) {
+        std::vector<QVariant> row;
+        for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+          if (m_fields[i].type == FieldType::Text)
+            row.emplace_back(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i)));
+          else
+            row.emplace_back(sqlite3_column_int64(s, i));
+        }
+        m_keys.push_back(static_cast<std::int64_t>(m_viewRows.size()));
+        m_viewRows.push_back(std::move(row));
+      }
+    } catch (...) {
+      CDaoDatabase::Release(s);
+      throw;
+    }
+    CDaoDatabase::Release(s);
+    return;
+  }
+  // Ties keep the table's order so that the result is stable between requeries.
+  QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY ").arg(m_table, where);
+  sql += m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
+  sqlite3_stmt* s = m_database.Prepare(sql, params);
+  try {
+    while (m_database.Step(s)) m_keys.push_back(sqlite3_column_int64(s, 0));
+  } catch (...) {
+    CDaoDatabase::Release(s);
+    throw;
+  }
+  CDaoDatabase::Release(s);
+}
+
+void CDaoRecordset::Requery() {
+  RequireOpen();
+  m_mode = Mode::None;
+  m_pos = -1;
+  ClearMembers();
+  Fetch();
+  m_pos = 0;
+  Load();
+}
+
+void CDaoRecordset::ClearMembers() {
+  for (const Field& f : m_fields) {
+    if (f.type == FieldType::Text)
+      static_cast<QString*>(f.member)->clear();
+    else
+      *static_cast<LONG*>(f.member) = 0;
+  }
+}
+
+void CDaoRecordset::Load() {
+  while (m_pos >= 0 && m_pos < static_cast<long>(m_keys.size())) {
+    if (m_isView) {
+      const std::vector<QVariant>& row = m_viewRows[static_cast<std::size_t>(m_keys[m_pos])];
+      for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const Field& f = m_fields[i];
+        if (f.type == FieldType::Text)
+          *static_cast<QString*>(f.member) = row[i].toString();
+        else if (f.type == FieldType::Bool)
+          *static_cast<BOOL*>(f.member) = row[i].toLongLong() != 0;
+        else
+          *static_cast<LONG*>(f.member) = static_cast<LONG>(row[i].toLongLong());
+      }
+      return;
+    }
+    sqlite3_stmt* s = m_database.Prepare(m_readSql, {QVariant(qint64(m_keys[m_pos]))});
+    bool found;
+    try {
+      found = m_database.Step(s);
+    } catch (...) {
+      CDaoDatabase::Release(s);
+      throw;
+    }
+    if (found) {
+      for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+        const Field& f = m_fields[i];
+        if (f.type == FieldType::Text) {
+          *static_cast<QString*>(f.member) = QString::fromUtf8(
+              reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        } else if (f.type == FieldType::Bool) {
+          *static_cast<BOOL*>(f.member) = sqlite3_column_int64(s, i) != 0;
+        } else {
+          *static_cast<LONG*>(f.member) = static_cast<LONG>(sqlite3_column_int64(s, i));
+        }
+      }
+      CDaoDatabase::Release(s);
+      return;
+    }
+    CDaoDatabase::Release(s);
+    // Deleted since the keyset was fetched: drop it and take the next row.
+    m_keys.erase(m_keys.begin() + m_pos);
+  }
+  ClearMembers();
+}
+
+void CDaoRecordset::MoveFirst() {
+  RequireOpen();
+  m_mode = Mode::None;
+  m_pos = 0;
+  Load();
+}
+
+void CDaoRecordset::MoveNext() {
+  RequireOpen();
+  if (IsEOF()) throw CDaoException(QStringLiteral("No current record."), 3021);
+  m_mode = Mode::None;
+  ++m_pos;
+  Load();
+}
+
+void CDaoRecordset::Move(long n) {
+  RequireOpen();
+  if (n < 0) throw CDaoException(QStringLiteral("Invalid move."));
+  if (n == 0) {
+    if (!IsEOF()) Load();
+    return;
+  }
+  if (IsEOF()) throw CDaoException(QStringLiteral("No current record."), 3021);
+  m_mode = Mode::None;
+  const long size = static_cast<long>(m_keys.size());
+  m_pos = (m_pos < 0 ? 0 : m_pos) + n;
+  if (m_pos > size) m_pos = size;
+  Load();
+}
+
+long CDaoRecordset::MoveToEnd() {
+  RequireOpen();
+  m_mode = Mode::None;
+  const long size = static_cast<long>(m_keys.size());
+  const long from = m_pos < 0 ? 0 : std::min(m_pos, size);
+  m_pos = size;
+  ClearMembers();
+  return size - from;
+}
+
+BOOL CDaoRecordset::IsBOF() const {
+  return !m_open || m_keys.empty() || m_pos < 0;
+}
+
+BOOL CDaoRecordset::IsEOF() const {
+  return !m_open || m_keys.empty() || m_pos >= static_cast<long>(m_keys.size());
+}
+
+long CDaoRecordset::GetAbsolutePosition() const {
+  if (!m_open || m_pos < 0 || m_pos >= static_cast<long>(m_keys.size())) return -1;
+  return m_pos;
+}
+
+BOOL CDaoRecordset::FindFirst(const QString& condition, const QVariantList& params) {
+  RequireOpen();
+  if (m_isView) throw CDaoException(QStringLiteral("Operation is not supported for this type of object."));
+  QVariantList all;
+  const QString where = WhereClause(&all, condition, params);
+  sqlite3_stmt* s = m_database.Prepare(
+      QStringLiteral("SELECT rowid FROM %1%2").arg(m_table, where), all);
+  std::unordered_set<std::int64_t> hits;
+  try {
+    while (m_database.Step(s)) hits.insert(sqlite3_column_int64(s, 0));
+  } catch (...) {
+    CDaoDatabase::Release(s);
+    throw;
+  }
+  CDaoDatabase::Release(s);
+  if (hits.empty()) return FALSE;
+  for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    if (hits.count(m_keys[i])) {
+      m_mode = Mode::None;
+      m_pos = static_cast<long>(i);
+      Load();
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CDaoRecordset::CanUpdate() const {
+  return m_open && !m_isView && !m_database.IsReadOnly();
+}
+
+void CDaoRecordset::Snapshot() {
+  m_snapshot.assign(m_fields.size(), Value{});
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    const Field& f = m_fields[i];
+    if (f.type == FieldType::Text)
+      m_snapshot[i].text = *static_cast<QString*>(f.member);
+    else
+      m_snapshot[i].number = *static_cast<LONG*>(f.member);
+  }
+}
+
+void CDaoRecordset::AddNew() {
+  RequireOpen();
+  if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  ClearMembers();
+  Snapshot();
+  m_mode = Mode::Add;
+}
+
+void CDaoRecordset::Edit() {
+  RequireCurrent();
+  if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  Snapshot();
+  m_mode = Mode::Edit;
+}
+
+void CDaoRecordset::CancelUpdate() {
+  if (m_mode == Mode::None) return;
+  m_mode = Mode::None;
+  Load();
+}
+
+void CDaoRecordset::Update() {
+  RequireOpen();
+  if (m_mode == Mode::None) throw CDaoException(QStringLiteral("Update without AddNew or Edit."));
+  const Mode mode = m_mode;
+  m_mode = Mode::None;
+  // Only the members that changed are written: an added row takes the column
+  // defaults for the rest.
+  QStringList cols;
+  QVariantList values;
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    const Field& f = m_fields[i];
+    if (f.type == FieldType::Text) {
+      const QString& v = *static_cast<QString*>(f.member);
+      if (v == m_snapshot[i].text) continue;
+      values << v;
+    } else {
+      LONG v = *static_cast<LONG*>(f.member);
+      if (v == m_snapshot[i].number) continue;
+      if (f.type == FieldType::Bool) v = v != 0;
+      values << QVariant(qint64(v));
+    }
+    cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
+  }
+  try {
+    if (mode == Mode::Add) {
+      QString sql;
+      if (cols.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
+      } else {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_table, cols.join(u','), marks.join(u','));
+      }
+      m_database.Execute(sql, values);
+      m_lastModified = sqlite3_last_insert_rowid(m_database.Handle());
+      // An added row stays in the result, after the rows fetched.
+      m_keys.push_back(m_lastModified);
+    } else {
+      const std::int64_t id = m_keys[m_pos];
+      if (!cols.isEmpty()) {
+        QString sql = QStringLiteral("UPDATE %1 SET ").arg(m_table);
+        for (int i = 0; i < cols.size(); ++i) sql += (i ? QStringLiteral(",") : QString()) + cols[i] + QStringLiteral(" = ?");
+        sql += QStringLiteral(" WHERE rowid = ?");
+        values << QVariant(qint64(id));
+        m_database.Execute(sql, values);
+        if (sqlite3_changes(m_database.Handle()) == 0)
+          throw CDaoException(QStringLiteral("Record is deleted."), 3167);
+      }
+      m_lastModified = id;
+    }
+  } catch (...) {
+    Load();
+    throw;
+  }
+  Load();
+}
+
+void CDaoRecordset::Delete() {
+  RequireCurrent();
+  if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  m_mode = Mode::None;
+  m_database.Execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_table),
+                     {QVariant(qint64(m_keys[m_pos]))});
+  m_keys.erase(m_keys.begin() + m_pos);
+  Load();
+}
+
+std::int64_t CDaoRecordset::GetBookmark() const {
+  RequireCurrent();
+  return m_keys[m_pos];
+}
+
+void CDaoRecordset::SetBookmark(std::int64_t bookmark) {
+  RequireOpen();
+  for (std::size_t i = m_keys.size(); i-- > 0;) {
+    if (m_keys[i] == bookmark) {
+      m_mode = Mode::None;
+      m_pos = static_cast<long>(i);
+      Load();
+      if (GetAbsolutePosition() < 0 || m_keys[m_pos] != bookmark)
+        throw CDaoException(QStringLiteral("Record is deleted."), 3167);
+      return;
+    }
+  }
+  throw CDaoException(QStringLiteral("Not a valid bookmark."), 3159);
+}

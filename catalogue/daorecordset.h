@@ -1,0 +1,170 @@
+#pragma once
+// The record-set layer on SQLite. A record set binds a fixed list of columns of one
+// table (or view) to member variables and works as a keyset-driven dynaset: the row
+// ids of the result are fetched at open and requery (filter and sort applied then),
+// the column values of the current row are read on every move, so changes made
+// through other record sets or statements show, and rows deleted since are skipped.
+// Conditions, orderings and statements use the bracketed column names of the
+// catalogue; every text value goes in as a bound parameter. Failures throw
+// CDaoException with SQLite's message.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "catalogue/daoexception.h"
+#include "platform/win32.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One open database file: the connection and its prepared statements.
+class CDaoDatabase {
+ public:
+  CDaoDatabase() = default;
+  ~CDaoDatabase();
+  CDaoDatabase(const CDaoDatabase&) = delete;
+  CDaoDatabase& operator=(const CDaoDatabase&) = delete;
+
+  // Opens an existing database file (never creates one); throws when the file is
+  // missing, cannot be opened or is not a database.
+  void Open(const QString& hostPath);
+  void Close();
+  BOOL IsOpen() const { return m_db != nullptr; }
+  BOOL IsReadOnly() const;
+  const QString& HostPath() const { return m_path; }
+
+  // Runs one statement with its parameters; throws on any error.
+  void Execute(const QString& sql, const QVariantList& params = {});
+  // Transactions of the connection (nesting is the caller's business).
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
+  BOOL InTransaction() const;
+
+  // A prepared, reset statement with the parameters bound; cached by its text.
+  // Throws when it does not prepare. Reset it (Release) when done.
+  sqlite3_stmt* Prepare(const QString& sql, const QVariantList& params = {});
+  static void Release(sqlite3_stmt* stmt);
+  // Steps a statement: true for a row, false when done; throws on error.
+  bool Step(sqlite3_stmt* stmt);
+  [[noreturn]] void Throw(int code) const;
+  sqlite3* Handle() const { return m_db; }
+
+ private:
+  void ClearCache();
+
+  sqlite3* m_db = nullptr;
+  QString m_path;
+  struct Cached {
+    std::string sql;
+    sqlite3_stmt* stmt;
+  };
+  std::vector<Cached> m_cache;
+};
+
+class CDaoRecordset {
+ public:
+  CDaoRecordset();
+  virtual ~CDaoRecordset();
+  CDaoRecordset(const CDaoRecordset&) = delete;
+  CDaoRecordset& operator=(const CDaoRecordset&) = delete;
+
+  // The DOS path of the class's database file and its default source (a table or
+  // view name, bracketed).
+  virtual QString GetDefaultDBName() const = 0;
+  virtual QString GetDefaultSQL() const = 0;
+
+  // Opens the result from the default source, or from a statement of the form
+  // "SELECT * FROM [table] [WHERE condition]" whose text values are params.
+  void Open(const QString& sql = QString(), const QVariantList& params = {});
+  void Close();
+  BOOL IsOpen() const { return m_open; }
+  // Runs the source again with the current filter and sort; the first row becomes
+  // current.
+  void Requery();
+
+  void MoveFirst();
+  void MoveNext();
+  // n rows forward from the current row (n >= 0); past the last row gives EOF.
+  void Move(long n);
+  BOOL IsBOF() const;
+  BOOL IsEOF() const;
+  // Moves to the end and returns how many rows were passed from the current one.
+  long MoveToEnd();
+  // Makes current the first row of the result that meets the condition.
+  BOOL FindFirst(const QString& condition, const QVariantList& params = {});
+  // 0-based position of the current row, -1 when there is none.
+  long GetAbsolutePosition() const;
+  long GetKeysetSize() const { return static_cast<long>(m_keys.size()); }
+
+  void AddNew();
+  void Edit();
+  // Writes the members that changed since AddNew/Edit into the row.
+  void Update();
+  void CancelUpdate();
+  void Delete();
+  BOOL CanUpdate() const;
+  // Row id of the row last added or changed through this set (0 when none).
+  std::int64_t GetLastModifiedBookmark() const { return m_lastModified; }
+  std::int64_t GetBookmark() const;
+  // Makes the row with that row id current (an added row is kept at the end).
+  void SetBookmark(std::int64_t bookmark);
+
+  // The database of the open result.
+  CDaoDatabase& Database() { return m_database; }
+  // The host path the DOS name resolves to.
+  QString GetDatabaseHostPath() const;
+
+  // Filter and sort take effect at the next open or requery.
+  void SetFilter(const QString& condition, const QVariantList& params = {});
+  QString m_strFilter;
+  QVariantList m_filterParams;
+  QString m_strSort;
+
+ protected:
+  enum class FieldType { Long, Text, Bool };
+  void BindLong(const char* column, LONG* member);
+  void BindText(const char* column, QString* member);
+  void BindBool(const char* column, BOOL* member);
+
+ private:
+  struct Field {
+    const char* column;
+    FieldType type;
+    void* member;
+  };
+  struct Value {
+    LONG number = 0;
+    QString text;
+  };
+  enum class Mode { None, Add, Edit };
+
+  void Fetch();
+  // Reads the row at m_pos into the members, skipping rows that no longer exist;
+  // clears the members when the position is outside the result.
+  void Load();
+  void ClearMembers();
+  void Snapshot();
+  QString WhereClause(QVariantList* params, const QString& extra,
+                      const QVariantList& extraParams) const;
+  void RequireOpen() const;
+  void RequireCurrent() const;
+
+  CDaoDatabase m_database;
+  std::vector<Field> m_fields;
+  std::vector<Value> m_snapshot;
+  std::vector<std::int64_t> m_keys;  // row ids (tables) or row numbers (views)
+  std::vector<std::vector<QVariant>> m_viewRows;  // values of a view's rows
+  QString m_table;        // bracketed source name
+  QString m_sourceWhere;  // condition of the opening statement
+  QVariantList m_sourceParams;
+  QString m_readSql;
+  bool m_open = false;
+  bool m_isView = false;
+  long m_pos = -1;
+  Mode m_mode = Mode::None;
+  std::int64_t m_lastModified = 0;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The install wizard's view of the catalogue: the titles that have an install
+// program, optionally of one publisher.
+#include "catalogue/recordsets.h"
+
+class CExecItem;
+
+class CInstallSet : public CDaoRecordset {
+ public:
+  CInstallSet();
+  QString GetDefaultDBName() const override { return QString::fromLatin1(kCatalogueDbNameUpper); }
+  QString GetDefaultSQL() const override { return QStringLiteral("[Execute]"); }
+
+  // The statement the wizard opens the set with: every title with an install program.
+  static QString BaseStatement();
+  // Reopens the result on the titles with an install program, of that publisher
+  // or (without an argument) of every publisher.
+  void FilterByPublisher();
+  void FilterByPublisher(const QString& publisher);
+  BOOL GetFirstTitle(QString& title);
+  // Ends with one empty title (result TRUE) after the last one, then FALSE.
+  BOOL GetNextTitle(QString& title);
+  // Finds the title; the publisher only counts when it is empty (see installset.cpp).
+  BOOL FindTitle(const QString& title, const QString& publisher, CExecItem* item);
+  BOOL SetInstalled(const CExecItem& item, BOOL installed);
+
+  QString m_Title;
+  QString m_Bitmap;
+  QString m_CD_Title;
+  QString m_CD_Check_Path;
+  QString m_Exec_Path;
+  QString m_Command_Line;
+  QString m_Publisher;
+  QString m_DOS_Config;
+  QString m_DOS_Exec;
+  QString m_Install_Location;
+  QString m_Install_Program;
+  QString m_Install_Readme;
+  BOOL m_CD_Autodetect = FALSE;
+  BOOL m_Default_Start = FALSE;
+  BOOL m_Installed = FALSE;
+  BOOL m_DOS_Game = FALSE;
+  LONG m_Install_Media = 0;
+  LONG m_Category = 0;
+
+ private:
+  void Reopen(const QString* publisher);
+};

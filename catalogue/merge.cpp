@@ -1,0 +1,199 @@
+// The update merge: folds the update file vlmerge.mdb into the catalogue. New
+// titles are added, known titles that are not installed are refreshed, installed
+// titles stay as they are; identity is the pair of title and publisher.
+//
+// Writes go in batched transactions for speed. Each entry is its own savepoint, so
+// an entry that fails leaves nothing behind and the others go on; a batch is
+// committed every few hundred entries or a fraction of a second, and before the
+// merge ends for any reason (Cancel included). A process killed mid-batch loses
+// only that uncommitted batch: the update file then stays and the next merge
+// writes those entries again, finding any that were committed by title.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include "catalogue/catmsgbox.h"
+#include "catalogue/dataexecute.h"
+#include "catalogue/updateprogressdlg.h"
+
+namespace {
+
+constexpr int kBatchEntries = 512;
+constexpr qint64 kBatchMs = 250;
+
+// The update file is damaged when its pages do not check out, even if its first
+// page opened; the merge then asks before it reads a single entry.
+void CheckUpdateFile(CDataMerge* merge) {
+  CDaoDatabase& db = merge->Database();
+  sqlite3_stmt* s = db.Prepare(QStringLiteral("PRAGMA quick_check"));
+  QString result;
+  try {
+    if (db.Step(s)) result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  } catch (...) {
+    CDaoDatabase::Release(s);
+    throw;
+  }
+  CDaoDatabase::Release(s);
+  if (result != QLatin1String("ok"))
+    throw CDaoException(QStringLiteral("The update file is damaged: ") + result);
+}
+
+}  // namespace
+
+BOOL CDataExecute::MergeUpdateFile() {
+  auto* merge = new CDataMerge;
+  const QString path = merge->GetDatabaseHostPath();
+  if (path.isEmpty() || !QFileInfo::exists(path)) {
+    delete merge;
+    return TRUE;
+  }
+  try {
+    merge->Open();
+    CheckUpdateFile(merge);
+  } catch (const CDaoException&) {
+    const int answer = catalogue::MessageBox(124, catalogue::kMbYesNo);
+    CloseUpdateFile(merge, answer == IDYES);
+    return TRUE;
+  }
+  const long failures = MergeRows(merge);
+  merge->Close();
+  if (failures != 0) {
+    catalogue::MessageBox(121, catalogue::kMbOk);
+    CloseUpdateFile(merge, FALSE);
+    return FALSE;
+  }
+  CloseUpdateFile(merge, TRUE);
+  return TRUE;
+}
+
+long CDataExecute::MergeRows(CDataMerge* merge) {
+  CUpdateProgressDlg dlg(merge->MoveToEnd());
+  dlg.Create();
+
+  CDaoDatabase& db = Database();
+  long failures = 0;
+  long pending = 0;  // entries written since the last commit
+  QElapsedTimer batchClock;
+  auto commit = [&] {
+    if (db.InTransaction()) db.CommitTrans();
+    pending = 0;
+  };
+  try {
+    merge->MoveFirst();
+    while (!merge->IsEOF()) {
+      if (!db.InTransaction()) {
+        db.BeginTrans();
+        batchClock.start();
+      }
+      db.Execute(QStringLiteral("SAVEPOINT [Merge Entry]"));
+      const long failed = MergeOneRow(merge);
+      if (failed) {
+        if (db.InTransaction()) {
+          db.Execute(QStringLiteral("ROLLBACK TO [Merge Entry]"));
+          db.Execute(QStringLiteral("RELEASE [Merge Entry]"));
+        } else {
+          // The engine gave up the whole transaction: the batch is lost.
+          failures += pending;
+          pending = 0;
+        }
+        failures += failed;
+      } else {
+        db.Execute(QStringLiteral("RELEASE [Merge Entry]"));
+        ++pending;
+      }
+      if (pending >= kBatchEntries || batchClock.elapsed() >= kBatchMs) commit();
+      dlg.PumpMessages();
+      if (dlg.m_bCancelled) {
+        failures = 1;
+        break;
+      }
+      merge->MoveNext();
+      dlg.Step();
+    }
+    commit();
+  } catch (const CDaoException&) {
+    // Reading the update file or committing failed: keep what was committed.
+    failures += pending + 1;
+    try {
+      db.Rollback();
+    } catch (const CDaoException&) {
+    }
+  }
+  dlg.DestroyWindow();
+  return failures;
+}
+
+long CDataExecute::MergeOneRow(CDataMerge* merge) {
+  try {
+    SetFilter(QStringLiteral("[Execute].[Title] = ? And [Execute].[Publisher] = ?"),
+              {merge->m_Title, merge->m_Publisher});
+    Requery();
+    if (IsBOF() && IsEOF()) {
+      // A new title: added with the update's data and the column defaults for
+      // [Category] and [Installed], then numbered last in the user order.
+      AddNew();
+      if (CopyFromMergeRow(merge) != 0) return 1;
+      SetBookmark(GetLastModifiedBookmark());
+      Edit();
+      m_User_Order = m_Unique;
+      Update();
+      return 0;
+    }
+    if (!m_Installed) {
+      Edit();
+      return CopyFromMergeRow(merge);
+    }
+    return 0;
+  } catch (...) {
+    CancelUpdate();
+    return 1;
+  }
+}
+
+long CDataExecute::CopyFromMergeRow(CDataMerge* merge) {
+  try {
+    m_Title = merge->m_Title;
+    m_Publisher = merge->m_Publisher;
+    m_Bitmap = merge->m_Bitmap;
+    m_Exec_Path = merge->m_Exec_Path;
+    m_CD_Title = merge->m_CD_Title;
+    m_Command_Line = merge->m_Command_Line;
+    m_DOS_Config = merge->m_DOS_Config;
+    m_DOS_Exec = merge->m_DOS_Exec;
+    m_CD_Check_Path = merge->m_CD_Check_Path;
+    m_CD_Autodetect = merge->m_CD_Autodetect;
+    m_Default_Start = merge->m_Default_Start;
+    m_Working_Directory = merge->m_Working_Directory;
+    m_DOS_Game = merge->m_DOS_Game;
+    m_Install_Location = merge->m_Install_Location;
+    m_Install_Program = merge->m_Install_Program;
+    m_Install_Readme = merge->m_Install_Readme;
+    m_Install_Media = merge->m_Install_Media;
+    Update();
+    return 0;
+  } catch (...) {
+    CancelUpdate();
+    return 1;
+  }
+}
+
+void CDataExecute::CloseUpdateFile(CDataMerge* merge, BOOL deleteFile) {
+  if (merge->IsOpen()) merge->Close();
+  const QString path = merge->GetDatabaseHostPath();
+  delete merge;
+  if (!deleteFile || path.isEmpty()) return;
+  QFile file(path);
+  if (!file.remove() && QFileInfo::exists(path)) {
+    catalogue::MessageBox(123, catalogue::kMbOk);
+    return;
+  }
+  // A journal left by an interrupted writer belongs to the deleted file; it must
+  // not be applied to a later update file of the same name.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const QString side = path + QLatin1String(suffix);
+    if (QFileInfo(side).isFile()) QFile::remove(side);
+  }
+}

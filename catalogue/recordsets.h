@@ -1,0 +1,62 @@
+#pragma once
+// The record sets of the catalogue file and the update file that need no
+// operations beyond the record-set layer: the categories, the publisher list and
+// the update file's programs.
+#include "catalogue/daorecordset.h"
+
+// The catalogue file, under the two spellings the program uses for it.
+inline const char* const kCatalogueDbName = "C:\\Velmora\\Data\\vlplay.mdb";
+inline const char* const kCatalogueDbNameUpper = "C:\\VELMORA\\Data\\vlplay.mdb";
+inline const char* const kUpdateDbName = "C:\\VELMORA\\Data\\vlmerge.mdb";
+
+// The four category rows of [Contents], in category order.
+class CDataContents : public CDaoRecordset {
+ public:
+  CDataContents();
+  QString GetDefaultDBName() const override { return QString::fromLatin1(kCatalogueDbName); }
+  QString GetDefaultSQL() const override { return QStringLiteral("[Contents]"); }
+
+  LONG m_Category = 0;
+  QString m_Title;
+  QString m_Bitmap;
+};
+
+// The publisher names offered by the install wizard: the view [PublisherSet].
+class CPublisherSet : public CDaoRecordset {
+ public:
+  CPublisherSet();
+  QString GetDefaultDBName() const override { return QString::fromLatin1(kCatalogueDbNameUpper); }
+  QString GetDefaultSQL() const override { return QStringLiteral("[PublisherSet]"); }
+
+  QString m_Publisher;
+};
+
+// The programs of an update file, [Execute] of vlmerge.mdb.
+class CDataMerge : public CDaoRecordset {
+ public:
+  CDataMerge();
+  QString GetDefaultDBName() const override { return QString::fromLatin1(kUpdateDbName); }
+  QString GetDefaultSQL() const override { return QStringLiteral("[Execute]"); }
+
+  LONG m_Unique = 0;
+  LONG m_User_Order = 0;
+  LONG m_Category = 0;
+  QString m_Publisher;
+  QString m_Title;
+  QString m_Bitmap;
+  QString m_Exec_Path;
+  QString m_Command_Line;
+  QString m_Working_Directory;
+  BOOL m_CD_Autodetect = FALSE;
+  QString m_CD_Title;
+  QString m_CD_Check_Path;
+  BOOL m_DOS_Game = FALSE;
+  BOOL m_Installed = FALSE;
+  QString m_DOS_Exec;
+  QString m_DOS_Config;
+  BOOL m_Default_Start = FALSE;
+  QString m_Install_Location;
+  QString m_Install_Program;
+  LONG m_Install_Media = 0;
+  QString m_Install_Readme;
+};

@@ -1,0 +1,72 @@
+#include "catalogue/updateprogressdlg.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qint64 kPumpIntervalMs = 20;
+}
+
+std::function<void(CUpdateProgressDlg&)>& CUpdateProgressDlg::PumpHook() {
+  static std::function<void(CUpdateProgressDlg&)> hook;
+  return hook;
+}
+
+CUpdateProgressDlg::CUpdateProgressDlg(long total) : QDialog(nullptr), m_nTotal(total) {
+  setWindowTitle(QStringLiteral("Playmoor"));
+  setObjectName(QString::number(IDD));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Updating database entries..."), this));
+  m_pProgress = new QProgressBar(this);
+  m_pProgress->setObjectName(QString::number(IDC_PROGRESS));
+  m_pProgress->setProperty("controlId", IDC_PROGRESS);
+  m_pProgress->setTextVisible(false);
+  layout->addWidget(m_pProgress);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  m_pCancel->setObjectName(QString::number(IDCANCEL));
+  m_pCancel->setProperty("controlId", IDCANCEL);
+  row->addWidget(m_pCancel);
+  row->addStretch();
+  layout->addLayout(row);
+  connect(m_pCancel, &QPushButton::clicked, this, &CUpdateProgressDlg::OnCancel);
+  setFixedSize(260, 110);
+}
+
+CUpdateProgressDlg::~CUpdateProgressDlg() = default;
+
+BOOL CUpdateProgressDlg::Create() {
+  // The whole count is the range: a bar limited to 16 bits would wrap beyond
+  // 65535 entries.
+  m_pProgress->setRange(0, static_cast<int>(qMax<long>(m_nTotal, 0)));
+  m_pProgress->setValue(0);
+  show();
+  m_sincePump.start();
+  return TRUE;
+}
+
+void CUpdateProgressDlg::Step() {
+  if (m_pProgress->value() < m_pProgress->maximum()) m_pProgress->setValue(m_pProgress->value() + 1);
+}
+
+void CUpdateProgressDlg::PumpMessages() {
+  if (PumpHook()) PumpHook()(*this);
+  if (!m_sincePump.isValid() || m_sincePump.elapsed() >= kPumpIntervalMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_sincePump.restart();
+  }
+}
+
+void CUpdateProgressDlg::DestroyWindow() { hide(); }
+
+void CUpdateProgressDlg::OnCancel() {
+  m_bCancelled = TRUE;
+  hide();
+}
+
+void CUpdateProgressDlg::reject() { OnCancel(); }

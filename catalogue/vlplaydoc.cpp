@@ -1,0 +1,387 @@
+#include "catalogue/vlplaydoc.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <algorithm>
+
+#include "catalogue/dataexecute.h"
+#include "catalogue/execitem.h"
+#include "platform/profile.h"
+#include "res/vlplay_module.h"
+
+namespace {
+const QString kConfigSection = QStringLiteral("Config");
+
+QString SortKey(UINT category) { return QStringLiteral("Sort%1").arg(category); }
+}  // namespace
+
+CVlplayDoc::CVlplayDoc() {
+  m_pContents = new CDataContents;
+  try {
+    m_pContents->Open();
+  } catch (const CDaoException&) {
+    delete m_pContents;
+    m_pContents = nullptr;
+    m_bDatabaseOpen = FALSE;
+    return;
+  }
+  m_pExecute = new CDataExecute;
+  try {
+    m_pExecute->Open();
+  } catch (const CDaoException&) {
+    delete m_pExecute;
+    m_pExecute = nullptr;
+    delete m_pContents;
+    m_pContents = nullptr;
+    m_bDatabaseOpen = FALSE;
+    return;
+  }
+  m_bDatabaseOpen = TRUE;
+}
+
+CVlplayDoc::~CVlplayDoc() {
+  delete m_pContents;
+  delete m_pExecute;
+  delete m_pPublishers;
+}
+
+bool CVlplayDoc::OnNewDocument() {
+  if (!platform::CDocument::OnNewDocument()) return false;
+  if (m_pExecute) m_pExecute->MergeUpdateFile();
+  return true;
+}
+
+bool CVlplayDoc::Position(int index) {
+  if (!m_pExecute || m_pExecute->m_nCount == 0 || index < 0) return false;
+  m_pExecute->MoveFirst();
+  m_pExecute->Move(index);
+  return !m_pExecute->IsEOF();
+}
+
+int CVlplayDoc::GetProgramCount() const { return m_pExecute ? m_pExecute->m_nCount : 0; }
+
+BOOL CVlplayDoc::HasProgram(int index) {
+  try {
+    return Position(index);
+  } catch (const CDaoException&) {
+    return FALSE;
+  }
+}
+
+QString CVlplayDoc::GetProgramTitle(int index) {
+  return HasProgram(index) ? m_pExecute->m_Title : QString();
+}
+
+QString CVlplayDoc::GetProgramPath(int index) {
+  return HasProgram(index) ? m_pExecute->m_Exec_Path : QString();
+}
+
+QString CVlplayDoc::GetProgramBitmap(int index) {
+  if (!HasProgram(index)) return QString();
+  const QString& b = m_pExecute->m_Bitmap;
+  return b.contains(QLatin1String(".bmp")) ? b : QString();
+}
+
+QString CVlplayDoc::GetProgramIconFile(int index) {
+  if (!HasProgram(index)) return QString();
+  const QString& b = m_pExecute->m_Bitmap;
+  return b.contains(QLatin1String(".ico")) ? b : QString();
+}
+
+QIcon CVlplayDoc::LoadProgramIcon(int index) {
+  // The shared icon helper of the views (icon file, else the program file's own
+  // icon) takes over here once it exists; until then every program shows the
+  // application's icon, resource 128.
+  (void)GetProgramIconFile(index);
+  const platform::ResourceBytes bytes = vlplay::Module().FindResource("icon", 128);
+  if (bytes) {
+    QPixmap pixmap;
+    if (pixmap.loadFromData(bytes.data, static_cast<uint>(bytes.size))) return QIcon(pixmap);
+  }
+  return QApplication::windowIcon();
+}
+
+BOOL CVlplayDoc::IsProgramInstalled(int index) {
+  return HasProgram(index) ? m_pExecute->m_Installed : FALSE;
+}
+
+BOOL CVlplayDoc::IsWindowsProgram(int index) {
+  return !HasProgram(index) || !m_pExecute->m_DOS_Game;
+}
+
+LONG CVlplayDoc::GetProgramUnique(int index) {
+  return HasProgram(index) ? m_pExecute->m_Unique : 0;
+}
+
+LONG CVlplayDoc::GetProgramUserOrder(int index) {
+  return HasProgram(index) ? m_pExecute->m_User_Order : -1;
+}
+
+BOOL CVlplayDoc::SetProgramUserOrder(int index, LONG value) {
+  try {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+    m_pExecute->Edit();
+    m_pExecute->m_User_Order = value;
+    m_pExecute->Update();
+    return TRUE;
+  } catch (...) {
+    if (m_pExecute) m_pExecute->CancelUpdate();
+    return FALSE;
+  }
+}
+
+BOOL CVlplayDoc::GetProgram(int index, CExecItem& item) {
+  if (!HasProgram(index)) return FALSE;
+  m_pExecute->CopyToItem(item);
+  if (m_pExecute->m_CD_Title.isEmpty()) item.m_CD_Title = m_pExecute->m_Title;
+  return TRUE;
+}
+
+BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
+  try {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+    m_pExecute->Edit();
+    m_pExecute->CopyFromItem(item);
+    m_pExecute->Update();
+  } catch (...) {
+    if (m_pExecute) m_pExecute->CancelUpdate();
+    return FALSE;
+  }
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
+  return TRUE;
+}
+
+BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
+  if (!m_pExecute || !m_pExecute->CanUpdate()) return FALSE;
+  CDaoDatabase& db = m_pExecute->Database();
+  try {
+    // The row and its user order are one change: a failure leaves no half-made row.
+    db.BeginTrans();
+    m_pExecute->AddNew();
+    m_pExecute->CopyFromItem(item);
+    m_pExecute->m_Installed = TRUE;
+    m_pExecute->m_Category = static_cast<LONG>(GetCurrentCategory());
+    m_pExecute->Update();
+    m_pExecute->SetBookmark(m_pExecute->GetLastModifiedBookmark());
+    m_pExecute->Edit();
+    m_pExecute->m_User_Order = m_pExecute->m_Unique;
+    m_pExecute->Update();
+    db.CommitTrans();
+    m_pExecute->Requery();
+    m_pExecute->CountRows();
+  } catch (...) {
+    m_pExecute->CancelUpdate();
+    try {
+      db.Rollback();
+      m_pExecute->Requery();
+      m_pExecute->CountRows();
+    } catch (...) {
+    }
+    return FALSE;
+  }
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
+  return TRUE;
+}
+
+BOOL CVlplayDoc::DeleteProgram(int index) {
+  try {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+    m_pExecute->Delete();
+    m_pExecute->CountRows();
+  } catch (...) {
+    return FALSE;
+  }
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
+  return TRUE;
+}
+
+void CVlplayDoc::RenameProgram(int index, const QString& title) {
+  try {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return;
+    m_pExecute->Edit();
+    m_pExecute->m_Title = title;
+    m_pExecute->Update();
+  } catch (...) {
+    if (m_pExecute) m_pExecute->CancelUpdate();
+  }
+}
+
+BOOL CVlplayDoc::SetProgramCategory(int index, UINT category) {
+  try {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+    m_pExecute->Edit();
+    m_pExecute->m_Category = static_cast<LONG>(category);
+    m_pExecute->Update();
+    return TRUE;
+  } catch (...) {
+    if (m_pExecute) m_pExecute->CancelUpdate();
+    return FALSE;
+  }
+}
+
+BOOL CVlplayDoc::MoveProgram(int target, int moved) {
+  const LONG unique = GetProgramUnique(moved);
+  const LONG order = GetProgramUserOrder(target);
+  if (order == -1) {
+    LONG largest = 0;
+    if (m_pExecute && !(m_pExecute->IsBOF() && m_pExecute->IsEOF())) {
+      for (m_pExecute->MoveFirst(); !m_pExecute->IsEOF(); m_pExecute->MoveNext())
+        largest = std::max(largest, m_pExecute->m_User_Order);
+    }
+    const int pos = FindProgramByUnique(unique);
+    if (pos >= 0) SetProgramUserOrder(pos, largest + 1);
+  } else {
+    m_pExecute->Database().Execute(
+        QStringLiteral("UPDATE [Execute] SET [Execute].[User Order] = [Execute].[User Order] + 1 "
+                       "WHERE [Execute].[User Order] >= %1 And [Execute].[Category] = %2")
+            .arg(order)
+            .arg(GetCurrentCategory()));
+    const int pos = FindProgramByUnique(unique);
+    if (pos >= 0) SetProgramUserOrder(pos, order);
+  }
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
+  return TRUE;
+}
+
+int CVlplayDoc::FindProgramByTitle(const QString& title) {
+  if (!m_pExecute) return -1;
+  try {
+    if (!m_pExecute->FindFirst(QStringLiteral("[Execute].[Title] = ?"), {title})) return -1;
+    return static_cast<int>(m_pExecute->GetAbsolutePosition());
+  } catch (const CDaoException&) {
+    return -1;
+  }
+}
+
+int CVlplayDoc::FindProgramByUnique(LONG unique) {
+  if (!m_pExecute) return -1;
+  try {
+    if (!m_pExecute->FindFirst(QStringLiteral("[Execute].[Unique] = %1").arg(unique))) return -1;
+    return static_cast<int>(m_pExecute->GetAbsolutePosition());
+  } catch (const CDaoException&) {
+    return -1;
+  }
+}
+
+void CVlplayDoc::Refresh() {
+  if (!m_pExecute) return;
+  try {
+    m_pExecute->Requery();
+    m_pExecute->CountRows();
+  } catch (const CDaoException&) {
+    m_pExecute->m_nCount = 0;
+  }
+}
+
+BOOL CVlplayDoc::SelectCategory(UINT category) {
+  if (!m_pExecute) return FALSE;
+  try {
+    m_pExecute->SetCategory(category, TRUE);
+  } catch (const CDaoException&) {
+    m_pExecute->m_nCount = 0;
+  }
+  if (GetStoredSortMode(category) == 1)
+    SortByTitle();
+  else
+    SortByUserOrder();
+  return TRUE;
+}
+
+UINT CVlplayDoc::GetCurrentCategory() const {
+  return m_pExecute ? static_cast<UINT>(m_pExecute->m_nCategory) : 0;
+}
+
+bool CVlplayDoc::PositionContents(UINT category) {
+  if (!m_pContents || (m_pContents->IsBOF() && m_pContents->IsEOF())) return false;
+  m_pContents->MoveFirst();
+  m_pContents->Move(static_cast<long>(category));
+  return !m_pContents->IsEOF();
+}
+
+QString CVlplayDoc::GetCategoryName(UINT category) {
+  try {
+    return PositionContents(category) ? m_pContents->m_Title : QString();
+  } catch (const CDaoException&) {
+    return QString();
+  }
+}
+
+QString CVlplayDoc::GetCategoryPicture(UINT category) {
+  try {
+    return PositionContents(category) ? m_pContents->m_Bitmap : QString();
+  } catch (const CDaoException&) {
+    return QString();
+  }
+}
+
+void CVlplayDoc::RenameCategory(UINT category, const QString& name) {
+  if (!PositionContents(category) || !m_pContents->CanUpdate()) return;
+  m_pContents->Edit();
+  m_pContents->m_Title = name;
+  try {
+    m_pContents->Update();
+  } catch (...) {
+    m_pContents->CancelUpdate();
+    throw;
+  }
+}
+
+BOOL CVlplayDoc::SetSort(int mode) {
+  if (!m_pExecute || !m_pExecute->SetSortOrder(mode)) return FALSE;
+  const UINT category = GetCurrentCategory();
+  // Before any category is chosen (100) there is no flag or stored mode to set.
+  if (category < 4) {
+    m_bSortByTitle[category] = mode == 1;
+    StoreSortMode(category, mode);
+  }
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
+  return TRUE;
+}
+
+BOOL CVlplayDoc::SortByTitle() { return SetSort(1); }
+BOOL CVlplayDoc::SortByUserOrder() { return SetSort(0); }
+
+BOOL CVlplayDoc::GetSortMode() const {
+  const UINT category = GetCurrentCategory();
+  return category < 4 ? m_bSortByTitle[category] : FALSE;
+}
+
+int CVlplayDoc::GetStoredSortMode(UINT category) const {
+  return static_cast<int>(platform::GetProfileInt(kConfigSection, SortKey(category), 0));
+}
+
+void CVlplayDoc::StoreSortMode(UINT category, int mode) {
+  platform::WriteProfileInt(kConfigSection, SortKey(category), mode);
+}
+
+BOOL CVlplayDoc::GetFirstPublisher(QString& name) {
+  delete m_pPublishers;
+  m_pPublishers = nullptr;
+  auto* set = new CPublisherSet;
+  try {
+    set->Open();
+  } catch (...) {
+    delete set;
+    throw;
+  }
+  if (set->IsBOF() && set->IsEOF()) {
+    delete set;
+    return FALSE;
+  }
+  m_pPublishers = set;
+  m_pPublishers->MoveFirst();
+  name = m_pPublishers->m_Publisher;
+  return TRUE;
+}
+
+BOOL CVlplayDoc::GetNextPublisher(QString& name) {
+  if (!m_pPublishers) return FALSE;
+  if (m_pPublishers->IsEOF()) {
+    delete m_pPublishers;
+    m_pPublishers = nullptr;
+    return FALSE;
+  }
+  m_pPublishers->MoveNext();
+  name = m_pPublishers->m_Publisher;
+  return TRUE;
+}

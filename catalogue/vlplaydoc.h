@@ -1,0 +1,89 @@
+#pragma once
+// The program's only document: the open catalogue, served to the views as four
+// categories and, for the current category, programs addressed by their 0-based
+// position in the current order. [Unique] is a program's stable identity.
+#include <QIcon>
+#include <QString>
+#include <memory>
+
+#include "platform/document.h"
+#include "platform/win32.h"
+
+class CDataContents;
+class CDataExecute;
+class CExecItem;
+class CPublisherSet;
+
+// View-update hints (1, 2 and 3 are the view types the frame switched to).
+constexpr long HINT_CATEGORY_NAMES = 3000;
+constexpr long HINT_PROGRAMS_CHANGED = 3001;
+constexpr long HINT_CATALOGUE_CHANGED = 3002;
+
+class CVlplayDoc : public platform::CDocument {
+ public:
+  // Opens the catalogue; m_bDatabaseOpen tells whether that worked.
+  CVlplayDoc();
+  ~CVlplayDoc() override;
+
+  // Merges a pending update file into the catalogue (once, at start-up).
+  bool OnNewDocument() override;
+
+  // Programs of the current category.
+  int GetProgramCount() const;
+  BOOL HasProgram(int index);
+  QString GetProgramTitle(int index);
+  QString GetProgramPath(int index);
+  QString GetProgramBitmap(int index);
+  QString GetProgramIconFile(int index);
+  QIcon LoadProgramIcon(int index);
+  BOOL IsProgramInstalled(int index);
+  BOOL IsWindowsProgram(int index);
+  LONG GetProgramUnique(int index);
+  LONG GetProgramUserOrder(int index);
+  BOOL SetProgramUserOrder(int index, LONG value);
+  BOOL GetProgram(int index, CExecItem& item);
+  BOOL UpdateProgram(int index, const CExecItem& item);
+  BOOL AddProgram(const CExecItem& item);
+  BOOL DeleteProgram(int index);
+  void RenameProgram(int index, const QString& title);
+  BOOL SetProgramCategory(int index, UINT category);
+  // Puts the program at `moved` in front of the one at `target` in the user order
+  // (at the end when there is none); throws CDaoException when the renumbering
+  // statement fails.
+  BOOL MoveProgram(int target, int moved);
+  int FindProgramByTitle(const QString& title);
+  int FindProgramByUnique(LONG unique);
+  void Refresh();
+
+  // Categories and order.
+  BOOL SelectCategory(UINT category);
+  UINT GetCurrentCategory() const;
+  QString GetCategoryName(UINT category);
+  QString GetCategoryPicture(UINT category);
+  // Throws CDaoException when the row cannot be written.
+  void RenameCategory(UINT category, const QString& name);
+  BOOL SortByTitle();
+  BOOL SortByUserOrder();
+  BOOL GetSortMode() const;
+  int GetStoredSortMode(UINT category) const;
+  void StoreSortMode(UINT category, int mode);
+
+  // Publishers for the install wizard: ends with one empty name, then FALSE.
+  // Throw CDaoException when the list cannot be read.
+  BOOL GetFirstPublisher(QString& name);
+  BOOL GetNextPublisher(QString& name);
+
+  CDataExecute* Execute() const { return m_pExecute; }
+
+  CPublisherSet* m_pPublishers = nullptr;
+  BOOL m_bSortByTitle[4] = {FALSE, FALSE, FALSE, FALSE};
+  BOOL m_bDatabaseOpen = FALSE;
+  CDataContents* m_pContents = nullptr;
+  CDataExecute* m_pExecute = nullptr;
+
+ private:
+  // Moves m_pExecute to the program at index; FALSE when there is none.
+  bool Position(int index);
+  bool PositionContents(UINT category);
+  BOOL SetSort(int mode);
+};
