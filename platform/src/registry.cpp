@@ -296,6 +296,7 @@ class Store {
     FileLock lock(path + ".lock");
     if (!lock.Held()) return ERROR_CANTWRITE;
     if (Refresh(true) != LoadState::Ok) return ERROR_CANTWRITE;
+    if (!m_sweptTemporaries) SweepTemporaries(path);
     LONG rc = fn(m_root);
     if (rc != ERROR_SUCCESS) return rc;
     if (!Save(path)) {
@@ -348,6 +349,19 @@ class Store {
     return f.commit();
   }
 
+  // A writer killed in the middle of a save leaves its temporary file behind. With
+  // the lock held no save is under way, so such files are stale.
+  void SweepTemporaries(const QString& path) {
+    m_sweptTemporaries = true;
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    QDir dir = info.absoluteDir();
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files)) {
+      if (name.size() == prefix.size() + 6 && !name.endsWith(QLatin1String(".lock")))
+        dir.remove(name);
+    }
+  }
+
   void Report(const QString& text) {
     if (m_reported.count(text)) return;
     m_reported.insert(text);
@@ -358,6 +372,7 @@ class Store {
   Node m_root;
   Stamp m_stamp;
   bool m_loaded = false;
+  bool m_sweptTemporaries = false;
   LoadState m_state = LoadState::Ok;
   std::set<QString> m_reported;
 };

@@ -1,0 +1,110 @@
+// A second process for the platform tests. It inherits the test's XDG folders, so
+// it sees the same registry store and per-user names.
+//   hammer                 rewrites a consistent set of values forever
+//   writer <prefix> <n>    writes values <prefix>0 .. <prefix>n-1 to Software\Writers
+//   report <file> [args]   writes its working folder and arguments to file
+//   hold <name>            takes the named object and prints each request it gets
+//   send <name> <text>     takes the named object or hands text to its owner
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+#include "platform/instance.h"
+#include "platform/registry.h"
+
+using namespace platform;
+
+namespace {
+
+HKEY CreateKey(const QString& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                     nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
+    std::exit(2);
+  }
+  return key;
+}
+
+int Hammer() {
+  HKEY key = CreateKey("Software\\Hammer");
+  for (DWORD i = 1;; ++i) {
+    // Three values that always change together; the blob makes each save slow
+    // enough to be killed in the middle.
+    QByteArray blob(256 * 1024, static_cast<char>(i & 0xff));
+    RegSetValueEx(key, "Blob", 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.constData()),
+                  static_cast<DWORD>(blob.size()));
+    RegSetStringValue(key, "Text", QString::number(i));
+    RegSetDwordValue(key, "Counter", i);
+    if (i == 1) {
+      std::printf("started\n");
+      std::fflush(stdout);
+    }
+  }
+}
+
+int Writer(const QString& prefix, int count) {
+  HKEY key = CreateKey("Software\\Writers");
+  for (int i = 0; i < count; ++i) {
+    if (RegSetDwordValue(key, prefix + QString::number(i), static_cast<DWORD>(i)) != ERROR_SUCCESS)
+      return 3;
+  }
+  RegCloseKey(key);
+  return 0;
+}
+
+int Report(const QStringList& args) {
+  QFile f(args.value(0));
+  if (!f.open(QIODevice::WriteOnly)) return 2;
+  QByteArray out = QDir::currentPath().toUtf8() + "\n";
+  for (qsizetype i = 1; i < args.size(); ++i) out += args[i].toUtf8() + "\n";
+  f.write(out);
+  return 0;
+}
+
+int Hold(const QString& name) {
+  NamedInstance instance(name);
+  if (instance.Acquire() != NamedInstance::Result::Acquired) {
+    std::printf("not acquired\n");
+    return 1;
+  }
+  instance.SetRequestHandler([](const QString& text) {
+    std::printf("request %s\n", qPrintable(text));
+    std::fflush(stdout);
+  });
+  std::printf("acquired\n");
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}
+
+int Send(const QString& name, const QString& text) {
+  NamedInstance instance(name);
+  switch (instance.Acquire()) {
+    case NamedInstance::Result::Acquired:
+      std::printf("acquired\n");
+      return 0;
+    case NamedInstance::Result::AlreadyExists:
+      std::printf(NamedInstance::SendRequest(name, text) ? "exists sent\n" : "exists unsent\n");
+      return 0;
+    case NamedInstance::Result::Failed:
+      std::printf("failed\n");
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  const QString mode = args.isEmpty() ? QString() : args.takeFirst();
+  if (mode == "hammer") return Hammer();
+  if (mode == "writer" && args.size() == 2) return Writer(args[0], args[1].toInt());
+  if (mode == "report" && !args.isEmpty()) return Report(args);
+  if (mode == "hold" && args.size() == 1) return Hold(args[0]);
+  if (mode == "send" && args.size() == 2) return Send(args[0], args[1]);
+  std::fprintf(stderr, "usage: platform_helper hammer|writer|report|hold|send ...\n");
+  return 2;
+}
