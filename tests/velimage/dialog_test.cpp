@@ -19,9 +19,11 @@ using namespace platform;
 
 namespace {
 
+// Texts of the labels that show when w does.
 QStringList LabelTexts(const QWidget* w) {
   QStringList texts;
-  for (const QLabel* label : w->findChildren<QLabel*>()) texts << label->text();
+  for (const QLabel* label : w->findChildren<QLabel*>())
+    if (label->isVisibleTo(w)) texts << label->text();
   return texts;
 }
 
@@ -56,6 +58,7 @@ TEST(VelImageDialogs, AboutBoxShowsItsTextsAndReturnsAfterOk) {
     texts = LabelTexts(box);
     auto* ok = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(box, IDOK));
     ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible());
     ok->click();
   });
   // Never hang: whatever is still open after a while is closed.

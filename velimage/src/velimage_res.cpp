@@ -15,9 +15,9 @@ const tessel41::DialogTemplate kAboutBox = {
     55,
     "About VelImage Control",
     {
-        {IDC_STATIC, "Static", SS_ICON, "#1", 10, 10, 20, 20},
-        {IDC_STATIC, "Static", SS_LEFT | SS_NOPREFIX, "Velmora Picture Control, Version 1.0", 40, 10, 170, 8},
-        {IDOK, "Button", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, "OK", 221, 7, 32, 14},
+        {IDC_STATIC, "Static", WS_CHILD | WS_VISIBLE | SS_ICON, "#1", 10, 10, 20, 20},
+        {IDC_STATIC, "Static", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, "Velmora Picture Control, Version 1.0", 40, 10, 170, 8},
+        {IDOK, "Button", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, "OK", 221, 7, 32, 14},
     },
 };
 
@@ -28,7 +28,7 @@ const tessel41::DialogTemplate kPropPage = {
     62,
     "",
     {
-        {IDC_STATIC, "Static", SS_LEFT,
+        {IDC_STATIC, "Static", WS_CHILD | WS_VISIBLE | SS_LEFT,
          "TODO: Place controls to manipulate properties of VelImage Control on this dialog.", 7, 25, 229, 16},
     },
 };

@@ -1,7 +1,5 @@
 #include "velimagectrl.h"
 
-#include <QAbstractButton>
-#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -11,8 +9,7 @@
 #include "platform/drivemap.h"
 #include "tessel41/dibpal.h"
 #include "tessel41/dib.h"
-#include "tessel41/dlgitem.h"
-#include "tessel41/dlgtemplate.h"
+#include "tessel41/dialogex.h"
 #include "tessel41/theme.h"
 #include "velimage_res.h"
 
@@ -41,15 +38,41 @@ CVelImageCtrl::~CVelImageCtrl() {
 
 void CVelImageCtrl::DestroyIcon() { m_hIcon.reset(); }
 
+namespace {
+// The About box is a template of VELIMAGE's module: that module is the current
+// resource module while the dialog is built, and the caller's again once it runs.
+class CAboutDlg : public CDialogEx {
+ public:
+  explicit CAboutDlg(QWidget* parent) : CDialogEx(velimage::IDD_ABOUTBOX_VELIMAGE, parent) {}
+
+  int DoModal() override {
+    m_previous = tessel41::CurrentResourceModule();
+    m_restored = false;
+    tessel41::SetCurrentResourceModule(&velimage::Module());
+    const int result = CDialogEx::DoModal();
+    Restore();
+    return result;
+  }
+  BOOL OnInitDialog() override {
+    Restore();
+    return CDialogEx::OnInitDialog();
+  }
+
+ private:
+  void Restore() {
+    if (m_restored) return;
+    tessel41::SetCurrentResourceModule(m_previous);
+    m_restored = true;
+  }
+  platform::HINSTANCE m_previous = nullptr;
+  bool m_restored = true;
+};
+}  // namespace
+
 void CVelImageCtrl::AboutBox() {
-  const tessel41::DialogTemplate* tpl =
-      tessel41::FindDialogTemplate(&velimage::Module(), velimage::IDD_ABOUTBOX_VELIMAGE);
-  if (!tpl) return;
-  QDialog dlg(this);
-  tessel41::BuildDialog(*tpl, &dlg, &velimage::Module());
-  if (auto* ok = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(&dlg, IDOK)))
-    QObject::connect(ok, &QAbstractButton::clicked, &dlg, &QDialog::accept);
-  dlg.exec();
+  velimage::Module();  // makes sure the module's templates are registered
+  CAboutDlg dlg(this);
+  dlg.DoModal();
 }
 
 BOOL CVelImageCtrl::SetImage(const QString& path) {
