@@ -197,7 +197,10 @@ void CDIB::FreeImage() {
   if (!m_hResource) {
     std::free(m_pBitmapInfo);
     std::free(m_pBits);
+  } else if (m_bInfoOwned) {
+    std::free(m_pBitmapInfo);
   }
+  m_bInfoOwned = false;
   m_pBitmapInfo = nullptr;
   m_pBits = nullptr;
   m_hResource = nullptr;
@@ -248,6 +251,8 @@ BOOL CDIB::Create(int width, int height) {
 
 BOOL CDIB::Load(HINSTANCE hInst, const QString& name) {
   if (m_hResource) {  // forget an image used in place
+    if (m_bInfoOwned) std::free(m_pBitmapInfo);
+    m_bInfoOwned = false;
     m_pBitmapInfo = nullptr;
     m_pBits = nullptr;
     m_nBitsSize = 0;
@@ -280,7 +285,17 @@ BOOL CDIB::Load(HINSTANCE hInst, const QString& name) {
   if (offset > size) return FALSE;
   const std::size_t bitsSize = size - offset;
   if (std::int64_t(bitsSize) < NeededBytes(h)) return FALSE;
-  m_pBitmapInfo = reinterpret_cast<BITMAPINFO*>(const_cast<BYTE*>(data));
+  if (reinterpret_cast<std::uintptr_t>(data) % alignof(BITMAPINFO) == 0) {
+    m_pBitmapInfo = reinterpret_cast<BITMAPINFO*>(const_cast<BYTE*>(data));
+  } else {
+    // The header is read through a struct, so a header that the resource file puts at
+    // an odd address is copied (1064 bytes at most); the pixels stay in place.
+    auto* info = static_cast<BITMAPINFO*>(std::calloc(1, kHeaderBlockSize));
+    if (!info) return FALSE;
+    std::memcpy(info, data, offset);
+    m_pBitmapInfo = info;
+    m_bInfoOwned = true;
+  }
   m_pBits = const_cast<BYTE*>(data + offset);
   m_nBitsSize = bitsSize;
   m_hResource = res.data;
@@ -370,6 +385,8 @@ bool CDIB::MakeWritable() {
   const int n = std::clamp(GetNumClrEntries(), 0, 256);
   std::memcpy(info, m_pBitmapInfo, 40 + std::size_t(n) * 4);
   std::memcpy(bits, m_pBits, m_nBitsSize);
+  if (m_bInfoOwned) std::free(m_pBitmapInfo);
+  m_bInfoOwned = false;
   m_pBitmapInfo = info;
   m_pBits = bits;
   m_hResource = nullptr;

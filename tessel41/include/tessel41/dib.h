@@ -183,6 +183,7 @@ class CDIB {
   bool IsPlain8Bit() const;
 
   std::size_t m_nBitsSize = 0;  // bytes valid at m_pBits
+  bool m_bInfoOwned = false;    // a resource's header copied for alignment
   mutable bool m_bImageStale = true;
   mutable QImage* m_pImage = nullptr;
 };
