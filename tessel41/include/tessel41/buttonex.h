@@ -61,6 +61,11 @@ class CButtonEx : public QObject {
     m_pFont = pFont;
     m_bUseCustomFont = 1;
   }
+  // The caption font in use: null until the first custom-font caption is drawn.
+  const QFont* GetFont() const { return m_pFont; }
+  COLORREF GetTextClr() const { return m_crText; }
+  COLORREF GetDisabledTextClr() const { return m_crDisabledText; }
+  COLORREF GetFocusClr() const { return m_crFocus; }
   void UseSystemFont() { m_bUseCustomFont = 0; }
   void UseCustomFont() { m_bUseCustomFont = 1; }
   BOOL IsUsingCustomFont() const { return m_bUseCustomFont == 1; }
