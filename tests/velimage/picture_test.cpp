@@ -82,10 +82,16 @@ TEST_F(Picture, BitmapsAreCentredOneToOneOrStretchedTwoPixelsIn) {
 
 TEST_F(Picture, AnIconNamedInCapitalsShowsCentredAtThirtyTwoPixels) {
   ASSERT_TRUE(image_.SetImage(Ico()));
-  const QImage shot = Shown();
+  QImage shot = Shown();
   EXPECT_EQ(vitest::BoundsOfColour(shot, kGreen), QRect(84, 59, 32, 32));
   EXPECT_TRUE(vitest::AllColour(shot, QRect(84, 59, 32, 32), kGreen));
   EXPECT_EQ(vitest::CountColour(shot, shot.rect(), kBlue), 0);
+
+  // A file without the default size: its nearest image, brought to 32 x 32.
+  ASSERT_TRUE(image_.SetImage(File(QStringLiteral("BIG.ICO"), vitest::MakeIco({{48, kBlue}}))));
+  shot = Shown();
+  EXPECT_EQ(vitest::BoundsOfColour(shot, kBlue), QRect(84, 59, 32, 32));
+  EXPECT_TRUE(vitest::AllColour(shot, QRect(84, 59, 32, 32), kBlue));
 }
 
 TEST_F(Picture, AFolderNamedLikeAnIconTakesTheIconPath) {
