@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -68,6 +69,43 @@ QString StripMnemonic(const QString& text) {
   return out;
 }
 
+// The platform's group box: an etched frame with its title set into the top line;
+// inside, the dialog's background shows untouched.
+class GroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const QString title = StripMnemonic(this->title());
+    const int top = fm.height() / 2;
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    const int textLeft = 6;
+    const int textWidth = title.isEmpty() ? 0 : fm.horizontalAdvance(title) + 4;
+    p.save();
+    if (textWidth) {
+      QRegion clip(rect());
+      clip -= QRegion(textLeft, 0, textWidth, fm.height());
+      p.setClipRegion(clip);
+    }
+    const QColor dark = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    p.setPen(dark);
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(light);
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    p.restore();
+    if (textWidth) {
+      p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                               QPalette::WindowText));
+      p.drawText(QRect(textLeft + 2, 0, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                 title);
+    }
+  }
+};
+
 QPixmap LoadIcon(HINSTANCE module, UINT id) {
   QPixmap pm;
   if (!module || !id) return pm;
@@ -103,7 +141,7 @@ QWidget* MakeButton(const DialogItemTemplate& item, const QString& text, QWidget
     case BS_GROUPBOX: {
       // A group box is only a frame with a title; its "contents" are siblings that
       // come after it, so it must not take their mouse input.
-      auto* group = new QGroupBox(StripMnemonic(text), parent);
+      auto* group = new GroupBox(text, parent);
       group->setAttribute(Qt::WA_TransparentForMouseEvents);
       group->setFocusPolicy(Qt::NoFocus);
       return group;
