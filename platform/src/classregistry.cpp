@@ -53,16 +53,17 @@ bool GUIDFromString(const QString& text, GUID* guid) {
       if (c != QLatin1Char('-')) return false;
       continue;
     }
-    if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
-      return false;
+    const char16_t u = c.unicode();
+    if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'))) return false;
     hex += c;
   }
+  // Every character is a hexadecimal digit now, so the conversions cannot fail.
   GUID g{};
-  bool ok = true;
-  g.Data1 = hex.mid(0, 8).toUInt(&ok, 16);
-  g.Data2 = static_cast<std::uint16_t>(hex.mid(8, 4).toUInt(&ok, 16));
-  g.Data3 = static_cast<std::uint16_t>(hex.mid(12, 4).toUInt(&ok, 16));
-  for (int i = 0; i < 8; ++i) g.Data4[i] = static_cast<std::uint8_t>(hex.mid(16 + 2 * i, 2).toUInt(&ok, 16));
+  g.Data1 = hex.mid(0, 8).toUInt(nullptr, 16);
+  g.Data2 = static_cast<std::uint16_t>(hex.mid(8, 4).toUInt(nullptr, 16));
+  g.Data3 = static_cast<std::uint16_t>(hex.mid(12, 4).toUInt(nullptr, 16));
+  for (int i = 0; i < 8; ++i)
+    g.Data4[i] = static_cast<std::uint8_t>(hex.mid(16 + 2 * i, 2).toUInt(nullptr, 16));
   if (guid) *guid = g;
   return true;
 }
@@ -327,6 +328,10 @@ HRESULT CoGetClassObject(const CLSID& clsid, IClassFactory** factory) {
   *factory = nullptr;
   const QString path = InprocServerPath(clsid);
   if (path.isEmpty()) return REGDB_E_CLASSNOTREG;
+  // Registration always records an absolute path; a relative one would load whatever
+  // library of that name sits in the current folder, which follows the programs the
+  // launcher starts.
+  if (QFileInfo(path).isRelative()) return CO_E_DLLNOTFOUND;
   Server* server = nullptr;
   HRESULT hr = LoadServer(path, &server);
   if (FAILED(hr)) return hr;

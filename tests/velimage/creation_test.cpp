@@ -2,6 +2,7 @@
 // and clean failures.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -46,7 +47,10 @@ TEST(CreationByClassId, FailsCleanlyWhenTheControlCannotBeMade) {
       {"library damaged", damaged, CO_E_ERRORINDLL},
       {"not a library", garbage, CO_E_ERRORINDLL},
       {"no class objects", noEntryPoints, CO_E_ERRORINDLL},
+      // Found only through the current folder, which follows the programs started.
+      {"relative path", QFileInfo(vitest::ModulePath()).fileName(), CO_E_DLLNOTFOUND},
   };
+  QDir::setCurrent(QFileInfo(vitest::ModulePath()).absolutePath());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.library.isEmpty()) {

@@ -153,6 +153,7 @@ TEST(ClassIds, TextFormRoundTripsAndRejectsMalformedText) {
   EXPECT_EQ(StringFromGUID(g), QStringLiteral("{116D62C4-49E5-4069-BFDD-E8E634727F90}"));
   for (const char* bad : {"", "116D62C4-49E5-4069-BFDD-E8E634727F90", "{116D62C4-49E5-4069-BFDD-E8E634727F9}",
                           "{116D62C4-49E5-4069-BFDD-E8E634727F9G}", "{116D62C4049E5-4069-BFDD-E8E634727F90}",
-                          "{116D62C4-49E5-4069-BFDD-E8E634727F900}"})
-    EXPECT_FALSE(GUIDFromString(QString::fromLatin1(bad), &g)) << bad;
+                          "{116D62C4-49E5-4069-BFDD-E8E634727F900}",
+                          "{116D62C4-49E5-4069-BFDD-E8E634727F\u0669\u0660}"})
+    EXPECT_FALSE(GUIDFromString(QString::fromUtf8(bad), &g)) << bad;
 }
