@@ -231,8 +231,10 @@ BOOL CVlplayDoc::MoveProgram(int target, int moved) {
     const int pos = FindProgramByUnique(unique);
     if (pos >= 0) SetProgramUserOrder(pos, largest + 1);
   } else {
+    // Shifts the target and every program after it in the category up by one. (The
+    // column set is named without its table: SQLite does not take it qualified.)
     m_pExecute->Database().Execute(
-        QStringLiteral("UPDATE [Execute] SET [Execute].[User Order] = [Execute].[User Order] + 1 "
+        QStringLiteral("UPDATE [Execute] SET [User Order] = [Execute].[User Order] + 1 "
                        "WHERE [Execute].[User Order] >= %1 And [Execute].[Category] = %2")
             .arg(order)
             .arg(GetCurrentCategory()));

@@ -1,0 +1,218 @@
+// The catalogue document on real catalogue files and the real settings store.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "catalogue/dataexecute.h"
+#include "catalogue/execitem.h"
+#include "catalogue/vlplaydoc.h"
+#include "catalogue_fixture.h"
+#include "platform/profile.h"
+
+using cattest::Row;
+
+namespace {
+
+struct HintView : platform::CView {
+  std::vector<long> hints;
+  void OnUpdate(platform::CView*, long hint, void*) override { hints.push_back(hint); }
+};
+
+QStringList Titles(CVlplayDoc& doc) {
+  QStringList out;
+  for (int i = 0; i < doc.GetProgramCount(); ++i) out << doc.GetProgramTitle(i);
+  return out;
+}
+
+QList<LONG> Orders(CVlplayDoc& doc) {
+  QList<LONG> out;
+  for (int i = 0; i < doc.GetProgramCount(); ++i) out << doc.GetProgramUserOrder(i);
+  return out;
+}
+
+}  // namespace
+
+TEST(Document, CatalogueThatCannotBeOpened) {
+  {
+    CVlplayDoc doc;  // no catalogue file at all
+    EXPECT_FALSE(doc.m_bDatabaseOpen);
+    EXPECT_FALSE(QFileInfo::exists(cattest::CataloguePath()));
+    EXPECT_EQ(doc.GetProgramCount(), 0);
+    EXPECT_FALSE(doc.SelectCategory(0));
+    EXPECT_EQ(doc.GetCurrentCategory(), 0u);
+    EXPECT_EQ(doc.GetCategoryName(0), QString());
+    EXPECT_FALSE(doc.AddProgram(CExecItem()));
+    EXPECT_EQ(doc.FindProgramByTitle("x"), -1);
+    EXPECT_TRUE(doc.OnNewDocument());
+  }
+  cattest::MakeCatalogue({});
+  cattest::Answers answers;
+  {
+    // [Contents] opens but [Execute] does not.
+    CDaoDatabase db;
+    db.Open(cattest::CataloguePath());
+    db.Execute(QStringLiteral("DROP TABLE [Execute]"));
+  }
+  CVlplayDoc doc;
+  EXPECT_FALSE(doc.m_bDatabaseOpen);
+  EXPECT_EQ(doc.m_pContents, nullptr);
+  EXPECT_EQ(doc.m_pExecute, nullptr);
+}
+
+TEST(Document, EmptyCategoryGivesFailureValues) {
+  cattest::MakeCatalogue({{"A", "P", 1}});
+  CVlplayDoc doc;
+  ASSERT_TRUE(doc.m_bDatabaseOpen);
+  EXPECT_EQ(doc.GetCurrentCategory(), 100u);
+  ASSERT_TRUE(doc.SelectCategory(2));
+  EXPECT_EQ(doc.GetProgramCount(), 0);
+  CExecItem item;
+  for (int index : {0, 1, -1}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(doc.HasProgram(index));
+    EXPECT_EQ(doc.GetProgramTitle(index), QString());
+    EXPECT_EQ(doc.GetProgramPath(index), QString());
+    EXPECT_FALSE(doc.IsProgramInstalled(index));
+    EXPECT_TRUE(doc.IsWindowsProgram(index));
+    EXPECT_EQ(doc.GetProgramUnique(index), 0);
+    EXPECT_EQ(doc.GetProgramUserOrder(index), -1);
+    EXPECT_FALSE(doc.GetProgram(index, item));
+    EXPECT_FALSE(doc.UpdateProgram(index, item));
+    EXPECT_FALSE(doc.DeleteProgram(index));
+    EXPECT_FALSE(doc.SetProgramCategory(index, 1));
+  }
+  EXPECT_TRUE(doc.SelectCategory(4));  // refused by the record set: nothing changes
+  EXPECT_EQ(doc.GetCurrentCategory(), 2u);
+}
+
+TEST(Document, MoveProgramRenumbersTheCategory) {
+  cattest::MakeCatalogue({{"P1", "P", 1, 1, 1}, {"P3", "P", 1, 1, 3}, {"P5", "P", 1, 1, 5},
+                          {"P7", "P", 1, 1, 7}, {"Other", "P", 0, 1, 4}});
+  CVlplayDoc doc;
+  HintView view;
+  doc.AddView(&view);
+  doc.SelectCategory(1);
+  ASSERT_EQ(Titles(doc), (QStringList{"P1", "P3", "P5", "P7"}));
+  // 7 in front of 3: the statement gives 1, 4, 6, 8, then the moved one gets 3.
+  view.hints.clear();
+  EXPECT_TRUE(doc.MoveProgram(1, 3));
+  EXPECT_EQ(view.hints, std::vector<long>{HINT_PROGRAMS_CHANGED});
+  doc.Refresh();
+  EXPECT_EQ(Titles(doc), (QStringList{"P1", "P7", "P3", "P5"}));
+  EXPECT_EQ(Orders(doc), (QList<LONG>{1, 3, 4, 6}));
+  // Behind the last program: the largest order plus one. Other categories stay.
+  EXPECT_TRUE(doc.MoveProgram(4, 0));
+  doc.Refresh();
+  EXPECT_EQ(Titles(doc), (QStringList{"P7", "P3", "P5", "P1"}));
+  EXPECT_EQ(Orders(doc), (QList<LONG>{3, 4, 6, 7}));
+  EXPECT_TRUE(cattest::Rows(cattest::CataloguePath()).contains("Other|P|0|1|4"));
+}
+
+TEST(Document, AddGetUpdateDeletePrograms) {
+  cattest::MakeCatalogue({{"Old", "P", 2, 1}});
+  CVlplayDoc doc;
+  HintView view;
+  doc.AddView(&view);
+  doc.SelectCategory(2);
+  view.hints.clear();
+
+  CExecItem item;
+  item.m_Title = QStringLiteral("New");
+  item.m_Category = 0;
+  item.m_Installed = FALSE;
+  ASSERT_TRUE(doc.AddProgram(item));
+  EXPECT_EQ(doc.GetProgramCount(), 2);
+  const int pos = doc.FindProgramByTitle(QStringLiteral("NEW"));
+  ASSERT_EQ(pos, 1);
+  const LONG unique = doc.GetProgramUnique(pos);
+  EXPECT_EQ(unique, 2);
+  EXPECT_EQ(doc.GetProgramUserOrder(pos), unique);
+  EXPECT_TRUE(doc.IsProgramInstalled(pos));
+  EXPECT_EQ(doc.FindProgramByUnique(unique), pos);
+  EXPECT_EQ(doc.FindProgramByUnique(99), -1);
+
+  CExecItem got;
+  ASSERT_TRUE(doc.GetProgram(pos, got));
+  EXPECT_EQ(got.m_Category, 2);
+  EXPECT_EQ(got.m_CD_Title, QStringLiteral("New"));  // no CD title: the title
+  got.m_Title = QStringLiteral("Renamed");
+  got.m_CD_Title = QStringLiteral("Disc");
+  ASSERT_TRUE(doc.UpdateProgram(pos, got));
+  ASSERT_TRUE(doc.GetProgram(pos, got));
+  EXPECT_EQ(got.m_CD_Title, QStringLiteral("Disc"));
+
+  ASSERT_TRUE(doc.DeleteProgram(0));
+  EXPECT_EQ(doc.GetProgramCount(), 1);
+  ASSERT_TRUE(doc.DeleteProgram(0));  // the only program left
+  EXPECT_EQ(doc.GetProgramCount(), 0);
+  EXPECT_FALSE(doc.HasProgram(0));
+  EXPECT_EQ(view.hints, std::vector<long>(4, HINT_PROGRAMS_CHANGED));
+}
+
+TEST(Document, StoredSortModeAndCategories) {
+  cattest::MakeCatalogue({{"b", "P", 1, 1, 1}, {"A", "P", 1, 1, 2}, {"c", "P", 3, 1, 1}});
+  ASSERT_TRUE(platform::WriteProfileInt("config", "Sort1", 1));
+  CVlplayDoc doc;
+  EXPECT_EQ(doc.GetStoredSortMode(1), 1);
+  EXPECT_EQ(doc.GetStoredSortMode(3), 0);
+  doc.SelectCategory(1);
+  EXPECT_TRUE(doc.GetSortMode());
+  EXPECT_EQ(Titles(doc), (QStringList{"A", "b"}));
+  EXPECT_EQ(platform::GetProfileInt("Config", "Sort1", 0), 1u);
+  EXPECT_TRUE(doc.SortByUserOrder());
+  EXPECT_EQ(Titles(doc), (QStringList{"b", "A"}));
+  EXPECT_EQ(platform::GetProfileInt("Config", "Sort1", 9), 0u);
+  doc.SelectCategory(3);
+  EXPECT_FALSE(doc.GetSortMode());
+  EXPECT_EQ(platform::GetProfileInt("Config", "Sort3", 9), 0u);
+
+  EXPECT_EQ(doc.GetCategoryName(3), QStringLiteral("Cat 3"));
+  EXPECT_EQ(doc.GetCategoryPicture(0), QStringLiteral("C:\\PICS\\CAT0.BMP"));
+  EXPECT_EQ(doc.GetCategoryName(4), QString());
+  doc.RenameCategory(2, QStringLiteral("Kids' \"corner\""));
+  EXPECT_EQ(doc.GetCategoryName(2), QStringLiteral("Kids' \"corner\""));
+}
+
+TEST(Document, PictureAndIconFilesByLowerCaseExtension) {
+  struct Case {
+    const char* bitmap;
+    const char* picture;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {"C:\\PICS\\GAME.BMP", "", ""},
+      {"C:\\PICS\\game.bmp", "C:\\PICS\\game.bmp", ""},
+      {"C:\\ICONS\\game.ico", "", "C:\\ICONS\\game.ico"},
+      {"C:\\PICS\\GAME.GIF", "", ""},
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) rows.push_back({c.bitmap, "P", 0, 1, 0, c.bitmap});
+  cattest::MakeCatalogue(rows);
+  CVlplayDoc doc;
+  doc.SelectCategory(0);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].bitmap);
+    EXPECT_EQ(doc.GetProgramBitmap(i), QString::fromLatin1(cases[i].picture));
+    EXPECT_EQ(doc.GetProgramIconFile(i), QString::fromLatin1(cases[i].icon));
+  }
+}
+
+TEST(Document, PublisherEnumerationEndsWithOneEmptyName) {
+  cattest::MakeCatalogue({{"A", "Zed", 0, 0, 0, "", "", "D:\\S.EXE"},
+                          {"B", "alpha", 0, 0, 0, "", "", "D:\\S.EXE"},
+                          {"C", "ALPHA", 0, 0, 0, "", "", "D:\\S.EXE"},
+                          {"D", "NoInstall"}});
+  CVlplayDoc doc;
+  QStringList names;
+  QString name;
+  for (BOOL ok = doc.GetFirstPublisher(name); ok; ok = doc.GetNextPublisher(name)) names << name;
+  EXPECT_EQ(names, (QStringList{"alpha", "Zed", ""}));
+  EXPECT_EQ(doc.m_pPublishers, nullptr);
+  EXPECT_FALSE(doc.GetNextPublisher(name));
+
+  CDaoDatabase db;
+  db.Open(cattest::CataloguePath());
+  db.Execute(QStringLiteral("DELETE FROM [Execute]"));
+  EXPECT_FALSE(doc.GetFirstPublisher(name));
+  EXPECT_EQ(doc.m_pPublishers, nullptr);
+}

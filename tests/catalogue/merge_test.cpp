@@ -1,0 +1,244 @@
+// The start-up merge of the update file, through the document, on real files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QThread>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
+#include <csignal>
+#include <functional>
+
+#include "catalogue/dataexecute.h"
+#include "catalogue/schema.h"
+#include "catalogue/updateprogressdlg.h"
+#include "catalogue/vlplaydoc.h"
+#include "catalogue_fixture.h"
+#include "support/test_env.h"
+
+using cattest::Row;
+
+namespace {
+
+std::vector<Row> Numbered(int n, const QString& prefix) {
+  std::vector<Row> rows;
+  for (int i = 0; i < n; ++i) rows.push_back({prefix + QString::number(i), "Pub"});
+  return rows;
+}
+
+// Runs the merge as the document does at start-up; returns MergeUpdateFile's result.
+BOOL RunMerge() {
+  CVlplayDoc doc;
+  EXPECT_TRUE(doc.m_bDatabaseOpen);
+  if (!doc.m_pExecute) return FALSE;
+  return doc.m_pExecute->MergeUpdateFile();
+}
+
+}  // namespace
+
+TEST(Merge, Cases) {
+  struct Case {
+    const char* name;
+    std::vector<Row> catalogue;
+    std::function<void()> update;  // makes the update file (or not)
+    int cancelAfter = 0;           // press Cancel after this many entries
+    BOOL result = TRUE;
+    std::vector<UINT> messages;
+    bool fileStays = false;
+    QStringList rows;  // title|publisher|category|installed|user order afterwards
+  };
+  auto upd = [](std::vector<Row> rows) { return [rows] { cattest::MakeUpdateFile(rows); }; };
+  std::vector<Case> cases = {
+      {"no update file", {{"A", "Pub", 2, 1, 9}}, [] {}, 0, TRUE, {}, false, {"A|Pub|2|1|9"}},
+      {"new title added with the defaults and its own order",
+       {{"A", "Pub", 2, 1, 9}}, upd({{"B", "Pub", 3, 1, 77}}), 0, TRUE, {}, false,
+       {"A|Pub|2|1|9", "B|Pub|0|0|2"}},
+      {"uninstalled row refreshed, identity and filing kept",
+       {{"A", "Pub", 2, 0, 9}}, upd({{"a", "PUB", 3, 1, 77, "C:\\NEW.BMP"}}), 0, TRUE, {}, false,
+       {"a|PUB|2|0|9"}},
+      {"installed row untouched",
+       {{"A", "Pub", 2, 1, 9}}, upd({{"A", "Pub", 3, 0, 77, "C:\\NEW.BMP"}}), 0, TRUE, {}, false,
+       {"A|Pub|2|1|9"}},
+      {"duplicate catalogue rows: only the first is refreshed",
+       {{"A", "Pub", 1, 0, 5}, {"A", "Pub", 1, 0, 6}}, upd({{"A", "Pub", 0, 0, 0, "C:\\NEW.BMP"}}), 0,
+       TRUE, {}, false, {"A|Pub|1|0|5", "A|Pub|1|0|6"}},
+      {"same title, other publisher: a new title",
+       {{"A", "Pub", 1, 1, 5}}, upd({{"A", "Other"}}), 0, TRUE, {}, false,
+       {"A|Pub|1|1|5", "A|Other|0|0|2"}},
+      {"cancel after the first of ten", {}, upd(Numbered(10, "T")), 1, FALSE, {121}, true,
+       {"T0|Pub|0|0|1"}},
+      {"empty update file", {{"A", "Pub", 2, 1, 9}}, upd({}), 0, TRUE, {}, false, {"A|Pub|2|1|9"}},
+      {"entry too long for the catalogue is counted and skipped",
+       {}, [] { cattest::MakeUpdateFile({{"X"}, {QString(300, u'y')}, {"Z"}}, true); }, 0, FALSE,
+       {121}, true, {"X|Pub|0|0|1", "Z|Pub|0|0|2"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(cattest::UpdatePath());
+    cattest::MakeCatalogue(c.catalogue);
+    c.update();
+    cattest::Answers answers;
+    int entries = 0;
+    CUpdateProgressDlg::PumpHook() = [&](CUpdateProgressDlg& dlg) {
+      EXPECT_TRUE(dlg.isVisible());
+      if (++entries == c.cancelAfter) dlg.CancelButton()->click();
+    };
+    EXPECT_EQ(RunMerge(), c.result);
+    CUpdateProgressDlg::PumpHook() = nullptr;
+    EXPECT_EQ(answers.shown, c.messages);
+    EXPECT_EQ(QFileInfo::exists(cattest::UpdatePath()), c.fileStays);
+    EXPECT_EQ(cattest::Rows(cattest::CataloguePath()), c.rows);
+  }
+}
+
+TEST(Merge, RefreshCopiesEveryMergedColumn) {
+  cattest::MakeCatalogue({{"A", "Pub", 2, 0, 9}});
+  cattest::MakeUpdateFile({{"A", "Pub"}});
+  {
+    CDaoDatabase db;
+    db.Open(cattest::UpdatePath());
+    db.Execute(QStringLiteral(
+        "UPDATE [Execute] SET [Bitmap]='b', [Exec Path]='e', [CD Title]='c', [Command Line]='l', "
+        "[DOS Config]='dc', [DOS Exec]='de', [CD Check Path]='cc', [CD Autodetect]=1, "
+        "[Default Start]=1, [Working Directory]='w', [DOS Game]=1, [Install Location]='il', "
+        "[Install Program]='ip', [Install Readme]='ir', [Install Media]=2, [Unique]=50"));
+  }
+  cattest::Answers answers;
+  EXPECT_TRUE(RunMerge());
+  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
+                                "SELECT [Unique]||[Bitmap]||[Exec Path]||[CD Title]||[Command Line]||"
+                                "[DOS Config]||[DOS Exec]||[CD Check Path]||[CD Autodetect]||"
+                                "[Default Start]||[Working Directory]||[DOS Game]||[Install Location]||"
+                                "[Install Program]||[Install Readme]||[Install Media] FROM [Execute]"),
+            QStringLiteral("1becldcdecc11w1ilipir2"));
+}
+
+TEST(Merge, DamagedUpdateFileAsksAndNeverCrashes) {
+  const QString path = cattest::UpdatePath();
+  auto realFile = [&] {
+    cattest::MakeUpdateFile(Numbered(400, "T"));
+    return vltest::ReadFile(path);
+  };
+  const QByteArray good = realFile();
+  QByteArray random(8192, 0);
+  for (char& b : random) b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"random bytes", [&] { vltest::WriteFile(path, random); }},
+      {"truncated", [&] { vltest::WriteFile(path, good.left(good.size() / 2)); }},
+      {"pages overwritten", [&] {
+         QByteArray bad = good;
+         for (int i = 4096; i < bad.size(); i += 7) bad[i] = '\xff';
+         vltest::WriteFile(path, bad);
+       }},
+      {"database without [Execute]",
+       [&] { catalogue::CreateDatabaseFile(path, QStringLiteral("CREATE TABLE [Contents] (x);")); }},
+      {"empty file", [&] { vltest::WriteFile(path, {}); }},
+  };
+  for (const Case& c : cases) {
+    for (int answer : {IDNO, IDYES}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == IDYES ? " / Yes" : " / No"));
+      QFile::remove(path);
+      cattest::MakeCatalogue({{"A", "Pub", 1, 0, 3}});
+      c.make();
+      cattest::Answers answers;
+      answers.yesNo = answer;
+      EXPECT_TRUE(RunMerge());
+      EXPECT_EQ(answers.shown, std::vector<UINT>{124});
+      EXPECT_EQ(QFileInfo::exists(path), answer == IDNO);
+      EXPECT_EQ(cattest::Rows(cattest::CataloguePath()), QStringList{"A|Pub|1|0|3"});
+    }
+  }
+  // A folder named like the file cannot be opened, nor deleted: 124, then 123.
+  QFile::remove(path);
+  QDir().mkpath(path);
+  cattest::MakeCatalogue({});
+  cattest::Answers answers;
+  answers.yesNo = IDYES;
+  EXPECT_TRUE(RunMerge());
+  EXPECT_EQ(answers.shown, (std::vector<UINT>{124, 123}));
+  EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST(Merge, RunningAgainAfterPartialMergeIsHarmless) {
+  cattest::MakeCatalogue({});
+  cattest::MakeUpdateFile(Numbered(30, "T"));
+  cattest::Answers answers;
+  CUpdateProgressDlg::PumpHook() = [n = 0](CUpdateProgressDlg& dlg) mutable {
+    if (++n == 12) dlg.CancelButton()->click();
+  };
+  EXPECT_FALSE(RunMerge());
+  CUpdateProgressDlg::PumpHook() = nullptr;
+  EXPECT_EQ(cattest::Rows(cattest::CataloguePath()).size(), 12);
+  EXPECT_TRUE(RunMerge());
+  const QStringList rows = cattest::Rows(cattest::CataloguePath());
+  EXPECT_EQ(rows.size(), 30);
+  EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), 30);
+  EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
+}
+
+TEST(Merge, KilledChildLeavesConsistentCatalogue) {
+  const int kRows = 6000;
+  cattest::MakeCatalogue({{"T5", "Pub", 3, 1, 1}});
+  cattest::MakeUpdateFile(Numbered(kRows, "T"));
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(cattest::QueryValue(
+                  cattest::CataloguePath(),
+                  "SELECT count(*) FROM (SELECT 1 FROM [Execute] GROUP BY [Title], [Publisher] "
+                  "HAVING count(*) > 1)"),
+              "0");
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
+                                  "SELECT [Category]||[Installed] FROM [Execute] WHERE [Title]='T5'"),
+              "31");
+  };
+  QRandomGenerator rng(20261218);
+  int killedMidway = 0;
+  for (int round = 0; round < 25; ++round) {
+    QProcess child;
+    child.start(QStringLiteral(VL_MERGE_CHILD), {});
+    ASSERT_TRUE(child.waitForStarted());
+    QThread::msleep(rng.bounded(40u, 900u));
+    if (child.state() == QProcess::Running) {
+      ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+      ++killedMidway;
+    }
+    child.waitForFinished();
+    check("after a kill");
+    if (!QFileInfo::exists(cattest::UpdatePath())) break;
+  }
+  EXPECT_GT(killedMidway, 0);
+  if (QFileInfo::exists(cattest::UpdatePath())) {
+    QProcess child;
+    child.start(QStringLiteral(VL_MERGE_CHILD), {});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0);
+  }
+  check("after the last merge");
+  EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
+  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
+            QString::number(kRows));
+}
+
+TEST(Merge, ProgressWindowLooksRight) {
+  CUpdateProgressDlg dlg(40);
+  dlg.Create();
+  for (int i = 0; i < 25; ++i) dlg.Step();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Playmoor"));
+  EXPECT_EQ(dlg.ProgressBar()->value(), 25);
+  EXPECT_EQ(dlg.ProgressBar()->maximum(), 40);
+  const QImage image = dlg.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
+  if (!dir.isEmpty()) image.save(dir + QStringLiteral("/update_progress.png"));
+  dlg.CancelButton()->click();
+  EXPECT_TRUE(dlg.m_bCancelled);
+  EXPECT_FALSE(dlg.isVisible());
+}
