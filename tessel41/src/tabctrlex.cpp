@@ -103,7 +103,9 @@ void CTabCtrlEx::CalcSize() {
   if (!m_hWnd) return;
   for (int i = 0; i < m_hWnd->count(); ++i)
     m_hWnd->setTabText(i, QStringLiteral("   ") + m_hWnd->tabText(i).left(kLabelMax));
-  // The tab bar sizes its tabs from the style sheet's padding: 8 across, 4 down.
+  // The tabs are measured with the label font, so that the padded labels fit the
+  // tabs they are drawn in, and with the style sheet's padding: 8 across, 4 down.
+  if (m_hFont) m_hWnd->setFont(*m_hFont);
   m_hWnd->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 8px; margin: 0px; border: none; }"));
   m_hWnd->update();
   tessel41::SendNotify(m_hWnd, TCN_SELCHANGE);

@@ -41,11 +41,11 @@ class CTabCtrlEx : public QObject {
                COLORREF crHighlight);
   void ShowBlips(BOOL bShow);
   // Pads every label with three leading spaces, sets the tab padding to 8 by 4
-  // pixels, repaints and tells the parent the selection changed (TCN_SELCHANGE), so
-  // that it lays out the current page again.
+  // pixels (tabs measured with the label font), repaints and tells the parent the
+  // selection changed (TCN_SELCHANGE), so that it lays out the current page again.
   void CalcSize();
   // The label font (copied; null = the default GUI font). Repaints only when bRedraw
-  // is exactly 1; the tab bar's own font, which sizes the tabs, stays as it is.
+  // is exactly 1. The tab sizes follow at the next CalcSize.
   LONG OnWMSetFont(const QFont* hFont, BOOL bRedraw);
   // Paints one tab.
   virtual void DrawItem(DRAWITEMSTRUCT* lpDIS);

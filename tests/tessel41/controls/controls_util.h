@@ -42,6 +42,16 @@ inline QRect BoxOf(const QImage& image, QRgb colour, const QRect& area) {
   return box;
 }
 
+// Bounding box of the dark (text) pixels inside an area: antialiased text has few
+// pixels of its exact colour, but all of its strokes are dark.
+inline QRect InkBox(const QImage& image, const QRect& area, int maxGrey = 110) {
+  QRect box;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) <= maxGrey) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
 inline bool Activate(QWidget* w) {
   w->show();
   w->activateWindow();
