@@ -2,8 +2,9 @@
 // it sees the same registry store and per-user names.
 //   hammer                 rewrites a consistent set of values forever
 //   writer <prefix> <n>    writes values <prefix>0 .. <prefix>n-1 to Software\Writers
-//   report <file> [args]   writes its working folder and arguments to file
-//   hold <name>            takes the named object and prints each request it gets
+//   report <file> [args]   writes its working folder and all its arguments to file
+//   hold <name> [command]  takes the named object, starts command (if any) and
+//                          prints each request it gets
 //   send <name> <text>     takes the named object or hands text to its owner
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 #include "platform/instance.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 
 using namespace platform;
@@ -58,12 +60,12 @@ int Report(const QStringList& args) {
   QFile f(args.value(0));
   if (!f.open(QIODevice::WriteOnly)) return 2;
   QByteArray out = QDir::currentPath().toUtf8() + "\n";
-  for (qsizetype i = 1; i < args.size(); ++i) out += args[i].toUtf8() + "\n";
+  for (const QString& a : args) out += a.toUtf8() + "\n";
   f.write(out);
   return 0;
 }
 
-int Hold(const QString& name) {
+int Hold(const QString& name, const QString& command) {
   NamedInstance instance(name);
   if (instance.Acquire() != NamedInstance::Result::Acquired) {
     std::printf("not acquired\n");
@@ -74,6 +76,8 @@ int Hold(const QString& name) {
     std::fflush(stdout);
   });
   std::printf("acquired\n");
+  qint64 pid = 0;
+  if (!command.isEmpty() && StartProgram(command, &pid)) std::printf("started %lld\n", pid);
   std::fflush(stdout);
   return QCoreApplication::exec();
 }
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
   if (mode == "hammer") return Hammer();
   if (mode == "writer" && args.size() == 2) return Writer(args[0], args[1].toInt());
   if (mode == "report" && !args.isEmpty()) return Report(args);
-  if (mode == "hold" && args.size() == 1) return Hold(args[0]);
+  if (mode == "hold" && !args.isEmpty()) return Hold(args[0], args.value(1));
   if (mode == "send" && args.size() == 2) return Send(args[0], args[1]);
   std::fprintf(stderr, "usage: platform_helper hammer|writer|report|hold|send ...\n");
   return 2;
