@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "app/cdromdrivelist.h"
+#include "platform/drivemap.h"
+#include "support/test_env.h"
+
+using namespace platform;
+
+namespace {
+
+// Folders stand in for CD-ROM drives D: and F:; A: is a floppy, not a CD-ROM.
+struct TwoDrives {
+  QString d = vltest::MakeTempDir("cd-d");
+  QString f = vltest::MakeTempDir("cd-f");
+  TwoDrives() {
+    SetMediaDetection(false);
+    SetDriveMapping('A', vltest::MakeTempDir("floppy"), DRIVE_REMOVABLE);
+    SetDriveMapping('F', f, DRIVE_CDROM);
+    SetDriveMapping('D', d, DRIVE_CDROM);
+  }
+};
+
+}  // namespace
+
+TEST(CCDRomDriveList, CdRomDrivesInDriveOrder) {
+  TwoDrives drives;
+  CCDRomDriveList list;
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetDrive(0), QString("D:"));
+  EXPECT_EQ(list.GetDrive(1), QString("F:"));
+  EXPECT_EQ(list.GetDrive(2), QString()) << "index equal to the count";
+  EXPECT_EQ(list.GetDrive(-1), QString());
+}
+
+TEST(CCDRomDriveList, LocateFindsTheFileAsStoredOrOnACdRom) {
+  TwoDrives drives;
+  ASSERT_TRUE(vltest::WriteFile(drives.f + "/SETUP/GAME.EXE", "f"));
+  ASSERT_TRUE(vltest::WriteFile(drives.d + "/BOTH/GAME.EXE", "d"));
+  ASSERT_TRUE(vltest::WriteFile(drives.f + "/BOTH/GAME.EXE", "f"));
+  ASSERT_TRUE(vltest::WriteFile(DriveHostRoot('C') + "/Games/Local/RUN.EXE", "c"));
+  CCDRomDriveList list;
+  struct Case {
+    const char* path;
+    BOOL found;
+    const char* after;
+  } cases[] = {
+      {"E:\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},  // only on F:
+      {"E:\\BOTH\\GAME.EXE", TRUE, "D:\\BOTH\\GAME.EXE"},    // on both: D: first
+      {"e:\\setup\\game.exe", TRUE, "F:\\setup\\game.exe"},  // names without case
+      {"E:\\SETUP", TRUE, "F:\\SETUP"},                      // a folder counts
+      {"\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},    // no drive: the whole path
+      {"C:\\Games\\Local\\RUN.EXE", TRUE, "C:\\Games\\Local\\RUN.EXE"},  // as stored
+      {"E:\\NOWHERE\\GAME.EXE", FALSE, "E:\\NOWHERE\\GAME.EXE"},
+  };
+  for (const Case& t : cases) {
+    QString path = t.path;
+    EXPECT_EQ(list.Locate(path), t.found) << t.path;
+    EXPECT_EQ(path, QString(t.after)) << t.path;
+  }
+}
+
+TEST(CCDRomDriveList, NoCdRomDrive) {
+  SetMediaDetection(false);
+  ASSERT_TRUE(vltest::WriteFile(DriveHostRoot('C') + "/X.EXE", "c"));
+  CCDRomDriveList list;
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetDrive(0), QString());
+  QString stored = "C:\\X.EXE", missing = "D:\\X.EXE";
+  EXPECT_TRUE(list.Locate(stored));
+  EXPECT_FALSE(list.Locate(missing));
+  EXPECT_EQ(missing, QString("D:\\X.EXE"));
+}
