@@ -69,7 +69,8 @@ class CCmdTargetEx : public QObject {
 
   // Enters this object as the running object of the ProgID: exports it and takes the
   // ProgID's bus name. FALSE, with nothing registered, when the ProgID names no bus
-  // service, the bus is not there or another process owns the name.
+  // service, the bus is not there, another peer owns the name or this connection
+  // already exports a running object (one per connection).
   BOOL RegisterObject(const char* progId);
   // Revokes the registration made by RegisterObject; nothing when there is none.
   void UnregisterObject();
