@@ -1,0 +1,563 @@
+#include "tessel41/propsheetex.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <functional>
+
+#include "tessel41/buttonex.h"
+#include "tessel41/dialogex.h"
+#include "tessel41/dib.h"
+#include "tessel41/dibpal.h"
+#include "tessel41/theme.h"
+
+namespace {
+
+void CollectChildren(QWidget* w, std::vector<QWidget*>* out) {
+  for (QObject* o : w->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (!child || child->isWindow()) continue;
+    out->push_back(child);
+    CollectChildren(child, out);
+  }
+}
+
+// One step of a walk over buttons and trackbars, shared by sheets and pages: plain
+// push buttons become owner-drawn and, unless something is attached already, get a
+// CButtonEx of the given type.
+void ConvertChild(QWidget* hWnd, QWidget* owner, CButtonEx::IRButtonType type,
+                  std::vector<CButtonEx*>* buttons, std::vector<QWidget*>* sliders) {
+  const QString cls = tessel41::GetWindowClass(hWnd).left(128);
+  if (cls == QLatin1String("Button")) {
+    const DWORD style = tessel41::GetWindowStyle(hWnd);
+    const DWORD low = style & 0xFF;
+    if (low != BS_PUSHBUTTON && low != BS_DEFPUSHBUTTON) return;
+    tessel41::SetWindowStyle(hWnd, (style & 0xFFFF0000u) | BS_OWNERDRAW);
+    if (tessel41::GetAttachedObject(hWnd)) return;
+    auto* button = new CButtonEx;
+    if (button->CreateFromDlgItem(UINT(tessel41::GetDlgCtrlID(hWnd)), owner, type))
+      buttons->push_back(button);
+    else
+      delete button;
+  } else if (cls == QLatin1String("msctls_trackbar32")) {
+    if (std::find(sliders->begin(), sliders->end(), hWnd) == sliders->end())
+      sliders->push_back(hWnd);
+  }
+}
+
+void ApplyColors(QWidget* root, const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler) {
+  std::vector<QWidget*> children;
+  CollectChildren(root, &children);
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  for (QWidget* child : children) {
+    const UINT kind = tessel41::CtlColorKind(child);
+    if (kind > CTLCOLOR_STATIC) continue;
+    QPainter dc(&scratch);
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    QBrush* brush = handler(&dc, child, kind);
+    tessel41::ApplyCtlColor(child, brush, dc.backgroundMode());
+  }
+}
+
+// Return presses the focused push button, else the default one; Escape is Cancel.
+bool HandleDialogKey(QWidget* dlg, QKeyEvent* e) {
+  if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
+  if (e->key() == Qt::Key_Escape) {
+    auto* cancel = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(dlg, IDCANCEL));
+    if (cancel && cancel->isEnabled()) cancel->click();
+    return true;
+  }
+  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+  QPushButton* target = qobject_cast<QPushButton*>(dlg->focusWidget());
+  if (!target)
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->isDefault() && b->isVisible()) {
+        target = b;
+        break;
+      }
+  if (target && target->isEnabled()) target->click();
+  return true;
+}
+
+QSize TemplatePixelSize(const tessel41::DialogTemplate* tpl) {
+  if (!tpl) return {};
+  return tessel41::MapDialogRect(QRect(0, 0, tpl->cx, tpl->cy),
+                                 tessel41::DialogBaseUnits(tessel41::DialogFont(*tpl)))
+      .size();
+}
+
+}  // namespace
+
+// ---- CPropertyPageEx -----------------------------------------------------------------
+
+CPropertyPageEx::CPropertyPageEx(HINSTANCE hInst, UINT nIDTemplate, UINT nIDCaption)
+    : m_hInstance(hInst), m_nIDTemplate(nIDTemplate), m_nIDCaption(nIDCaption) {
+  m_pBackGndDIB = QelGetLightDIB();
+  setAutoFillBackground(false);  // the sheet's texture shows behind the page
+  hide();
+}
+
+CPropertyPageEx::CPropertyPageEx(HINSTANCE hInst, UINT, UINT, UINT nIDTemplate, UINT nIDCaption)
+    : CPropertyPageEx(hInst, nIDTemplate, nIDCaption) {}
+
+CPropertyPageEx::CPropertyPageEx(HINSTANCE hInst, UINT, UINT, const QString& templateName,
+                                 UINT nIDCaption)
+    : CPropertyPageEx(hInst, tessel41::DialogTemplateIdFromName(templateName), nIDCaption) {}
+
+CPropertyPageEx::~CPropertyPageEx() {
+  for (CButtonEx* b : m_buttons) delete b;
+}
+
+QString CPropertyPageEx::GetCaption() const {
+  HINSTANCE module = tessel41::CurrentResourceModule();
+  if (m_nIDCaption && module && module->HasString(m_nIDCaption))
+    return module->LoadString(m_nIDCaption);
+  const tessel41::DialogTemplate* tpl = tessel41::FindDialogTemplate(module, m_nIDTemplate);
+  return tpl && tpl->caption ? QString::fromUtf8(tpl->caption) : QString();
+}
+
+CPropertySheetEx* CPropertyPageEx::GetSheet() const {
+  return dynamic_cast<CPropertySheetEx*>(parentWidget());
+}
+
+QWidget* CPropertyPageEx::GetDlgItem(int nID) const { return tessel41::GetDlgItem(this, nID); }
+
+BOOL CPropertyPageEx::DoDataExchange(BOOL) { return TRUE; }
+BOOL CPropertyPageEx::UpdateData(BOOL bSave) { return DoDataExchange(bSave); }
+BOOL CPropertyPageEx::OnCommand(int) { return FALSE; }
+BOOL CPropertyPageEx::OnKillActive() { return UpdateData(TRUE); }
+
+BOOL CPropertyPageEx::IsSlider(QWidget* pWnd) const {
+  return std::find(m_sliders.begin(), m_sliders.end(), pWnd) != m_sliders.end();
+}
+
+BOOL CPropertyPageEx::CreatePage(CPropertySheetEx* sheet) {
+  if (m_bCreated) return TRUE;
+  setParent(sheet);
+  HINSTANCE module = tessel41::CurrentResourceModule();
+  if (const tessel41::DialogTemplate* tpl = tessel41::FindDialogTemplate(module, m_nIDTemplate))
+    tessel41::BuildDialog(*tpl, this, module);
+  m_bCreated = TRUE;
+  std::vector<QWidget*> all;
+  CollectChildren(this, &all);
+  for (QWidget* w : all) {
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || !w->property(tessel41::kCtrlIdProperty).isValid()) continue;
+    const int id = tessel41::GetDlgCtrlID(w);
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+  }
+  OnInitDialog();
+  return TRUE;
+}
+
+BOOL CPropertyPageEx::OnInitDialog() {
+  std::vector<QWidget*> children;
+  CollectChildren(this, &children);
+  for (QWidget* child : children) EnumChildWindowsProc(child, this);
+  ApplyColors(this, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
+  return TRUE;
+}
+
+BOOL CPropertyPageEx::EnumChildWindowsProc(QWidget* hWnd, CPropertyPageEx* pPage) {
+  if (!pPage) return FALSE;
+  ConvertChild(hWnd, pPage, CButtonEx::irNone, &pPage->m_buttons, &pPage->m_sliders);
+  return TRUE;
+}
+
+BOOL CPropertyPageEx::OnSetActive() {
+  CPropertySheetEx* sheet = GetSheet();
+  QTabBar* tab = sheet ? sheet->GetTabControl() : nullptr;
+  if (!tab) return TRUE;
+  // The tab control's window rectangle whose page area is this page.
+  QRect r = geometry();
+  sheet->GetTabCtrlEx().AdjustRect(TRUE, &r);
+  if (r == tab->geometry()) return TRUE;
+  tab->setGeometry(r);
+  tab->show();
+  // The tab control stays under the pages, which paint over its page area.
+  tab->lower();
+  return TRUE;
+}
+
+QBrush* CPropertyPageEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor) {
+  const bool isStatic = tessel41::GetWindowClass(pWnd) == QLatin1String("Static");
+  if (nCtlColor == CTLCOLOR_STATIC && !isStatic) {
+    QelActivatePalette(pDC);
+    if (IsSlider(pWnd)) return QelGetBackGndBrush();
+    pDC->setBackgroundMode(Qt::TransparentMode);
+    return QelGetBackGndBrush();
+  }
+  if (nCtlColor >= CTLCOLOR_BTN && nCtlColor <= CTLCOLOR_STATIC) {
+    pDC->setBackgroundMode(Qt::TransparentMode);
+    return tessel41::HollowBrush();
+  }
+  return tessel41::WhiteBrush();
+}
+
+// ---- CPropertySheetEx -----------------------------------------------------------------
+
+CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, UINT nIDCaption, QWidget* pParent,
+                                   BOOL bIREnabled, UINT iSelectPage)
+    : QDialog(pParent) {
+  HINSTANCE module = tessel41::CurrentResourceModule();
+  setWindowTitle(module ? module->LoadString(nIDCaption) : QString());
+  CommonConstruct(hInst, bIREnabled, iSelectPage);
+}
+
+CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, const QString& caption, QWidget* pParent,
+                                   BOOL bIREnabled, UINT iSelectPage)
+    : QDialog(pParent) {
+  setWindowTitle(caption);
+  CommonConstruct(hInst, bIREnabled, iSelectPage);
+}
+
+CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, UINT, UINT, UINT nIDCaption, QWidget* pParent,
+                                   UINT iSelectPage)
+    : CPropertySheetEx(hInst, nIDCaption, pParent, FALSE, iSelectPage) {}
+
+CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, UINT, UINT, const QString& caption,
+                                   QWidget* pParent, UINT iSelectPage)
+    : CPropertySheetEx(hInst, caption, pParent, FALSE, iSelectPage) {}
+
+void CPropertySheetEx::CommonConstruct(HINSTANCE hInst, BOOL bIREnabled, UINT iSelectPage) {
+  m_hInstance = hInst;
+  m_pBackGndDIB = QelGetLightDIB();
+  m_dwFlags |= PSH_NOAPPLYNOW | PSH_HASHELP;
+  m_bIREnabled = bIREnabled;
+  m_nStartPage = iSelectPage;
+}
+
+CPropertySheetEx::~CPropertySheetEx() {
+  m_tabCtrl.Detach();
+  for (CButtonEx* b : m_buttons) delete b;
+  m_buttons.clear();
+  // Pages belong to whoever made them, not to the sheet's window.
+  for (const QPointer<CPropertyPageEx>& p : m_pages)
+    if (p) {
+      p->hide();
+      p->setParent(nullptr);
+    }
+}
+
+void CPropertySheetEx::AddPage(CPropertyPageEx* pPage) {
+  if (!pPage) return;
+  m_pages.emplace_back(pPage);
+  if (m_bBuilt) {
+    m_pTabBar->addTab(pPage->GetCaption());
+    Layout();
+  }
+}
+
+CPropertyPageEx* CPropertySheetEx::GetPage(int nPage) const {
+  if (nPage < 0 || nPage >= int(m_pages.size())) return nullptr;
+  return m_pages[std::size_t(nPage)].data();
+}
+
+BOOL CPropertySheetEx::SetActivePage(int nPage) {
+  CPropertyPageEx* next = GetPage(nPage);
+  if (!next) return FALSE;
+  if (nPage == m_nActive) return TRUE;
+  if (CPropertyPageEx* old = GetActivePage()) {
+    if (!old->OnKillActive()) {
+      const QSignalBlocker block(m_pTabBar);
+      if (m_pTabBar) m_pTabBar->setCurrentIndex(m_nActive);
+      return FALSE;
+    }
+    old->hide();
+  }
+  m_nActive = nPage;
+  if (m_pTabBar) {
+    const QSignalBlocker block(m_pTabBar);
+    m_pTabBar->setCurrentIndex(nPage);
+  }
+  next->CreatePage(this);
+  Layout();
+  next->show();
+  next->raise();
+  next->OnSetActive();
+  return TRUE;
+}
+
+BOOL CPropertySheetEx::BuildSheet() {
+  if (m_bBuilt) return TRUE;
+  const QFont font = tessel41::DialogFont(QStringLiteral("MS Sans Serif"), 8);
+  setFont(font);
+  m_baseUnits = tessel41::DialogBaseUnits(font);
+
+  m_pTabBar = new QTabBar(this);
+  m_pTabBar->setDrawBase(false);
+  m_pTabBar->setExpanding(false);
+  tessel41::SetDlgCtrlID(m_pTabBar, AFX_IDC_TAB_CONTROL);
+  m_pTabBar->setProperty(tessel41::kWndClassProperty, QStringLiteral("SysTabControl32"));
+  tessel41::SetWindowStyle(m_pTabBar, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  for (const QPointer<CPropertyPageEx>& p : m_pages) m_pTabBar->addTab(p ? p->GetCaption() : "");
+
+  // The sheet's own buttons, right-aligned under the tab control.
+  struct Btn {
+    int id;
+    DWORD style;
+    const char* text;
+    bool want;
+  } const btns[] = {
+      {IDOK, BS_DEFPUSHBUTTON, "OK", true},
+      {IDCANCEL, BS_PUSHBUTTON, "Cancel", true},
+      {ID_APPLY_NOW, BS_PUSHBUTTON, "&Apply", !(m_dwFlags & PSH_NOAPPLYNOW)},
+      {IDHELP, BS_PUSHBUTTON, "Help", (m_dwFlags & PSH_HASHELP) != 0},
+  };
+  for (const Btn& b : btns) {
+    if (!b.want) continue;
+    const tessel41::DialogItemTemplate item{b.id, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style,
+                                            b.text, 0, 0, 50, 14};
+    auto* w = qobject_cast<QAbstractButton*>(
+        tessel41::CreateDialogItem(item, this, m_baseUnits, tessel41::CurrentResourceModule()));
+    if (!w) continue;
+    const int id = b.id;
+    connect(w, &QAbstractButton::clicked, this, [this, id] {
+      if (id == IDOK) OnOKButton();
+      else if (id == IDCANCEL) OnCancelButton();
+      else if (id == IDHELP) OnHelp();
+      else if (CPropertyPageEx* page = GetActivePage(); page && page->OnKillActive())
+        for (const QPointer<CPropertyPageEx>& p : m_pages)
+          if (p && p->IsCreated()) p->OnOK();
+    });
+  }
+  connect(m_pTabBar, &QTabBar::currentChanged, this, [this](int i) { SetActivePage(i); });
+  m_bBuilt = true;
+  const int start = m_nStartPage < m_pages.size() ? int(m_nStartPage) : 0;
+  if (!m_pages.empty()) SetActivePage(start);
+  Layout();
+  return TRUE;
+}
+
+void CPropertySheetEx::Layout() {
+  if (!m_pTabBar) return;
+  // Room for the largest page.
+  QSize page;
+  HINSTANCE module = tessel41::CurrentResourceModule();
+  for (const QPointer<CPropertyPageEx>& p : m_pages) {
+    if (!p) continue;
+    const QSize s = p->IsCreated() ? p->size()
+                                   : TemplatePixelSize(tessel41::FindDialogTemplate(
+                                         module, p->GetTemplateId()));
+    page = page.expandedTo(s);
+  }
+  const QSize b = m_baseUnits;
+  const int mx = (7 * b.width() + 2) / 4, my = (7 * b.height() + 4) / 8;
+  QRect tab(0, 0, page.width(), page.height());
+  m_tabCtrl.AdjustRect(TRUE, &tab);
+  if (!m_tabCtrl.GetSafeHwnd()) {
+    // Before the skinned control is attached: the bar's own tab row.
+    int tabs = 0;
+    for (int i = 0; i < m_pTabBar->count(); ++i) tabs = std::max(tabs, m_pTabBar->tabRect(i).bottom() + 1);
+    tab = QRect(-2, -(tabs + 2), page.width() + 4, page.height() + tabs + 4);
+  }
+  tab.moveTo(mx, my);
+  m_pTabBar->setGeometry(tab);
+  QRect area = tab;
+  m_tabCtrl.AdjustRect(FALSE, &area);
+  for (const QPointer<CPropertyPageEx>& p : m_pages)
+    if (p && p->IsCreated()) p->move(area.topLeft());
+
+  // Buttons: 50 by 14 units, 6 units apart, ending at the tab control's right edge.
+  const int bw = (50 * b.width() + 2) / 4, bh = (14 * b.height() + 4) / 8;
+  const int gap = (6 * b.width() + 2) / 4;
+  int x = tab.right() + 1;
+  const int y = tab.bottom() + 1 + my;
+  for (int id : {IDHELP, ID_APPLY_NOW, IDCANCEL, IDOK}) {
+    QWidget* w = tessel41::GetDlgItem(this, id);
+    if (!w || w->parentWidget() != this) continue;
+    x -= bw;
+    w->setGeometry(x, y, bw, bh);
+    x -= gap;
+  }
+  resize(tab.right() + 1 + mx, y + bh + my);
+  if (CPropertyPageEx* active = GetActivePage()) active->OnSetActive();
+}
+
+BOOL CPropertySheetEx::OnInitDialog() {
+  BuildSheet();
+  m_font = tessel41::MakeArial16();
+  m_tabCtrl.CreateFromCTabCtrl(m_pTabBar);
+  m_tabCtrl.OnWMSetFont(&m_font, TRUE);
+  m_tabCtrl.CalcSize();  // its notification lays the sheet out again
+  Layout();
+  std::vector<QWidget*> children;
+  CollectChildren(this, &children);
+  for (QWidget* child : children) EnumChildWindowsProc(child, this);
+  ApplyControlColors(this);
+  return TRUE;
+}
+
+BOOL CPropertySheetEx::EnumChildWindowsProc(QWidget* hWnd, CPropertySheetEx* pSheet) {
+  if (!pSheet) return FALSE;
+  CButtonEx::IRButtonType type = CButtonEx::irNone;
+  if (pSheet->IsIREnabled()) {
+    switch (tessel41::GetDlgCtrlID(hWnd)) {
+      case IDOK: type = CButtonEx::irRed; break;
+      case IDCANCEL: type = CButtonEx::irGreen; break;
+      case IDHELP: type = CButtonEx::irYellow; break;
+      default: break;
+    }
+  }
+  ConvertChild(hWnd, pSheet, type, &pSheet->m_buttons, &pSheet->m_sliders);
+  return TRUE;
+}
+
+BOOL CPropertySheetEx::IsSlider(QWidget* pWnd) const {
+  return std::find(m_sliders.begin(), m_sliders.end(), pWnd) != m_sliders.end();
+}
+
+void CPropertySheetEx::ApplyControlColors(QWidget* root) {
+  // The sheet's own controls; pages colour theirs.
+  std::vector<QWidget*> own;
+  for (QObject* o : root->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !dynamic_cast<CPropertyPageEx*>(w))
+      own.push_back(w);
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  for (QWidget* child : own) {
+    const UINT kind = tessel41::CtlColorKind(child);
+    if (kind > CTLCOLOR_STATIC) continue;
+    QPainter dc(&scratch);
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    QBrush* brush = OnCtlColor(&dc, child, kind);
+    tessel41::ApplyCtlColor(child, brush, dc.backgroundMode());
+  }
+}
+
+int CPropertySheetEx::DoModal() {
+  if (!m_bBuilt) OnInitDialog();
+  return exec();
+}
+
+BOOL CPropertySheetEx::Create(QWidget* pParent) {
+  if (pParent && pParent != parentWidget()) setParent(pParent, windowFlags());
+  if (!m_bBuilt) OnInitDialog();
+  show();
+  return TRUE;
+}
+
+void CPropertySheetEx::EndDialog(int nResult) { QDialog::done(nResult); }
+void CPropertySheetEx::done(int r) { EndDialog(r); }
+void CPropertySheetEx::reject() { OnCancelButton(); }
+
+void CPropertySheetEx::OnOKButton() {
+  CPropertyPageEx* page = GetActivePage();
+  if (page && !page->OnKillActive()) return;
+  for (const QPointer<CPropertyPageEx>& p : m_pages)
+    if (p && p->IsCreated()) p->OnOK();
+  EndDialog(IDOK);
+}
+
+void CPropertySheetEx::OnCancelButton() {
+  for (const QPointer<CPropertyPageEx>& p : m_pages)
+    if (p && p->IsCreated()) p->OnCancel();
+  EndDialog(IDCANCEL);
+}
+
+void CPropertySheetEx::keyPressEvent(QKeyEvent* e) {
+  if (HandleDialogKey(this, e)) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+BOOL CPropertySheetEx::OnEraseBkgnd(QPainter* pDC) {
+  pDC->save();
+  QelActivatePalette(pDC);
+  if (m_pBackGndDIB) m_pBackGndDIB->BitBltTile(pDC, rect());
+  pDC->restore();
+  return TRUE;
+}
+
+void CPropertySheetEx::paintEvent(QPaintEvent*) {
+  QPainter dc(this);
+  OnEraseBkgnd(&dc);
+}
+
+QBrush* CPropertySheetEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor) {
+  switch (nCtlColor) {
+    case CTLCOLOR_STATIC:
+      if (tessel41::GetWindowClass(pWnd) != QLatin1String("Static")) {
+        QelActivatePalette(pDC);
+        return QelGetBackGndBrush();
+      }
+      pDC->setBackgroundMode(Qt::TransparentMode);
+      return tessel41::HollowBrush();
+    case CTLCOLOR_DLG:
+      return tessel41::HollowBrush();
+    case CTLCOLOR_BTN:
+    case CTLCOLOR_SCROLLBAR:
+      pDC->setBackgroundMode(Qt::TransparentMode);
+      return QelGetBackGndBrush();
+    default:
+      return tessel41::WhiteBrush();
+  }
+}
+
+BOOL CPropertySheetEx::OnQueryNewPalette() {
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter dc(&scratch);
+  CPalette* old = SelectPalette(&dc, QelGetPalette(), FALSE);
+  if (RealizePalette(&dc)) update();
+  SelectPalette(&dc, old, FALSE);
+  // The parent realizes its own palette too.
+  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget())) parentDlg->OnQueryNewPalette();
+  else if (auto* parentSheet = dynamic_cast<CPropertySheetEx*>(parentWidget()))
+    parentSheet->OnQueryNewPalette();
+  return FALSE;
+}
+
+void CPropertySheetEx::OnPaletteChanged(QWidget* pFocusWnd) {
+  if (pFocusWnd != this) OnQueryNewPalette();
+  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget())) parentDlg->OnPaletteChanged(pFocusWnd);
+  else if (auto* parentSheet = dynamic_cast<CPropertySheetEx*>(parentWidget()))
+    parentSheet->OnPaletteChanged(pFocusWnd);
+}
+
+void CPropertySheetEx::OnActivate(UINT nState, QWidget*, BOOL) {
+  if (!IsIREnabled()) return;
+  for (CButtonEx* b : m_buttons) {
+    if (!b) break;
+    b->ShowBlips(nState != WA_INACTIVE);
+  }
+}
+
+void CPropertySheetEx::OnSetFocus(QWidget*) {
+  if (!IsIREnabled()) return;
+  for (CButtonEx* b : m_buttons) {
+    if (!b) break;
+    b->Invalidate(TRUE);
+  }
+}
+
+bool CPropertySheetEx::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      OnQueryNewPalette();
+      OnActivate(WA_ACTIVE, nullptr, FALSE);
+      break;
+    case QEvent::WindowDeactivate:
+      OnActivate(WA_INACTIVE, QApplication::activeWindow(), FALSE);
+      break;
+    case QEvent::FocusIn:
+      OnSetFocus(nullptr);
+      break;
+    default:
+      if (e->type() == tessel41::CNotifyEvent::Type()) {
+        const auto& hdr = static_cast<tessel41::CNotifyEvent*>(e)->Header();
+        if (hdr.hwndFrom == m_pTabBar && hdr.code == TCN_SELCHANGE) {
+          Layout();
+          return true;
+        }
+      }
+      break;
+  }
+  return QDialog::event(e);
+}
