@@ -59,22 +59,10 @@ QString UnescapeMountField(const QByteArray& field) {
   return QFile::decodeName(out);
 }
 
-// Mount points of optical media, in mount order.
 QStringList MountedOpticalMedia() {
-  QStringList result;
   QFile f(QStringLiteral("/proc/self/mountinfo"));
-  if (!f.open(QIODevice::ReadOnly)) return result;
-  const QList<QByteArray> lines = f.readAll().split('\n');
-  for (const QByteArray& line : lines) {
-    const int sep = line.indexOf(" - ");
-    if (sep < 0) continue;
-    const QList<QByteArray> left = line.left(sep).split(' ');
-    const QList<QByteArray> right = line.mid(sep + 3).split(' ');
-    if (left.size() < 5 || right.isEmpty()) continue;
-    const QByteArray fstype = right[0];
-    if (fstype == "iso9660" || fstype == "udf") result << UnescapeMountField(left[4]);
-  }
-  return result;
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return OpticalMediaMounts(f.readAll());
 }
 
 void LoadLocked(State& s) {
@@ -173,6 +161,20 @@ QString CurrentDosLocked(State& s) {
 }
 
 }  // namespace
+
+QStringList OpticalMediaMounts(const QByteArray& mountinfo) {
+  QStringList result;
+  for (const QByteArray& line : mountinfo.split('\n')) {
+    // <id> <parent> <major:minor> <root> <mount point> <options> [fields] - <type> ...
+    const qsizetype sep = line.indexOf(" - ");
+    if (sep < 0) continue;
+    const QList<QByteArray> left = line.left(sep).split(' ');
+    const QList<QByteArray> right = line.mid(sep + 3).split(' ');
+    if (left.size() < 5 || right.isEmpty()) continue;
+    if (right[0] == "iso9660" || right[0] == "udf") result << UnescapeMountField(left[4]);
+  }
+  return result;
+}
 
 BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type) {
   const QChar l = letter.toUpper();

@@ -24,6 +24,7 @@
 // of the folder); when several names differ only in case and none is exact, the
 // first in sorted order is used. Components that do not exist keep their spelling,
 // so a path may name a file that is about to be made.
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,9 @@ BOOL RemoveDriveMapping(QChar letter);
 BOOL SetMediaDetection(bool on);
 // Re-reads the configured drives and the mounted media.
 void ReloadDriveMap();
+// The mount points of optical media (iso9660, udf) in the text of a
+// /proc/self/mountinfo file, in mount order.
+QStringList OpticalMediaMounts(const QByteArray& mountinfo);
 
 // All drives in letter order.
 std::vector<DriveMapping> DriveMappings();
