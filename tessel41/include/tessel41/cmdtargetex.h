@@ -18,9 +18,10 @@
 #include <map>
 #include <memory>
 
+#include "platform/classregistry.h"
 #include "platform/win32.h"
 
-using DISPID = LONG;
+using platform::DISPID;
 
 namespace tessel41 {
 

@@ -151,6 +151,16 @@ TEST_F(PrivateBus, RegistrationIsExclusiveAndRevokedOnUnregister) {
   EXPECT_FALSE(second.RegisterObject(tessel41::kRemoteProgId));  // owned by another peer
   EXPECT_EQ(second.GetRegisterCookie(), 0u);
 
+  // One running object per connection.
+  tessel41::SetAutomationBus(m_server);
+  FakeRemote third;
+  EXPECT_FALSE(third.RegisterObject("vlremote.other"));
+  tessel41::SetAutomationBus(m_client);
+  COleDispatchDriverEx probe;
+  EXPECT_FALSE(probe.AttachDispatch("vlremote.other"));
+  ASSERT_TRUE(probe.AttachDispatch(tessel41::kRemoteProgId));
+  EXPECT_TRUE(probe.InvokeHelper(1, {0u, true, true, true, true}));
+
   first.UnregisterObject();
   COleDispatchDriverEx driver;
   EXPECT_FALSE(driver.AttachDispatch(tessel41::kRemoteProgId));
