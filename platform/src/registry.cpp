@@ -246,7 +246,18 @@ class Store {
     f.close();
     Node root;
     QString why;
-    if (Parse(bytes, &root, &why)) {
+    const ParseResult parsed = Parse(bytes, &root, &why);
+    if (parsed == ParseResult::Newer) {
+      // Written by a later version of the store: keep it as it is, touch nothing.
+      Report(QStringLiteral("%1 has a format this program does not know (%2); settings are "
+                            "not saved")
+                 .arg(path, why));
+      m_stamp = now;
+      m_loaded = true;
+      m_state = LoadState::Unreadable;
+      return m_state;
+    }
+    if (parsed == ParseResult::Ok) {
       m_root = std::move(root);
       m_stamp = now;
       m_loaded = true;
@@ -310,27 +321,30 @@ class Store {
   std::set<HKEY__*> handles;
 
  private:
-  bool Parse(const QByteArray& bytes, Node* root, QString* why) {
+  enum class ParseResult { Ok, Damaged, Newer };
+
+  ParseResult Parse(const QByteArray& bytes, Node* root, QString* why) {
     QJsonParseError err;
     QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
       *why = err.errorString();
-      return false;
+      return ParseResult::Damaged;
     }
     QJsonObject top = doc.object();
-    if (!doc.isObject() || top.value("format").toString() != kFormat) {
+    if (!doc.isObject() || top.value("format").toString() != kFormat ||
+        !top.value("version").isDouble()) {
       *why = QStringLiteral("not a registry file");
-      return false;
+      return ParseResult::Damaged;
     }
     if (top.value("version").toInt() != 1) {
-      *why = QStringLiteral("unknown version");
-      return false;
+      *why = QStringLiteral("version %1").arg(top.value("version").toInt());
+      return top.value("version").toInt() > 1 ? ParseResult::Newer : ParseResult::Damaged;
     }
     if (!NodeFromJson(top.value("root"), root, 0)) {
       *why = QStringLiteral("malformed key or value");
-      return false;
+      return ParseResult::Damaged;
     }
-    return true;
+    return ParseResult::Ok;
   }
 
   bool Save(const QString& path) {

@@ -223,6 +223,19 @@ TEST(Registry, UnreadableFileIsLeftAloneAndNotWritten) {
   RegCloseKey(key);
 }
 
+TEST(Registry, FileOfANewerFormatIsLeftAlone) {
+  const QByteArray newer = "{\"format\": \"playmoor-registry\", \"version\": 2, \"root\": {}}";
+  ASSERT_TRUE(vltest::WriteFile(RegistryFilePath(), newer));
+  testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  EXPECT_EQ(Open("Software", KEY_READ, &key), ERROR_CANTREAD);
+  EXPECT_FALSE(WriteProfileInt("config", "NormalExit", 0));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("format"), std::string::npos) << err;
+  EXPECT_EQ(vltest::ReadFile(RegistryFilePath()), newer);
+  EXPECT_TRUE(DamagedCopies().isEmpty());
+}
+
 TEST(Registry, WriterKilledAtRandomMomentsLeavesAWholeFile) {
   auto* rng = QRandomGenerator::global();
   for (int round = 0; round < 8; ++round) {
