@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -369,6 +370,11 @@ QWidget* CreateDialogItem(const DialogItemTemplate& item, QWidget* parent, const
     // is as high as its font needs.
     const int field = w->sizeHint().height();
     if ((item.style & 0x3) != CBS_SIMPLE && field < r.height()) r.setHeight(field);
+  }
+  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+    // The substitute font runs a little wider than the one the layout was made for:
+    // a check box or radio button grows to show its whole label rather than clip it.
+    r.setWidth(std::max(r.width(), w->sizeHint().width()));
   }
   w->setGeometry(r);
   w->setEnabled(!(item.style & WS_DISABLED));

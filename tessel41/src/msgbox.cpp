@@ -13,6 +13,7 @@
 
 #include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
+#include "tessel41/propsheetex.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ LONG CBTHookProc(int nCode, QWidget* hWnd, void*) {
   const QString& name = State().appName;
   auto* dialog = qobject_cast<QDialog*>(hWnd);
   // Our own dialogs already carry the look; a window is taken over once.
-  if (!dialog || dynamic_cast<CDialogEx*>(hWnd) || hWnd->property(kTakenOverProperty).toBool())
+  if (!dialog || dynamic_cast<CDialogEx*>(hWnd) || dynamic_cast<CPropertySheetEx*>(hWnd) || hWnd->property(kTakenOverProperty).toBool())
     return 0;
   const QString title = hWnd->windowTitle();
   if (title.isEmpty() || title != name) return 0;

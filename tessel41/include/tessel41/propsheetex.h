@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QPointer>
+#include <QTabBar>
 #include <QString>
 #include <QWidget>
 #include <vector>

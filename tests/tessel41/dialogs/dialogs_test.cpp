@@ -95,7 +95,15 @@ TEST(DialogTemplate, BuildsControlsInDialogUnitsKeepingClassAndStyle) {
     SCOPED_TRACE(item.id);
     QWidget* w = GetDlgItem(&dlg, item.id);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), MapDialogRect(QRect(item.x, item.y, item.cx, item.cy), base));
+    const QRect want = MapDialogRect(QRect(item.x, item.y, item.cx, item.cy), base);
+    if (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w)) {
+      // Check boxes and radio buttons may grow to show their whole label.
+      EXPECT_EQ(w->geometry().topLeft(), want.topLeft());
+      EXPECT_EQ(w->height(), want.height());
+      EXPECT_GE(w->width(), want.width());
+    } else {
+      EXPECT_EQ(w->geometry(), want);
+    }
     EXPECT_EQ(GetWindowClass(w), QString::fromLatin1(item.className));
     EXPECT_EQ(GetWindowStyle(w), item.style);
   }
