@@ -58,6 +58,13 @@ void SetDefault(InstallReport& r, const char* key, const QString& value) {
     r.errors << QStringLiteral("could not write the setting %1").arg(key);
 }
 
+// True when the picture control is registered from exactly that library already.
+bool IsRegisteredFrom(const QString& library) {
+  platform::CLSID clsid{};
+  if (platform::FAILED(platform::CLSIDFromProgID("VELIMAGE.VelImageCtrl.1", &clsid))) return false;
+  return platform::InprocServerPath(clsid) == library && QFile::exists(library);
+}
+
 }  // namespace
 
 InstallReport InstallDefaultData(const InstallOptions& options) {
@@ -89,7 +96,7 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
   SetDefault(r, "GameScriptFile", kGameScript);
   SetDefault(r, "RestartProgram", kRestartCommand);
 
-  if (!options.velimageLibrary.isEmpty()) {
+  if (!options.velimageLibrary.isEmpty() && !IsRegisteredFrom(options.velimageLibrary)) {
     const platform::HRESULT hr = platform::RegisterServer(options.velimageLibrary);
     if (platform::SUCCEEDED(hr))
       r.done << QStringLiteral("picture control registered from %1").arg(options.velimageLibrary);

@@ -20,8 +20,7 @@ BOOL CRegistryKey::ReadBinary(const QString& subKey, const QString& valueName, v
   if (!key) return FALSE;
   DWORD type = REG_NONE;
   DWORD cb = size;
-  const LONG rc =
-      RegQueryValueEx(key, valueName, nullptr, &type, static_cast<BYTE*>(buffer), &cb);
+  const LONG rc = RegQueryValueEx(key, valueName, nullptr, &type, static_cast<BYTE*>(buffer), &cb);
   RegCloseKey(key);
   return rc == ERROR_SUCCESS && type == REG_BINARY;
 }

@@ -18,7 +18,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kAttrName = "user.playmoor.attributes";
-constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kStoredBits =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 QByteArray Native(const QString& host) { return QFile::encodeName(host); }
 
@@ -74,8 +75,7 @@ bool SetStoredBits(const QString& host, DWORD bits) {
   bits &= kStoredBits;
   const QByteArray path = Native(host);
   if (bits == 0) {
-    if (::removexattr(path.constData(), kAttrName) == 0 || errno == ENODATA ||
-        errno == ENOTSUP)
+    if (::removexattr(path.constData(), kAttrName) == 0 || errno == ENODATA || errno == ENOTSUP)
       return true;
     return false;
   }

@@ -68,8 +68,7 @@ std::vector<Word> Tokenize(const QString& s) {
 
 bool IsWindowsProgram(const QString& host) {
   const QString ext = QFileInfo(host).suffix().toLower();
-  return ext == QLatin1String("exe") || ext == QLatin1String("com") ||
-         ext == QLatin1String("bat");
+  return ext == QLatin1String("exe") || ext == QLatin1String("com") || ext == QLatin1String("bat");
 }
 
 // The existing file a DOS name stands for, trying the Windows extensions; empty and

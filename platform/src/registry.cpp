@@ -275,7 +275,7 @@ class Store {
             path + ".damaged-" +
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
         if ((locked || lock->Held()) && ::rename(QFile::encodeName(path).constData(),
-                                    QFile::encodeName(aside).constData()) == 0) {
+                                                 QFile::encodeName(aside).constData()) == 0) {
           Report(QStringLiteral("%1 is damaged (%2); it was moved aside to %3 and the "
                                 "settings start empty")
                      .arg(path, why, aside));
@@ -454,8 +454,7 @@ LONG ReadKey(Store& s, HKEY key, REGSAM need, const Node** node) {
 
 }  // namespace
 
-LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD options, REGSAM samDesired,
-                  HKEY* result) {
+LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD options, REGSAM samDesired, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   Store& s = Store::Instance();
@@ -520,8 +519,8 @@ LONG RegCloseKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueEx(HKEY key, const QString& valueName, DWORD* reserved, DWORD* type,
-                     BYTE* data, DWORD* cbData) {
+LONG RegQueryValueEx(HKEY key, const QString& valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                     DWORD* cbData) {
   if (data && !cbData) return ERROR_INVALID_PARAMETER;
   Store& s = Store::Instance();
   std::lock_guard<std::mutex> g(s.mu);
@@ -543,8 +542,8 @@ LONG RegQueryValueEx(HKEY key, const QString& valueName, DWORD* reserved, DWORD*
   return ERROR_SUCCESS;
 }
 
-LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD type,
-                   const BYTE* data, DWORD cbData) {
+LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD type, const BYTE* data,
+                   DWORD cbData) {
   if (!data && cbData) return ERROR_INVALID_PARAMETER;
   Store& s = Store::Instance();
   std::lock_guard<std::mutex> g(s.mu);
@@ -642,8 +641,8 @@ LONG RegQueryStringValue(HKEY key, const QString& valueName, QString* value) {
   // Another process may change the value between the two calls: retry on growth.
   for (int attempt = 0; attempt < 4; ++attempt) {
     QByteArray buf(static_cast<qsizetype>(size), '\0');
-    LONG rc = RegQueryValueEx(key, valueName, nullptr, &type,
-                              reinterpret_cast<BYTE*>(buf.data()), &size);
+    LONG rc =
+        RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size);
     if (rc == ERROR_MORE_DATA) continue;
     if (rc) return rc;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_BAD_FORMAT;

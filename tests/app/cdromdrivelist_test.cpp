@@ -1,6 +1,7 @@
+#include "app/cdromdrivelist.h"
+
 #include <gtest/gtest.h>
 
-#include "app/cdromdrivelist.h"
 #include "platform/drivemap.h"
 #include "support/test_env.h"
 
@@ -44,11 +45,11 @@ TEST(CCDRomDriveList, LocateFindsTheFileAsStoredOrOnACdRom) {
     BOOL found;
     const char* after;
   } cases[] = {
-      {"E:\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},  // only on F:
-      {"E:\\BOTH\\GAME.EXE", TRUE, "D:\\BOTH\\GAME.EXE"},    // on both: D: first
-      {"e:\\setup\\game.exe", TRUE, "F:\\setup\\game.exe"},  // names without case
-      {"E:\\SETUP", TRUE, "F:\\SETUP"},                      // a folder counts
-      {"\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},    // no drive: the whole path
+      {"E:\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},              // only on F:
+      {"E:\\BOTH\\GAME.EXE", TRUE, "D:\\BOTH\\GAME.EXE"},                // on both: D: first
+      {"e:\\setup\\game.exe", TRUE, "F:\\setup\\game.exe"},              // names without case
+      {"E:\\SETUP", TRUE, "F:\\SETUP"},                                  // a folder counts
+      {"\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},                // no drive: the whole path
       {"C:\\Games\\Local\\RUN.EXE", TRUE, "C:\\Games\\Local\\RUN.EXE"},  // as stored
       {"E:\\NOWHERE\\GAME.EXE", FALSE, "E:\\NOWHERE\\GAME.EXE"},
   };

@@ -1,3 +1,5 @@
+#include "app/instanceguard.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -5,7 +7,6 @@
 #include <QProcess>
 #include <QWidget>
 
-#include "app/instanceguard.h"
 #include "support/test_env.h"
 
 namespace {

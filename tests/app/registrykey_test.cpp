@@ -1,8 +1,8 @@
+#include "app/registrykey.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "app/registrykey.h"
 
 using namespace platform;
 
@@ -12,9 +12,9 @@ const QString kPolicies = "Software\\Microsoft\\Windows\\CurrentVersion\\Policie
 
 void Set(const QString& key, const QString& value, DWORD type, const QByteArray& data) {
   HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                           nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+      ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueEx(k, value, 0, type, reinterpret_cast<const BYTE*>(data.constData()),
                           static_cast<DWORD>(data.size())),
             ERROR_SUCCESS);
@@ -43,12 +43,10 @@ TEST(CRegistryKey, ReadBinaryIsOneOnlyForAReadRegBinary) {
     BOOL result;
     DWORD after;  // the 4-byte buffer after the call, starting from 0
   } cases[] = {
-      {"Exact", TRUE, 0x95},
-      {"Short", TRUE, 0x2211},  // up to size bytes: the two there are
-      {"Long", FALSE, 0},       // longer than the buffer: left alone
-      {"Dword", FALSE, 0xb5},   // another type: the bytes are still taken
-      {"Text", FALSE, 0x00636261},
-      {"Missing", FALSE, 0},
+      {"Exact", TRUE, 0x95},       {"Short", TRUE, 0x2211},  // up to size bytes: the two there are
+      {"Long", FALSE, 0},                                    // longer than the buffer: left alone
+      {"Dword", FALSE, 0xb5},  // another type: the bytes are still taken
+      {"Text", FALSE, 0x00636261}, {"Missing", FALSE, 0},
   };
   CRegistryKey key(HKEY_CURRENT_USER, kPolicies);
   for (const Case& t : cases) {

@@ -1,10 +1,11 @@
+#include "platform/drivemap.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstring>
 
-#include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "support/test_env.h"
 
@@ -157,6 +158,5 @@ TEST(DriveMap, OpticalMediaFromMountInfo) {
       "41 22 0:45 / /run/user/1000 rw - tmpfs tmpfs rw\n"
       "42 22 11:1 / /media/ann/DVD ro master:3 - udf /dev/sr1 ro\n"
       "garbage line\n";
-  EXPECT_EQ(OpticalMediaMounts(mountinfo),
-            (QStringList{"/media/ann/GAME DISC", "/media/ann/DVD"}));
+  EXPECT_EQ(OpticalMediaMounts(mountinfo), (QStringList{"/media/ann/GAME DISC", "/media/ann/DVD"}));
 }

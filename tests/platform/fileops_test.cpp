@@ -1,3 +1,5 @@
+#include "platform/fileops.h"
+
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
@@ -6,7 +8,6 @@
 #include <QFileInfo>
 
 #include "platform/drivemap.h"
-#include "platform/fileops.h"
 #include "support/test_env.h"
 
 using namespace platform;
@@ -60,7 +61,8 @@ TEST(FileOps, CopyReplacesOrRefusesAsWin32) {
   EXPECT_EQ(vltest::ReadFile(C("/Dst/fresh.cfg")), "new");
   EXPECT_EQ(vltest::ReadFile(C("/Dst/locked.cfg")), "locked");
   EXPECT_EQ(vltest::ReadFile(C("/Src/Game.cfg")), "new");
-  EXPECT_EQ(QFileInfo(C("/Dst/game.cfg")).lastModified(), QFileInfo(C("/Src/Game.cfg")).lastModified());
+  EXPECT_EQ(QFileInfo(C("/Dst/game.cfg")).lastModified(),
+            QFileInfo(C("/Src/Game.cfg")).lastModified());
 }
 
 TEST(FileOps, AttributesAndDelete) {

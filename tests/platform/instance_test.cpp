@@ -1,11 +1,11 @@
+#include "platform/instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <csignal>
-
-#include "platform/instance.h"
 
 using namespace platform;
 

@@ -1,3 +1,5 @@
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -7,7 +9,6 @@
 
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
-#include "platform/process.h"
 #include "platform/registry.h"
 #include "support/test_env.h"
 
@@ -96,7 +97,8 @@ TEST(Process, WindowsProgramsGoThroughTheRunner) {
   EXPECT_EQ(s.workingFolder, C("/Work"));
   EXPECT_GT(WinExec("C:\\GAMES\\QUAKE\\QUAKE.EXE -game ctf", 1), 31u);
   EXPECT_EQ(WaitForFile(C("/Work/runner.txt")),
-            (C("/Work") + "\nrunner.txt\n" + C("/Games/Quake/QUAKE.EXE") + "\n-game\nctf\n").toStdString());
+            (C("/Work") + "\nrunner.txt\n" + C("/Games/Quake/QUAKE.EXE") + "\n-game\nctf\n")
+                .toStdString());
 
   SetRunner("");  // no runner at all
   EXPECT_EQ(WinExec("C:\\GAMES\\QUAKE\\QUAKE.EXE", 1), UINT(ERROR_BAD_FORMAT));

@@ -1,3 +1,5 @@
+#include "platform/registry.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <cstring>
 
 #include "platform/profile.h"
-#include "platform/registry.h"
 #include "support/test_env.h"
 
 using namespace platform;
@@ -60,8 +61,8 @@ TEST(Registry, TypesSizesAndNamesWithoutRegardToCase) {
     const char* name;
     DWORD type;
     DWORD size;
-  } cases[] = {{"blob", REG_BINARY, 3}, {"text", REG_SZ, 4}, {"number", REG_DWORD, 4},
-               {nullptr, REG_SZ, 8}};
+  } cases[] = {
+      {"blob", REG_BINARY, 3}, {"text", REG_SZ, 4}, {"number", REG_DWORD, 4}, {nullptr, REG_SZ, 8}};
   for (const Case& c : cases) {
     DWORD type = 0, size = 0;
     ASSERT_EQ(RegQueryValueEx(k, c.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS) << c.name;
@@ -173,8 +174,7 @@ TEST(Registry, DamagedFileIsReportedOnceAndMovedAside) {
 
   const QStringList copies = DamagedCopies();
   ASSERT_EQ(copies.size(), 1);
-  EXPECT_EQ(vltest::ReadFile(QFileInfo(RegistryFilePath()).absolutePath() + "/" + copies[0]),
-            junk);
+  EXPECT_EQ(vltest::ReadFile(QFileInfo(RegistryFilePath()).absolutePath() + "/" + copies[0]), junk);
   // The store goes on, in a new file; the damaged one is never overwritten.
   HKEY k = Create("Software\\After");
   EXPECT_EQ(RegSetDwordValue(k, "X", 1), ERROR_SUCCESS);
@@ -253,9 +253,9 @@ TEST(Registry, WriterKilledAtRandomMomentsLeavesAWholeFile) {
     QString text;
     QByteArray blob(256 * 1024, '\0');
     DWORD size = static_cast<DWORD>(blob.size()), type = 0;
-    ASSERT_EQ(RegQueryValueEx(key, "Blob", nullptr, &type, reinterpret_cast<BYTE*>(blob.data()),
-                              &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueEx(key, "Blob", nullptr, &type, reinterpret_cast<BYTE*>(blob.data()), &size),
+        ERROR_SUCCESS);
     const LONG haveCounter = RegQueryDwordValue(key, "Counter", &counter);
     const LONG haveText = RegQueryStringValue(key, "Text", &text);
     RegCloseKey(key);

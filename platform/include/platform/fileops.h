@@ -30,8 +30,8 @@ constexpr LONG ERROR_DIRECTORY = 267;
 
 // What the framework's file-status query reports.
 struct FileStatus {
-  QDateTime mtime;   // last modification, local time
-  qint64 size = 0;   // bytes; 0 for a folder
+  QDateTime mtime;  // last modification, local time
+  qint64 size = 0;  // bytes; 0 for a folder
   DWORD attribute = 0;
   QString fullName;  // absolute DOS path
 };

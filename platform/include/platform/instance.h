@@ -19,9 +19,9 @@ namespace platform {
 class NamedInstance {
  public:
   enum class Result {
-    Acquired,        // this process owns the name now
-    AlreadyExists,   // another process owns it
-    Failed,          // the name could not be created
+    Acquired,       // this process owns the name now
+    AlreadyExists,  // another process owns it
+    Failed,         // the name could not be created
   };
 
   explicit NamedInstance(const QString& name);

@@ -65,8 +65,7 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // Never creates: ERROR_FILE_NOT_FOUND when a key of the path is missing.
 // Path components are separated by backslashes; a leading backslash or an empty
 // component gives ERROR_BAD_PATHNAME.
-LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD options, REGSAM samDesired,
-                  HKEY* result);
+LONG RegOpenKeyEx(HKEY key, const QString& subKey, DWORD options, REGSAM samDesired, HKEY* result);
 
 // Opens the key, creating it and its missing parents. className and security are
 // ignored (pass nullptr); disposition may be null.
@@ -80,13 +79,13 @@ LONG RegCloseKey(HKEY key);
 // with data set, *cbData is the buffer size in and the value's size out, and a
 // buffer that is too small gives ERROR_MORE_DATA with the buffer left untouched.
 // ERROR_FILE_NOT_FOUND when the value does not exist.
-LONG RegQueryValueEx(HKEY key, const QString& valueName, DWORD* reserved, DWORD* type,
-                     BYTE* data, DWORD* cbData);
+LONG RegQueryValueEx(HKEY key, const QString& valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                     DWORD* cbData);
 
 // Stores cbData bytes of data under valueName with the given type (for REG_SZ
 // include the terminating zero, for REG_DWORD 4 little-endian bytes).
-LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD type,
-                   const BYTE* data, DWORD cbData);
+LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD type, const BYTE* data,
+                   DWORD cbData);
 
 LONG RegDeleteValue(HKEY key, const QString& valueName);
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some).
