@@ -148,19 +148,20 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
   }
   QString host = ResolveProgram(words[0].text, &err);
   size_t used = 1;
-  if (host.isEmpty() && !words[0].quoted) {
-    // An unquoted program path with blanks: try the longer prefixes.
-    const DWORD firstError = err;
+  auto isFile = [](const QString& h) { return !h.isEmpty() && !QFileInfo(h).isDir(); };
+  if (!isFile(host) && !words[0].quoted) {
+    // An unquoted program path with blanks: try the longer prefixes (a folder named
+    // like the first part does not stop the search).
     for (size_t j = 1; j < words.size() && !words[j].quoted; ++j) {
       const QString candidate = commandLine.mid(words[0].start, words[j].end - words[0].start);
       DWORD e = 0;
-      host = ResolveProgram(candidate, &e);
-      if (!host.isEmpty()) {
+      const QString longer = ResolveProgram(candidate, &e);
+      if (isFile(longer)) {
+        host = longer;
         used = j + 1;
         break;
       }
     }
-    if (host.isEmpty()) err = firstError;
   }
   if (host.isEmpty()) return FALSE;
   if (QFileInfo(host).isDir()) {

@@ -67,6 +67,7 @@ TEST(Process, SplitsWordsWithoutAShell) {
 
 TEST(Process, StartedProgramSeesItsFolderAndArguments) {
   InstallHelper(C("/My Tools/helper"));
+  ASSERT_TRUE(QDir().mkpath(C("/My")));  // a folder named like the path's first part
   ASSERT_TRUE(QDir().mkpath(C("/Work")));
   ASSERT_TRUE(SetCurrentDirectory("C:\\WORK"));
   // An unquoted program path with a blank, and arguments a shell would mangle.
