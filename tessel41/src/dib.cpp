@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,14 +122,8 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
                  QRect(int(srcL), int(srcT), int(srcR - srcL), int(srcB - srcT)));
   } else {
     // Nearest-pixel stretch, as the colour-on-colour stretch mode of the platform.
-    const QRect src(int(srcL), int(srcT), int(srcR - srcL), int(srcB - srcT));
-    const QRect dst(int(dstL + 0.5), int(dstT + 0.5), int(dstR - dstL + 0.5),
-                    int(dstB - dstT + 0.5));
-    if (!dst.isEmpty()) {
-      const QImage part = img.copy(src).scaled(dst.size(), Qt::IgnoreAspectRatio,
-                                               Qt::FastTransformation);
-      p->drawImage(dst.topLeft(), part);
-    }
+    p->drawImage(QRectF(QPointF(std::round(dstL), std::round(dstT)), QPointF(std::round(dstR), std::round(dstB))),
+                 img, QRectF(QPointF(srcL, srcT), QPointF(srcR, srcB)));
   }
   p->restore();
 }

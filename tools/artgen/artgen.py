@@ -705,9 +705,11 @@ def not_installed():
     cv = Canvas(w, h, (255, 255, 255))
     for y in range(h):
         for x in range(w):
+            # 2 x 2 blocks of black: a clean half screen (only black and white
+            # give a clean logical AND), coarse enough not to shimmer on a TV
             if (x // 2 + y // 2) % 2 == 0:
-                cv.put(x, y, (110, 110, 110))
-    top = 100
+                cv.put(x, y, (0, 0, 0))
+    top = 84  # below the part the title grid uses (64 x 80), over a bright sky
     cv.fill(lambda x, y: (0, 0, 0), (0, top, w, top + 36))
     draw_text(cv, 'NOT', (w - text_width('NOT', 2)) // 2, top + 3, 2, (255, 255, 255))
     word = 'INSTALLED'
