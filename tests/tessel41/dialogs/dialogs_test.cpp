@@ -396,3 +396,25 @@ TEST(CDialogEx, AutoDeleteEndsTheObjectWithItsWindow) {
   EXPECT_TRUE(deleted);
   EXPECT_EQ(CButtonEx::m_UseCount, 0u);
 }
+
+TEST(CDialogEx, ChildTemplateMakesAWindowInsideItsParent) {
+  const DialogTemplate page{103, WS_CHILD | WS_VISIBLE | DS_CONTROL, 100, 40, "Page",
+                            {{1000, "Button", kCtl, "&Browse...", 4, 4, 50, 14}}};
+  RegisterDialogTemplates(&dlgtest::Module(), {&page});
+  ResourceModuleScope scope(&dlgtest::Module());
+  for (const QString& name : {QStringLiteral("#103"), QStringLiteral("103")}) {
+    SCOPED_TRACE(name.toStdString());
+    QWidget host;
+    CDialogEx dlg(0u, nullptr, FALSE);
+    ASSERT_TRUE(dlg.Create(name, &host));
+    EXPECT_FALSE(dlg.isWindow());
+    EXPECT_EQ(dlg.parentWidget(), &host);
+    EXPECT_TRUE(dlg.isVisibleTo(&host));
+    EXPECT_EQ(dlg.size(), MapDialogRect(QRect(0, 0, 100, 40), DialogBaseUnitsOf(&dlg)).size());
+    ASSERT_EQ(dlg.GetButtons().size(), 1u);
+    EXPECT_EQ(dlg.GetButtons()[0]->GetIRButtonType(), CButtonEx::irNone);  // not a standard id
+  }
+  CDialogEx bad(0u, nullptr, FALSE);
+  EXPECT_FALSE(bad.Create(QStringLiteral("Page")));
+  UnregisterDialogTemplates(&dlgtest::Module());
+}
