@@ -83,7 +83,7 @@ void CDaoDatabase::Close() {
 }
 
 void CDaoDatabase::ClearCache() {
-  for (Cached& c : m_cache) sqlite3_finalize(c.stmt);
+  for (sqlite3_stmt* stmt : std::as_const(m_cache)) sqlite3_finalize(stmt);
   m_cache.clear();
 }
 
@@ -99,34 +99,27 @@ void CDaoDatabase::Throw(int code) const {
 
 sqlite3_stmt* CDaoDatabase::Prepare(const QString& sql, const QVariantList& params) {
   if (!m_db) throw CDaoException(QStringLiteral("The database is not open."));
-  const std::string text = sql.toStdString();
-  sqlite3_stmt* stmt = nullptr;
-  for (std::size_t i = 0; i < m_cache.size(); ++i) {
-    if (m_cache[i].sql == text) {
-      stmt = m_cache[i].stmt;
-      // Most recently used statements move to the front.
-      if (i > 0) std::rotate(m_cache.begin(), m_cache.begin() + i, m_cache.begin() + i + 1);
-      break;
-    }
-  }
+  sqlite3_stmt* stmt = m_cache.value(sql, nullptr);
   if (!stmt) {
-    const int rc = sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &stmt,
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt,
                                       nullptr);
     if (rc != SQLITE_OK) Throw(rc);
     if (!stmt) throw CDaoException(QStringLiteral("Empty statement."));
-    if (m_cache.size() >= kMaxCachedStatements) {
-      sqlite3_finalize(m_cache.back().stmt);
-      m_cache.pop_back();
-    }
-    m_cache.insert(m_cache.begin(), Cached{text, stmt});
+    // Statements are reset after every use, so none is running when the cache is
+    // emptied.
+    if (static_cast<std::size_t>(m_cache.size()) >= kMaxCachedStatements) ClearCache();
+    m_cache.insert(sql, stmt);
   }
   sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  try {
-    BindParams(*this, stmt, params);
-  } catch (...) {
-    sqlite3_reset(stmt);
-    throw;
+  if (!params.isEmpty() || sqlite3_bind_parameter_count(stmt) > 0) {
+    sqlite3_clear_bindings(stmt);
+    try {
+      BindParams(*this, stmt, params);
+    } catch (...) {
+      sqlite3_reset(stmt);
+      throw;
+    }
   }
   return stmt;
 }
@@ -219,11 +212,19 @@ void CDaoRecordset::Open(const QString& sql, const QVariantList& params) {
     for (const Field& f : m_fields) cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
     m_readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(u','), table);
     // Preparing the row read checks every bound column against the table.
-    if (!m_isView) CDaoDatabase::Release(m_database.Prepare(m_readSql, {QVariant(qint64(0))}));
+    if (!m_isView) {
+      const QByteArray text = m_readSql.toUtf8();
+      const int rc = sqlite3_prepare_v2(m_database.Handle(), text.constData(), -1, &m_readStmt, nullptr);
+      if (rc != SQLITE_OK) m_database.Throw(rc);
+    }
+    m_fetchSql.clear();
+    m_writeSql.clear();
     m_open = true;
     Requery();
   } catch (...) {
     m_open = false;
+    sqlite3_finalize(m_readStmt);
+    m_readStmt = nullptr;
     m_database.Close();
     throw;
   }
@@ -231,6 +232,8 @@ void CDaoRecordset::Open(const QString& sql, const QVariantList& params) {
 
 void CDaoRecordset::Close() {
   m_open = false;
+  sqlite3_finalize(m_readStmt);
+  m_readStmt = nullptr;
   m_keys.clear();
   m_viewRows.clear();
   m_pos = -1;
@@ -272,6 +275,7 @@ void CDaoRecordset::Fetch() {
   m_viewRows.clear();
   QVariantList params;
   const QString where = WhereClause(&params, QString(), {});
+  m_keys.reserve(64);
   if (m_isView) {
     QStringList cols;
     for (const Field& f : m_fields) cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
@@ -298,10 +302,14 @@ void CDaoRecordset::Fetch() {
     CDaoDatabase::Release(s);
     return;
   }
-  // Ties keep the table's order so that the result is stable between requeries.
-  QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY ").arg(m_table, where);
-  sql += m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
-  sqlite3_stmt* s = m_database.Prepare(sql, params);
+  if (m_fetchSql.isEmpty() || m_fetchFilter != m_strFilter || m_fetchSort != m_strSort) {
+    // Ties keep the table's order so that the result is stable between requeries.
+    m_fetchSql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY ").arg(m_table, where);
+    m_fetchSql += m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
+    m_fetchFilter = m_strFilter;
+    m_fetchSort = m_strSort;
+  }
+  sqlite3_stmt* s = m_database.Prepare(m_fetchSql, params);
   try {
     while (m_database.Step(s)) m_keys.push_back(sqlite3_column_int64(s, 0));
   } catch (...) {
@@ -345,7 +353,9 @@ void CDaoRecordset::Load() {
       }
       return;
     }
-    sqlite3_stmt* s = m_database.Prepare(m_readSql, {QVariant(qint64(m_keys[m_pos]))});
+    sqlite3_stmt* s = m_readStmt;
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, m_keys[m_pos]);
     bool found;
     try {
       found = m_database.Step(s);
@@ -428,6 +438,14 @@ long CDaoRecordset::GetAbsolutePosition() const {
   return m_pos;
 }
 
+void CDaoRecordset::SetAbsolutePosition(long position) {
+  RequireOpen();
+  if (position < 0) throw CDaoException(QStringLiteral("Invalid position."));
+  m_mode = Mode::None;
+  m_pos = std::min(position, static_cast<long>(m_keys.size()));
+  Load();
+}
+
 BOOL CDaoRecordset::FindFirst(const QString& condition, const QVariantList& params) {
   RequireOpen();
   if (m_isView) throw CDaoException(QStringLiteral("Operation is not supported for this type of object."));
@@ -459,36 +477,51 @@ BOOL CDaoRecordset::CanUpdate() const {
   return m_open && !m_isView && !m_database.IsReadOnly();
 }
 
-void CDaoRecordset::Snapshot() {
-  m_snapshot.assign(m_fields.size(), Value{});
+void CDaoRecordset::Snapshot(std::vector<Value>& into) const {
+  into.assign(m_fields.size(), Value{});
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     const Field& f = m_fields[i];
     if (f.type == FieldType::Text)
-      m_snapshot[i].text = *static_cast<QString*>(f.member);
+      into[i].text = *static_cast<const QString*>(f.member);
     else
-      m_snapshot[i].number = *static_cast<LONG*>(f.member);
+      into[i].number = *static_cast<const LONG*>(f.member);
+  }
+}
+
+void CDaoRecordset::Restore(const std::vector<Value>& from) {
+  for (std::size_t i = 0; i < m_fields.size() && i < from.size(); ++i) {
+    const Field& f = m_fields[i];
+    if (f.type == FieldType::Text)
+      *static_cast<QString*>(f.member) = from[i].text;
+    else
+      *static_cast<LONG*>(f.member) = from[i].number;
   }
 }
 
 void CDaoRecordset::AddNew() {
   RequireOpen();
   if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  Snapshot(m_beforeAdd);
   ClearMembers();
-  Snapshot();
+  Snapshot(m_snapshot);
   m_mode = Mode::Add;
 }
 
 void CDaoRecordset::Edit() {
   RequireCurrent();
   if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
-  Snapshot();
+  Snapshot(m_snapshot);
   m_mode = Mode::Edit;
 }
 
 void CDaoRecordset::CancelUpdate() {
   if (m_mode == Mode::None) return;
+  const Mode mode = m_mode;
   m_mode = Mode::None;
-  Load();
+  if (mode == Mode::Add)
+    Restore(m_beforeAdd);
+  else
+    Load();
 }
 
 void CDaoRecordset::Update() {
@@ -498,7 +531,7 @@ void CDaoRecordset::Update() {
   m_mode = Mode::None;
   // Only the members that changed are written: an added row takes the column
   // defaults for the rest.
-  QStringList cols;
+  quint64 mask = 0;
   QVariantList values;
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     const Field& f = m_fields[i];
@@ -512,41 +545,63 @@ void CDaoRecordset::Update() {
       if (f.type == FieldType::Bool) v = v != 0;
       values << QVariant(qint64(v));
     }
-    cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
+    mask |= quint64(1) << i;
   }
-  try {
-    if (mode == Mode::Add) {
-      QString sql;
-      if (cols.isEmpty()) {
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
-      } else {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(m_table, cols.join(u','), marks.join(u','));
-      }
-      m_database.Execute(sql, values);
-      m_lastModified = sqlite3_last_insert_rowid(m_database.Handle());
-      // An added row stays in the result, after the rows fetched.
-      m_keys.push_back(m_lastModified);
+  const quint64 key = mask | (mode == Mode::Add ? quint64(1) << 63 : 0);
+  QString& sql = m_writeSql[key];
+  if (sql.isEmpty()) {
+    QStringList cols;
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+      if (mask & (quint64(1) << i)) cols << QStringLiteral("[%1]").arg(QLatin1String(m_fields[i].column));
+    if (mode == Mode::Add && cols.isEmpty()) {
+      sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
+    } else if (mode == Mode::Add) {
+      QStringList marks;
+      for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(u','), marks.join(u','));
     } else {
-      const std::int64_t id = m_keys[m_pos];
-      if (!cols.isEmpty()) {
-        QString sql = QStringLiteral("UPDATE %1 SET ").arg(m_table);
-        for (int i = 0; i < cols.size(); ++i) sql += (i ? QStringLiteral(",") : QString()) + cols[i] + QStringLiteral(" = ?");
-        sql += QStringLiteral(" WHERE rowid = ?");
-        values << QVariant(qint64(id));
-        m_database.Execute(sql, values);
-        if (sqlite3_changes(m_database.Handle()) == 0)
-          throw CDaoException(QStringLiteral("Record is deleted."), 3167);
-      }
-      m_lastModified = id;
+      sql = QStringLiteral("UPDATE %1 SET ").arg(m_table);
+      for (int i = 0; i < cols.size(); ++i)
+        sql += (i ? QStringLiteral(",") : QString()) + cols[i] + QStringLiteral(" = ?");
+      sql += QStringLiteral(" WHERE rowid = ?");
+    }
+  }
+  if (mode == Mode::Add) {
+    try {
+      m_database.Execute(sql, values);
+    } catch (...) {
+      Restore(m_beforeAdd);
+      throw;
+    }
+    m_lastModified = sqlite3_last_insert_rowid(m_database.Handle());
+    // An added row stays in the result, after the rows fetched; the row that was
+    // current stays current (or the end stays the end).
+    const bool atEnd = m_pos >= static_cast<long>(m_keys.size());
+    m_keys.push_back(m_lastModified);
+    if (atEnd) {
+      m_pos = static_cast<long>(m_keys.size());
+      ClearMembers();
+    } else {
+      Restore(m_beforeAdd);
+    }
+    return;
+  }
+  const std::int64_t id = m_keys[m_pos];
+  try {
+    if (mask) {
+      values << QVariant(qint64(id));
+      m_database.Execute(sql, values);
+      if (sqlite3_changes(m_database.Handle()) == 0)
+        throw CDaoException(QStringLiteral("Record is deleted."), 3167);
     }
   } catch (...) {
     Load();
     throw;
   }
-  Load();
+  m_lastModified = id;
+  // The members hold what was written; Yes/No values read back as 0 or 1.
+  for (const Field& f : m_fields)
+    if (f.type == FieldType::Bool) *static_cast<BOOL*>(f.member) = *static_cast<BOOL*>(f.member) != 0;
 }
 
 void CDaoRecordset::Delete() {

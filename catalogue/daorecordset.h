@@ -7,6 +7,7 @@
 // Conditions, orderings and statements use the bracketed column names of the
 // catalogue; every text value goes in as a bound parameter. Failures throw
 // CDaoException with SQLite's message.
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -58,11 +59,7 @@ class CDaoDatabase {
 
   sqlite3* m_db = nullptr;
   QString m_path;
-  struct Cached {
-    std::string sql;
-    sqlite3_stmt* stmt;
-  };
-  std::vector<Cached> m_cache;
+  QHash<QString, sqlite3_stmt*> m_cache;
 };
 
 class CDaoRecordset {
@@ -98,6 +95,9 @@ class CDaoRecordset {
   BOOL FindFirst(const QString& condition, const QVariantList& params = {});
   // 0-based position of the current row, -1 when there is none.
   long GetAbsolutePosition() const;
+  // Makes the row at that 0-based position current (EOF past the last row): the
+  // same row as moving to the first and then position rows forward.
+  void SetAbsolutePosition(long position);
   long GetKeysetSize() const { return static_cast<long>(m_keys.size()); }
 
   void AddNew();
@@ -147,7 +147,8 @@ class CDaoRecordset {
   // clears the members when the position is outside the result.
   void Load();
   void ClearMembers();
-  void Snapshot();
+  void Snapshot(std::vector<Value>& into) const;
+  void Restore(const std::vector<Value>& from);
   QString WhereClause(QVariantList* params, const QString& extra,
                       const QVariantList& extraParams) const;
   void RequireOpen() const;
@@ -156,12 +157,17 @@ class CDaoRecordset {
   CDaoDatabase m_database;
   std::vector<Field> m_fields;
   std::vector<Value> m_snapshot;
+  std::vector<Value> m_beforeAdd;  // the current row's values while a row is added
   std::vector<std::int64_t> m_keys;  // row ids (tables) or row numbers (views)
   std::vector<std::vector<QVariant>> m_viewRows;  // values of a view's rows
   QString m_table;        // bracketed source name
   QString m_sourceWhere;  // condition of the opening statement
   QVariantList m_sourceParams;
   QString m_readSql;
+  sqlite3_stmt* m_readStmt = nullptr;  // the row read, prepared once per open
+  QString m_fetchSql;                  // keyset query of the current filter and sort
+  QString m_fetchFilter, m_fetchSort;
+  QHash<quint64, QString> m_writeSql;  // INSERT/UPDATE texts by mode and changed columns
   bool m_open = false;
   bool m_isView = false;
   long m_pos = -1;

@@ -2,8 +2,9 @@
 // titles are added, known titles that are not installed are refreshed, installed
 // titles stay as they are; identity is the pair of title and publisher.
 //
-// Writes go in batched transactions for speed. Each entry is its own savepoint, so
-// an entry that fails leaves nothing behind and the others go on; a batch is
+// Writes go in batched transactions for speed. Each entry is written whole or not
+// at all (its writes are single statements, and a new row whose numbering fails is
+// taken back), so a failed entry leaves nothing behind and the others go on; a batch is
 // committed every few hundred entries or a fraction of a second, and before the
 // merge ends for any reason (Cancel included). A process killed mid-batch loses
 // only that uncommitted batch: the update file then stays and the next merge
@@ -82,28 +83,23 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
     pending = 0;
   };
   try {
+    // One read transaction over the update file: its rows are then read without
+    // taking and dropping the file lock for each of them.
+    merge->Database().BeginTrans();
     merge->MoveFirst();
     while (!merge->IsEOF()) {
       if (!db.InTransaction()) {
         db.BeginTrans();
         batchClock.start();
       }
-      db.Execute(QStringLiteral("SAVEPOINT [Merge Entry]"));
       const long failed = MergeOneRow(merge);
-      if (failed) {
-        if (db.InTransaction()) {
-          db.Execute(QStringLiteral("ROLLBACK TO [Merge Entry]"));
-          db.Execute(QStringLiteral("RELEASE [Merge Entry]"));
-        } else {
-          // The engine gave up the whole transaction: the batch is lost.
-          failures += pending;
-          pending = 0;
-        }
-        failures += failed;
-      } else {
-        db.Execute(QStringLiteral("RELEASE [Merge Entry]"));
-        ++pending;
+      if (failed && !db.InTransaction()) {
+        // The engine gave up the whole transaction: the batch is lost.
+        failures += pending;
+        pending = 0;
       }
+      failures += failed;
+      if (!failed) ++pending;
       if (pending >= kBatchEntries || batchClock.elapsed() >= kBatchMs) commit();
       dlg.PumpMessages();
       if (dlg.m_bCancelled) {
@@ -114,11 +110,13 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
       dlg.Step();
     }
     commit();
+    merge->Database().Rollback();
   } catch (const CDaoException&) {
     // Reading the update file or committing failed: keep what was committed.
     failures += pending + 1;
     try {
       db.Rollback();
+      merge->Database().Rollback();
     } catch (const CDaoException&) {
     }
   }
@@ -136,10 +134,18 @@ long CDataExecute::MergeOneRow(CDataMerge* merge) {
       // [Category] and [Installed], then numbered last in the user order.
       AddNew();
       if (CopyFromMergeRow(merge) != 0) return 1;
-      SetBookmark(GetLastModifiedBookmark());
-      Edit();
-      m_User_Order = m_Unique;
-      Update();
+      const std::int64_t added = GetLastModifiedBookmark();
+      try {
+        SetBookmark(added);
+        Edit();
+        m_User_Order = m_Unique;
+        Update();
+      } catch (...) {
+        // An entry is written whole or not at all: take the new row back.
+        CancelUpdate();
+        Database().Execute(QStringLiteral("DELETE FROM [Execute] WHERE rowid = ?"), {QVariant(qint64(added))});
+        return 1;
+      }
       return 0;
     }
     if (!m_Installed) {

@@ -53,8 +53,8 @@ bool CVlplayDoc::OnNewDocument() {
 
 bool CVlplayDoc::Position(int index) {
   if (!m_pExecute || m_pExecute->m_nCount == 0 || index < 0) return false;
-  m_pExecute->MoveFirst();
-  m_pExecute->Move(index);
+  // The row index rows after the first, reached in one step.
+  m_pExecute->SetAbsolutePosition(index);
   return !m_pExecute->IsEOF();
 }
 
@@ -295,8 +295,7 @@ UINT CVlplayDoc::GetCurrentCategory() const {
 
 bool CVlplayDoc::PositionContents(UINT category) {
   if (!m_pContents || (m_pContents->IsBOF() && m_pContents->IsEOF())) return false;
-  m_pContents->MoveFirst();
-  m_pContents->Move(static_cast<long>(category));
+  m_pContents->SetAbsolutePosition(static_cast<long>(std::min<UINT>(category, 1000)));
   return !m_pContents->IsEOF();
 }
 
