@@ -22,8 +22,8 @@
 #include "tessel41/buttonex.h"
 #include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
-#include "tessel41/theme.h"
 #include "tessel41/iconex.h"
+#include "tessel41/theme.h"
 
 namespace tessel41 {
 
@@ -93,16 +93,26 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>* out) {
 
 int StandardButtonId(QDialogButtonBox::StandardButton b) {
   switch (b) {
-    case QDialogButtonBox::Ok: return IDOK;
-    case QDialogButtonBox::Cancel: return IDCANCEL;
-    case QDialogButtonBox::Abort: return IDABORT;
-    case QDialogButtonBox::Retry: return IDRETRY;
-    case QDialogButtonBox::Ignore: return IDIGNORE;
-    case QDialogButtonBox::Yes: return IDYES;
-    case QDialogButtonBox::No: return IDNO;
-    case QDialogButtonBox::Close: return 8;
-    case QDialogButtonBox::Help: return IDHELP;
-    default: return 0;
+    case QDialogButtonBox::Ok:
+      return IDOK;
+    case QDialogButtonBox::Cancel:
+      return IDCANCEL;
+    case QDialogButtonBox::Abort:
+      return IDABORT;
+    case QDialogButtonBox::Retry:
+      return IDRETRY;
+    case QDialogButtonBox::Ignore:
+      return IDIGNORE;
+    case QDialogButtonBox::Yes:
+      return IDYES;
+    case QDialogButtonBox::No:
+      return IDNO;
+    case QDialogButtonBox::Close:
+      return 8;
+    case QDialogButtonBox::Help:
+      return IDHELP;
+    default:
+      return 0;
   }
 }
 
@@ -174,9 +184,12 @@ void CDialogEx::ConnectButtons() {
     if (!button || !w->property(tessel41::kCtrlIdProperty).isValid()) continue;
     const int id = tessel41::GetDlgCtrlID(w);
     connect(button, &QAbstractButton::clicked, this, [this, id] {
-      if (id == IDOK) OnOK();
-      else if (id == IDCANCEL) OnCancel();
-      else OnCommand(id);
+      if (id == IDOK)
+        OnOK();
+      else if (id == IDCANCEL)
+        OnCancel();
+      else
+        OnCommand(id);
     });
   }
 }
@@ -291,14 +304,21 @@ QWidget* CDialogEx::GetDlgItem(int nID) const { return tessel41::GetDlgItem(GetS
 
 void CDialogEx::SetDlgItemText(int nID, const QString& text) {
   QWidget* w = GetDlgItem(nID);
-  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-  else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-  else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setPlainText(text);
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+  if (auto* l = qobject_cast<QLabel*>(w))
+    l->setText(text);
+  else if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->setText(text);
+  else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+    t->setPlainText(text);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    b->setText(text);
+  else if (auto* g = qobject_cast<QGroupBox*>(w))
+    g->setTitle(text);
   else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    if (c->isEditable()) c->setEditText(text);
-    else c->setCurrentIndex(c->findText(text));
+    if (c->isEditable())
+      c->setEditText(text);
+    else
+      c->setCurrentIndex(c->findText(text));
   } else if (w) {
     w->setWindowTitle(text);
   }

@@ -63,8 +63,10 @@ QString StripMnemonic(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-    else if (text[i] == QLatin1Char('&')) continue;
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+      ++i;
+    else if (text[i] == QLatin1Char('&'))
+      continue;
     out += text[i];
   }
   return out;
@@ -177,12 +179,16 @@ QWidget* MakeStatic(const DialogItemTemplate& item, const QString& text, QWidget
       label->setPalette(pal);
     }
   } else if (type >= 0x10 && type <= 0x12) {
-    label->setFrameStyle((type == 0x10 ? QFrame::HLine : type == 0x11 ? QFrame::VLine : QFrame::Box) |
+    label->setFrameStyle((type == 0x10   ? QFrame::HLine
+                          : type == 0x11 ? QFrame::VLine
+                                         : QFrame::Box) |
                          QFrame::Sunken);
   } else {
     label->setText(text);
     Qt::Alignment align = Qt::AlignTop;
-    align |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    align |= type == SS_CENTER  ? Qt::AlignHCenter
+             : type == SS_RIGHT ? Qt::AlignRight
+                                : Qt::AlignLeft;
     if (item.style & SS_CENTERIMAGE) align = (align & ~Qt::AlignTop) | Qt::AlignVCenter;
     label->setAlignment(align);
     label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
@@ -201,8 +207,9 @@ QWidget* MakeEdit(const DialogItemTemplate& item, const QString& text, QWidget* 
                                                                : Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy((item.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                  : Qt::ScrollBarAlwaysOff);
-    edit->setLineWrapMode((item.style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap
-                                                                       : QPlainTextEdit::WidgetWidth);
+    edit->setLineWrapMode((item.style & (WS_HSCROLL | ES_AUTOHSCROLL))
+                              ? QPlainTextEdit::NoWrap
+                              : QPlainTextEdit::WidgetWidth);
     edit->setTabChangesFocus(true);
     return edit;
   }

@@ -56,7 +56,8 @@ class CreationWatch : public QObject {
 // when OK is the only button, otherwise nothing (and no closing from the title bar).
 class CQelMessageBox : public QMessageBox {
  public:
-  CQelMessageBox(QWidget* parent, QAbstractButton* escape) : QMessageBox(parent), m_escape(escape) {}
+  CQelMessageBox(QWidget* parent, QAbstractButton* escape)
+      : QMessageBox(parent), m_escape(escape) {}
   void SetEscape(QAbstractButton* b) { m_escape = b; }
 
  protected:
@@ -83,14 +84,22 @@ class CQelMessageBox : public QMessageBox {
 
 int ResultOf(QMessageBox::StandardButton b) {
   switch (b) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return 0;
+    case QMessageBox::Ok:
+      return IDOK;
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    case QMessageBox::Abort:
+      return IDABORT;
+    case QMessageBox::Retry:
+      return IDRETRY;
+    case QMessageBox::Ignore:
+      return IDIGNORE;
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    default:
+      return 0;
   }
 }
 
@@ -131,7 +140,8 @@ LONG CBTHookProc(int nCode, QWidget* hWnd, void*) {
   const QString& name = State().appName;
   auto* dialog = qobject_cast<QDialog*>(hWnd);
   // Our own dialogs already carry the look; a window is taken over once.
-  if (!dialog || dynamic_cast<CDialogEx*>(hWnd) || dynamic_cast<CPropertySheetEx*>(hWnd) || hWnd->property(kTakenOverProperty).toBool())
+  if (!dialog || dynamic_cast<CDialogEx*>(hWnd) || dynamic_cast<CPropertySheetEx*>(hWnd) ||
+      hWnd->property(kTakenOverProperty).toBool())
     return 0;
   const QString title = hWnd->windowTitle();
   if (title.isEmpty() || title != name) return 0;
@@ -154,29 +164,53 @@ int QelMessageBox(const QString& text, UINT nType, UINT) {
   box.setText(text);
   box.setTextFormat(Qt::PlainText);
   switch (nType & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONHAND:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONASTERISK:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
   using SB = QMessageBox::StandardButton;
   std::vector<SB> order;
   switch (nType & MB_TYPEMASK) {
-    case MB_OK: order = {SB::Ok}; break;
-    case MB_OKCANCEL: order = {SB::Ok, SB::Cancel}; break;
-    case MB_ABORTRETRYIGNORE: order = {SB::Abort, SB::Retry, SB::Ignore}; break;
-    case MB_YESNOCANCEL: order = {SB::Yes, SB::No, SB::Cancel}; break;
-    case MB_YESNO: order = {SB::Yes, SB::No}; break;
-    case MB_RETRYCANCEL: order = {SB::Retry, SB::Cancel}; break;
-    default: return 0;  // a button set the platform does not have
+    case MB_OK:
+      order = {SB::Ok};
+      break;
+    case MB_OKCANCEL:
+      order = {SB::Ok, SB::Cancel};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      order = {SB::Abort, SB::Retry, SB::Ignore};
+      break;
+    case MB_YESNOCANCEL:
+      order = {SB::Yes, SB::No, SB::Cancel};
+      break;
+    case MB_YESNO:
+      order = {SB::Yes, SB::No};
+      break;
+    case MB_RETRYCANCEL:
+      order = {SB::Retry, SB::Cancel};
+      break;
+    default:
+      return 0;  // a button set the platform does not have
   }
   std::vector<QPushButton*> buttons;
   for (SB b : order) buttons.push_back(box.addButton(b));
   const std::size_t def = (nType & MB_DEFMASK) >> 8;
   box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
-  if (QAbstractButton* cancel = box.button(SB::Cancel)) box.SetEscape(cancel);
-  else if (order.size() == 1) box.SetEscape(buttons[0]);
+  if (QAbstractButton* cancel = box.button(SB::Cancel))
+    box.SetEscape(cancel);
+  else if (order.size() == 1)
+    box.SetEscape(buttons[0]);
 
   box.exec();
   return ResultOf(box.standardButton(box.clickedButton()));

@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTabBar>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <algorithm>
 #include <functional>
 
@@ -160,7 +160,8 @@ BOOL CPropertyPageEx::OnInitDialog() {
   std::vector<QWidget*> children;
   CollectChildren(this, &children);
   for (QWidget* child : children) EnumChildWindowsProc(child, this);
-  ApplyColors(this, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
+  ApplyColors(this,
+              [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
   return TRUE;
 }
 
@@ -312,16 +313,19 @@ BOOL CPropertySheetEx::BuildSheet() {
   };
   for (const Btn& b : btns) {
     if (!b.want) continue;
-    const tessel41::DialogItemTemplate item{b.id, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style,
-                                            b.text, 0, 0, 50, 14};
+    const tessel41::DialogItemTemplate item{
+        b.id, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, b.text, 0, 0, 50, 14};
     auto* w = qobject_cast<QAbstractButton*>(
         tessel41::CreateDialogItem(item, this, m_baseUnits, tessel41::CurrentResourceModule()));
     if (!w) continue;
     const int id = b.id;
     connect(w, &QAbstractButton::clicked, this, [this, id] {
-      if (id == IDOK) OnOKButton();
-      else if (id == IDCANCEL) OnCancelButton();
-      else if (id == IDHELP) OnHelp();
+      if (id == IDOK)
+        OnOKButton();
+      else if (id == IDCANCEL)
+        OnCancelButton();
+      else if (id == IDHELP)
+        OnHelp();
       else if (CPropertyPageEx* page = GetActivePage(); page && page->OnKillActive())
         for (const QPointer<CPropertyPageEx>& p : m_pages)
           if (p && p->IsCreated()) p->OnOK();
@@ -342,9 +346,10 @@ void CPropertySheetEx::Layout() {
   HINSTANCE module = tessel41::CurrentResourceModule();
   for (const QPointer<CPropertyPageEx>& p : m_pages) {
     if (!p) continue;
-    const QSize s = p->IsCreated() ? p->size()
-                                   : TemplatePixelSize(tessel41::FindDialogTemplate(
-                                         module, p->GetTemplateId()));
+    const QSize s =
+        p->IsCreated()
+            ? p->size()
+            : TemplatePixelSize(tessel41::FindDialogTemplate(module, p->GetTemplateId()));
     page = page.expandedTo(s);
   }
   const QSize b = m_baseUnits;
@@ -354,7 +359,8 @@ void CPropertySheetEx::Layout() {
   if (!m_tabCtrl.GetSafeHwnd()) {
     // Before the skinned control is attached: the bar's own tab row.
     int tabs = 0;
-    for (int i = 0; i < m_pTabBar->count(); ++i) tabs = std::max(tabs, m_pTabBar->tabRect(i).bottom() + 1);
+    for (int i = 0; i < m_pTabBar->count(); ++i)
+      tabs = std::max(tabs, m_pTabBar->tabRect(i).bottom() + 1);
     tab = QRect(-2, -(tabs + 2), page.width() + 4, page.height() + tabs + 4);
   }
   tab.moveTo(mx, my);
@@ -399,10 +405,17 @@ BOOL CPropertySheetEx::EnumChildWindowsProc(QWidget* hWnd, CPropertySheetEx* pSh
   CButtonEx::IRButtonType type = CButtonEx::irNone;
   if (pSheet->IsIREnabled()) {
     switch (tessel41::GetDlgCtrlID(hWnd)) {
-      case IDOK: type = CButtonEx::irRed; break;
-      case IDCANCEL: type = CButtonEx::irGreen; break;
-      case IDHELP: type = CButtonEx::irYellow; break;
-      default: break;
+      case IDOK:
+        type = CButtonEx::irRed;
+        break;
+      case IDCANCEL:
+        type = CButtonEx::irGreen;
+        break;
+      case IDHELP:
+        type = CButtonEx::irYellow;
+        break;
+      default:
+        break;
     }
   }
   ConvertChild(hWnd, pSheet, type, &pSheet->m_buttons, &pSheet->m_sliders);
@@ -508,7 +521,8 @@ BOOL CPropertySheetEx::OnQueryNewPalette() {
   if (RealizePalette(&dc)) update();
   SelectPalette(&dc, old, FALSE);
   // The parent realizes its own palette too.
-  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget())) parentDlg->OnQueryNewPalette();
+  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget()))
+    parentDlg->OnQueryNewPalette();
   else if (auto* parentSheet = dynamic_cast<CPropertySheetEx*>(parentWidget()))
     parentSheet->OnQueryNewPalette();
   return FALSE;
@@ -516,7 +530,8 @@ BOOL CPropertySheetEx::OnQueryNewPalette() {
 
 void CPropertySheetEx::OnPaletteChanged(QWidget* pFocusWnd) {
   if (pFocusWnd != this) OnQueryNewPalette();
-  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget())) parentDlg->OnPaletteChanged(pFocusWnd);
+  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget()))
+    parentDlg->OnPaletteChanged(pFocusWnd);
   else if (auto* parentSheet = dynamic_cast<CPropertySheetEx*>(parentWidget()))
     parentSheet->OnPaletteChanged(pFocusWnd);
 }

@@ -163,7 +163,7 @@ QSize DialogBaseUnitsOf(const QWidget* dialog);
 // module. Returns FALSE (and makes nothing) when dialog is null.
 BOOL BuildDialog(const DialogTemplate& tpl, QWidget* dialog, HINSTANCE module);
 // One control of a template, as a child of parent, laid out with the base units.
-QWidget* CreateDialogItem(const DialogItemTemplate& item, QWidget* parent,
-                          const QSize& baseUnits, HINSTANCE module);
+QWidget* CreateDialogItem(const DialogItemTemplate& item, QWidget* parent, const QSize& baseUnits,
+                          HINSTANCE module);
 
 }  // namespace tessel41

@@ -10,8 +10,8 @@
 #include <QDialog>
 #include <QFont>
 #include <QPointer>
-#include <QTabBar>
 #include <QString>
+#include <QTabBar>
 #include <QWidget>
 #include <vector>
 

@@ -29,12 +29,18 @@ constexpr DWORD kCtl = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPopup = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 const DialogTemplate kSample{
-    100, kPopup, 222, 120, "Sample",
+    100,
+    kPopup,
+    222,
+    120,
+    "Sample",
     {
         {-1, "Button", kCtl | BS_GROUPBOX, "Options", 7, 4, 139, 59},
         {1000, "Static", kCtl | SS_LEFT, "Pick the way the program starts.", 14, 14, 120, 16},
-        {1001, "Button", kCtl | BS_AUTOCHECKBOX | WS_TABSTOP, "&Use default files", 14, 32, 120, 10},
-        {1002, "Button", kCtl | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, "&Windows", 14, 46, 60, 10},
+        {1001, "Button", kCtl | BS_AUTOCHECKBOX | WS_TABSTOP, "&Use default files", 14, 32, 120,
+         10},
+        {1002, "Button", kCtl | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, "&Windows", 14, 46, 60,
+         10},
         {1003, "Button", kCtl | BS_AUTORADIOBUTTON, "&MS-DOS mode", 76, 46, 60, 10},
         {1004, "Static", kCtl | SS_LEFT | WS_GROUP, "&Title:", 7, 70, 30, 8},
         {1005, "Edit", kCtl | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, "", 40, 68, 106, 12},
@@ -127,7 +133,11 @@ TEST(DialogTemplate, BuildsControlsInDialogUnitsKeepingClassAndStyle) {
 
 TEST(DialogTemplate, ClassIdControlsComeFromTheFactoryOrLeaveAPlaceholder) {
   const DialogTemplate tpl{
-      102, kPopup, 120, 100, "Picture",
+      102,
+      kPopup,
+      120,
+      100,
+      "Picture",
       {{1031, "{5A1C2B3D-0000-4000-8000-00000000A001}", kCtl, "", 7, 8, 64, 79},
        {1, "Button", kCtl | BS_DEFPUSHBUTTON, "OK", 80, 8, 30, 14}}};
   const QString clsid = "{5A1C2B3D-0000-4000-8000-00000000A001}";
@@ -398,8 +408,9 @@ TEST(CDialogEx, AutoDeleteEndsTheObjectWithItsWindow) {
 }
 
 TEST(CDialogEx, ChildTemplateMakesAWindowInsideItsParent) {
-  const DialogTemplate page{103, WS_CHILD | WS_VISIBLE | DS_CONTROL, 100, 40, "Page",
-                            {{1000, "Button", kCtl, "&Browse...", 4, 4, 50, 14}}};
+  const DialogTemplate page{103,    WS_CHILD | WS_VISIBLE | DS_CONTROL,
+                            100,    40,
+                            "Page", {{1000, "Button", kCtl, "&Browse...", 4, 4, 50, 14}}};
   RegisterDialogTemplates(&dlgtest::Module(), {&page});
   ResourceModuleScope scope(&dlgtest::Module());
   for (const QString& name : {QStringLiteral("#103"), QStringLiteral("103")}) {

@@ -1,5 +1,7 @@
 // QelMessageBox: button sets, results, the Escape rule, the blips of the taken-over
 // box, which dialogs are taken over, and the first call's raise of the main window.
+#include "tessel41/msgbox.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -13,7 +15,6 @@
 #include "dialogs_support.h"
 #include "tessel41/buttonex.h"
 #include "tessel41/dib.h"
-#include "tessel41/msgbox.h"
 #include "tessel41/staticbitmap.h"
 #include "tessel41/theme.h"
 
@@ -92,8 +93,9 @@ TEST(QelMessageBox, ButtonSetsCarryBlipsAndAnswerWithThePlatformCodes) {
         EXPECT_EQ(GetDlgCtrlID(buttons[i]), c.ids[i]);
         CButtonEx* b = AttachedButton(buttons[i]);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->GetIRButtonType(),
-                  i == 0 ? CButtonEx::irRed : i == 1 ? CButtonEx::irGreen : CButtonEx::irNone);
+        EXPECT_EQ(b->GetIRButtonType(), i == 0   ? CButtonEx::irRed
+                                        : i == 1 ? CButtonEx::irGreen
+                                                 : CButtonEx::irNone);
         EXPECT_TRUE(b->AreBlipsShown());
       }
       EXPECT_EQ(DiscCentreOn(buttons[0]), red);

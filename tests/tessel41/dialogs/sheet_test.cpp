@@ -21,17 +21,25 @@ constexpr DWORD kCtl = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPage = WS_CHILD | DS_CONTROL;
 
 const DialogTemplate kGeneral{
-    200, kPage, 212, 120, "General",
+    200,
+    kPage,
+    212,
+    120,
+    "General",
     {{-1, "Static", kCtl, "&Title:", 7, 10, 40, 8},
      {1010, "Edit", kCtl | WS_BORDER | WS_TABSTOP, "", 50, 8, 150, 12},
      {1011, "Button", kCtl | BS_AUTOCHECKBOX | WS_TABSTOP, "&Installed", 50, 28, 80, 10}}};
-const DialogTemplate kPicture{
-    201, kPage, 212, 120, "Picture",
-    {{1040, "Button", kCtl | WS_TABSTOP, "&Browse...", 150, 8, 50, 14},
-     {1041, "msctls_trackbar32", kCtl | WS_TABSTOP, "", 7, 30, 150, 15}}};
+const DialogTemplate kPicture{201,
+                              kPage,
+                              212,
+                              120,
+                              "Picture",
+                              {{1040, "Button", kCtl | WS_TABSTOP, "&Browse...", 150, 8, 50, 14},
+                               {1041, "msctls_trackbar32", kCtl | WS_TABSTOP, "", 7, 30, 150, 15}}};
 const DialogTemplate kInstall{
-    202, kPage, 160, 70, "Install",
-    {{1050, "Button", kCtl | BS_AUTOCHECKBOX | WS_TABSTOP, "Installed", 7, 8, 80, 10}}};
+    202,       kPage,
+    160,       70,
+    "Install", {{1050, "Button", kCtl | BS_AUTOCHECKBOX | WS_TABSTOP, "Installed", 7, 8, 80, 10}}};
 
 struct Registered {
   Registered() {
