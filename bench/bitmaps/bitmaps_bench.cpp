@@ -24,7 +24,8 @@ namespace {
 
 QImage QtImageOf(UINT module_bitmap) {
   const platform::ResourceBytes r = tessel41::Module().FindResource("bitmap", module_bitmap);
-  return QImage::fromData(QByteArray::fromRawData(reinterpret_cast<const char*>(r.data), qsizetype(r.size)), "BMP");
+  return QImage::fromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(r.data), qsizetype(r.size)), "BMP");
 }
 
 void BM_Tile_CDIB(benchmark::State& state) {
@@ -69,7 +70,9 @@ QByteArray BmpBytes(int w, int h, int seed) {
   const int stride = d.GetStride();
   QByteArray out;
   auto u16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF)); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+  };
   const std::uint32_t off = 14 + 40 + 1024;
   out.append("BM");
   u32(off + std::uint32_t(stride * h));
@@ -147,7 +150,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+        times[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -165,7 +169,8 @@ int main(int argc, char** argv) {
     const auto ours = reporter.times.find(std::string("BM_") + name + "_CDIB");
     const auto qt = reporter.times.find(std::string("BM_") + name + "_Qt");
     if (ours != reporter.times.end() && qt != reporter.times.end() && qt->second > 0)
-      std::printf("  %-8s %.2f  (%.1f us vs %.1f us)\n", name, ours->second / qt->second, ours->second, qt->second);
+      std::printf("  %-8s %.2f  (%.1f us vs %.1f us)\n", name, ours->second / qt->second,
+                  ours->second, qt->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -51,10 +51,18 @@ std::int64_t StrideFor(std::int64_t width, int bitCount) {
 int ColorCount(const BITMAPINFOHEADER& h) {
   int n = 0;
   switch (h.biBitCount) {
-    case 1: n = 2; break;
-    case 4: n = 16; break;
-    case 8: n = 256; break;
-    default: n = 0; break;
+    case 1:
+      n = 2;
+      break;
+    case 4:
+      n = 16;
+      break;
+    case 8:
+      n = 256;
+      break;
+    default:
+      n = 0;
+      break;
   }
   if (h.biSize == 40 && h.biClrUsed != 0)
     n = h.biClrUsed > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(h.biClrUsed);
@@ -87,12 +95,19 @@ bool ReadExact(QIODevice* f, void* dst, qint64 n) {
 QPainter::CompositionMode ModeFor(DWORD rop, bool* ok) {
   *ok = true;
   switch (rop) {
-    case SRCCOPY: return QPainter::CompositionMode_Source;
-    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-    case 0x00660046: return QPainter::RasterOp_SourceXorDestination;  // SRCINVERT
-    case 0x00330008: return QPainter::RasterOp_NotSource;             // NOTSRCCOPY
-    default: *ok = false; return QPainter::CompositionMode_Source;
+    case SRCCOPY:
+      return QPainter::CompositionMode_Source;
+    case SRCAND:
+      return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT:
+      return QPainter::RasterOp_SourceOrDestination;
+    case 0x00660046:
+      return QPainter::RasterOp_SourceXorDestination;  // SRCINVERT
+    case 0x00330008:
+      return QPainter::RasterOp_NotSource;  // NOTSRCCOPY
+    default:
+      *ok = false;
+      return QPainter::CompositionMode_Source;
   }
 }
 
@@ -109,10 +124,22 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
   double srcL = sx, srcT = double(H) - sy - sh, srcR = double(sx) + sw, srcB = double(H) - sy;
   const double scaleX = double(dw) / sw, scaleY = double(dh) / sh;
   double dstL = dx, dstT = dy, dstR = double(dx) + dw, dstB = double(dy) + dh;
-  if (srcL < 0) { dstL += -srcL * scaleX; srcL = 0; }
-  if (srcT < 0) { dstT += -srcT * scaleY; srcT = 0; }
-  if (srcR > img.width()) { dstR -= (srcR - img.width()) * scaleX; srcR = img.width(); }
-  if (srcB > H) { dstB -= (srcB - H) * scaleY; srcB = H; }
+  if (srcL < 0) {
+    dstL += -srcL * scaleX;
+    srcL = 0;
+  }
+  if (srcT < 0) {
+    dstT += -srcT * scaleY;
+    srcT = 0;
+  }
+  if (srcR > img.width()) {
+    dstR -= (srcR - img.width()) * scaleX;
+    srcR = img.width();
+  }
+  if (srcB > H) {
+    dstB -= (srcB - H) * scaleY;
+    srcB = H;
+  }
   if (srcR <= srcL || srcB <= srcT || dstR <= dstL || dstB <= dstT) return;
   p->save();
   p->setCompositionMode(mode);
@@ -122,7 +149,8 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
                  QRect(int(srcL), int(srcT), int(srcR - srcL), int(srcB - srcT)));
   } else {
     // Nearest-pixel stretch, as the colour-on-colour stretch mode of the platform.
-    p->drawImage(QRectF(QPointF(std::round(dstL), std::round(dstT)), QPointF(std::round(dstR), std::round(dstB))),
+    p->drawImage(QRectF(QPointF(std::round(dstL), std::round(dstT)),
+                        QPointF(std::round(dstR), std::round(dstB))),
                  img, QRectF(QPointF(srcL, srcT), QPointF(srcR, srcB)));
   }
   p->restore();
@@ -180,7 +208,8 @@ CDIB::CDIB(const CDIB& src) {
   // Only an uncompressed 8-bit source has one byte per pixel to copy.
   if (!src.IsPlain8Bit()) return;
   const int ss = src.GetStride(), ds = GetStride();
-  for (int r = 0; r < h; ++r) std::memcpy(m_pBits + std::size_t(r) * ds, src.m_pBits + std::size_t(r) * ss, w);
+  for (int r = 0; r < h; ++r)
+    std::memcpy(m_pBits + std::size_t(r) * ds, src.m_pBits + std::size_t(r) * ss, w);
 }
 
 CDIB::~CDIB() {
@@ -348,12 +377,14 @@ BOOL CDIB::Load(QIODevice* pFile) {
   } else {
     BYTE rgb[256 * 3];
     ok = n == 0 || ReadExact(pFile, rgb, qint64(n) * 3);
-    for (int i = 0; ok && i < n; ++i) table[i] = RGBQUAD{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
+    for (int i = 0; ok && i < n; ++i)
+      table[i] = RGBQUAD{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
   }
   BYTE* bits = nullptr;
   if (ok) {
     bits = static_cast<BYTE*>(std::malloc(bitsSize ? std::size_t(bitsSize) : 1));
-    ok = bits && pFile->seek(start + offBits) && (bitsSize == 0 || ReadExact(pFile, bits, bitsSize));
+    ok =
+        bits && pFile->seek(start + offBits) && (bitsSize == 0 || ReadExact(pFile, bits, bitsSize));
   }
   if (!ok) {
     std::free(info);
@@ -389,7 +420,9 @@ bool CDIB::MakeWritable() {
   return true;
 }
 
-int CDIB::GetNumClrEntries() const { return m_pBitmapInfo ? ColorCount(m_pBitmapInfo->bmiHeader) : 0; }
+int CDIB::GetNumClrEntries() const {
+  return m_pBitmapInfo ? ColorCount(m_pBitmapInfo->bmiHeader) : 0;
+}
 
 DWORD CDIB::GetCompressionType() const {
   return m_pBitmapInfo ? m_pBitmapInfo->bmiHeader.biCompression : 0;
@@ -457,7 +490,8 @@ BOOL CDIB::MapColorsToPalette(CPalette* pPal) {
   RGBQUAD* table = GetClrTabAddress();
   BYTE map[256];
   for (int i = 0; i < 256; ++i) {
-    const UINT nearest = pPal->GetNearestPaletteIndex(RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
+    const UINT nearest =
+        pPal->GetNearestPaletteIndex(RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
     map[i] = BYTE(nearest == 0xFFFFFFFFu ? 0 : nearest);
   }
   const std::size_t bytes = std::size_t(GetStride()) * GetHeight();
@@ -494,7 +528,8 @@ const QImage& CDIB::GetImage() const {
     DecodeRle(img, m_pBits, m_nBitsSize, lut, false);
   } else if (comp == BI_RLE4 && bpp == 4) {
     DecodeRle(img, m_pBits, m_nBitsSize, lut, true);
-  } else if (comp == BI_RGB && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
+  } else if (comp == BI_RGB &&
+             (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
     const std::size_t stride = std::size_t(StrideFor(w, bpp));
     if (m_nBitsSize < stride * std::size_t(ht)) return *m_pImage;
     for (int r = 0; r < ht; ++r) {

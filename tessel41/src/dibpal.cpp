@@ -21,8 +21,10 @@ std::unordered_map<const QPainter*, CPalette*>& Selected() {
 CPalette::~CPalette() {
   auto& map = Selected();
   for (auto it = map.begin(); it != map.end();) {
-    if (it->second == this) it = map.erase(it);
-    else ++it;
+    if (it->second == this)
+      it = map.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -66,7 +68,8 @@ UINT CPalette::GetNearestPaletteIndex(COLORREF cr) const {
   UINT best = 0;
   int bestDist = 0x7FFFFFFF;
   for (UINT i = 0; i < m_entries.size(); ++i) {
-    const int dr = m_entries[i].peRed - r, dg = m_entries[i].peGreen - g, db = m_entries[i].peBlue - b;
+    const int dr = m_entries[i].peRed - r, dg = m_entries[i].peGreen - g,
+              db = m_entries[i].peBlue - b;
     const int d = dr * dr + dg * dg + db * db;
     if (d < bestDist) {
       bestDist = d;
@@ -83,8 +86,10 @@ CPalette* SelectPalette(QPainter* pDC, CPalette* pPalette, BOOL /*bForceBackgrou
   CPalette* previous = nullptr;
   auto it = map.find(pDC);
   if (it != map.end()) previous = it->second;
-  if (pPalette) map[pDC] = pPalette;
-  else if (it != map.end()) map.erase(it);
+  if (pPalette)
+    map[pDC] = pPalette;
+  else if (it != map.end())
+    map.erase(it);
   return previous;
 }
 

@@ -135,7 +135,8 @@ BOOL CPaintDCEx::DrawColorEdge(QPainter* pDC, const QRect* pRect, UINT edgeType,
                                const _COLORRANGE3D* pColors, BOOL bInner) {
   if (!pDC || !pRect || !pColors) return TRUE;
   const QColor S = QelResolveColor(pColors->crShadow), H = QelResolveColor(pColors->crHighlight);
-  int L = pRect->x(), T = pRect->y(), R = pRect->x() + pRect->width(), B = pRect->y() + pRect->height();
+  int L = pRect->x(), T = pRect->y(), R = pRect->x() + pRect->width(),
+      B = pRect->y() + pRect->height();
   switch (edgeType) {
     case EDGE_RAISED:
       for (int i = 0; i < count; ++i, ++L, ++T, --R, --B) EdgePass(pDC, L, T, R, B, H, S);
@@ -143,7 +144,8 @@ BOOL CPaintDCEx::DrawColorEdge(QPainter* pDC, const QRect* pRect, UINT edgeType,
     case EDGE_SUNKEN:
       for (int i = 0; i < count; ++i, ++L, ++T, --R, --B) EdgePass(pDC, L, T, R, B, S, H);
       if (bInner || count > 1)
-        EdgePass(pDC, L, T, R, B, QelResolveColor(pColors->crDarkShadow), QelResolveColor(pColors->crLight));
+        EdgePass(pDC, L, T, R, B, QelResolveColor(pColors->crDarkShadow),
+                 QelResolveColor(pColors->crLight));
       break;
     case EDGE_ETCHED:
       Outline(pDC, L, T, R - 1, B - 1, S);

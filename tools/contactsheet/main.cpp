@@ -74,24 +74,31 @@ void DrawModule(Sheet& s, const platform::Module& module, const QString& title) 
         const bool ok = dib.Load(&module, id);
         const int w = dib.GetWidth(), h = dib.GetHeight();
         const int zoom = (w <= 20 && h <= 20) ? 3 : 1;
-        const QString label = QStringLiteral("%1 %2x%3%4%5")
-                                  .arg(id)
-                                  .arg(w)
-                                  .arg(h)
-                                  .arg(dib.GetCompressionType() == BI_RLE8 ? QStringLiteral(" RLE8") : QString())
-                                  .arg(ok ? QString() : QStringLiteral(" FAILED"));
+        const QString label =
+            QStringLiteral("%1 %2x%3%4%5")
+                .arg(id)
+                .arg(w)
+                .arg(h)
+                .arg(dib.GetCompressionType() == BI_RLE8 ? QStringLiteral(" RLE8") : QString())
+                .arg(ok ? QString() : QStringLiteral(" FAILED"));
         const QPoint at = s.Cell(w * zoom, h * zoom, label);
         dib.StretchDraw(&s.p, at.x(), at.y(), w * zoom, h * zoom, 0, 0, w, h, SRCCOPY);
       } else {
         const platform::ResourceBytes res = module.FindResource(type, id);
         const QByteArray bytes(reinterpret_cast<const char*>(res.data), qsizetype(res.size));
-        QImage img = QImage::fromData(bytes, QLatin1String(type) == QLatin1String("icon") ? "ICO" : "CUR");
+        QImage img =
+            QImage::fromData(bytes, QLatin1String(type) == QLatin1String("icon") ? "ICO" : "CUR");
         if (img.isNull()) img = QImage::fromData(bytes, "ICO");
         const int zoom = 2;
         const QPoint at = s.Cell(img.width() * zoom + 8, img.height() * zoom,
-                                 QStringLiteral("%1 %2 %3x%4").arg(QLatin1String(type)).arg(id).arg(img.width()).arg(img.height()));
+                                 QStringLiteral("%1 %2 %3x%4")
+                                     .arg(QLatin1String(type))
+                                     .arg(id)
+                                     .arg(img.width())
+                                     .arg(img.height()));
         // On the light texture, as the program shows them.
-        QelGetLightDIB()->BitBltTile(&s.p, QRect(at, QSize(img.width() * zoom + 8, img.height() * zoom)));
+        QelGetLightDIB()->BitBltTile(&s.p,
+                                     QRect(at, QSize(img.width() * zoom + 8, img.height() * zoom)));
         s.p.drawImage(QRect(at.x() + 4, at.y(), img.width() * zoom, img.height() * zoom), img);
       }
     }
@@ -111,20 +118,27 @@ void DrawTheme(Sheet& s) {
   // Bevels over the dark and light textures.
   at = s.Cell(520, 256, QStringLiteral("edges 5/10/6, counts 1 and 2, inner"));
   QelGetLightDIB()->BitBltTile(&s.p, QRect(at, QSize(520, 256)));
-  struct Edge { UINT type; int count; BOOL inner; const char* name; };
+  struct Edge {
+    UINT type;
+    int count;
+    BOOL inner;
+    const char* name;
+  };
   const Edge edges[] = {{EDGE_RAISED, 1, 0, "raised 1"}, {EDGE_RAISED, 2, 0, "raised 2"},
                         {EDGE_SUNKEN, 1, 0, "sunken 1"}, {EDGE_SUNKEN, 1, 1, "sunken 1 inner"},
                         {EDGE_SUNKEN, 2, 0, "sunken 2"}, {EDGE_ETCHED, 1, 0, "etched"}};
   for (int i = 0; i < 6; ++i) {
     const QRect r(at.x() + 12 + (i % 3) * 168, at.y() + 16 + (i / 3) * 120, 150, 80);
     QelGetDarkDIB()->BitBltTile(&s.p, r);
-    CPaintDCEx::DrawColorEdge(&s.p, &r, edges[i].type, edges[i].count, QelGet3DShading(), edges[i].inner);
+    CPaintDCEx::DrawColorEdge(&s.p, &r, edges[i].type, edges[i].count, QelGet3DShading(),
+                              edges[i].inner);
     s.p.setPen(Qt::black);
     s.p.drawText(r, Qt::AlignCenter, QString::fromLatin1(edges[i].name));
   }
 
   // The discs masked over the textures, one to one and enlarged.
-  CStaticBitmap* discs[] = {QelGetRedNipple(), QelGetGreenNipple(), QelGetYellowNipple(), QelGetBlueNipple()};
+  CStaticBitmap* discs[] = {QelGetRedNipple(), QelGetGreenNipple(), QelGetYellowNipple(),
+                            QelGetBlueNipple()};
   at = s.Cell(200, 256, QStringLiteral("discs, masked (x1 and x6)"));
   QelGetLightDIB()->BitBltTile(&s.p, QRect(at, QSize(200, 60)));
   QelGetDarkDIB()->BitBltTile(&s.p, QRect(at + QPoint(0, 60), QSize(200, 40)));
@@ -152,7 +166,8 @@ void DrawTheme(Sheet& s) {
     s.p.save();
     s.p.setFont(f);
     s.p.setPen(Qt::black);
-    s.p.drawText(r.adjusted(26, 0, 0, 0), Qt::AlignCenter, i ? QStringLiteral("Cancel") : QStringLiteral("OK"));
+    s.p.drawText(r.adjusted(26, 0, 0, 0), Qt::AlignCenter,
+                 i ? QStringLiteral("Cancel") : QStringLiteral("OK"));
     s.p.restore();
   }
 }
@@ -178,7 +193,8 @@ void DrawScenes(Sheet& s, const platform::Module& vlplay) {
   s.p.setFont(tf);
   const int capLeft = at.x() + logo->GetWidth() * 2;
   s.p.setPen(Qt::black);
-  s.p.drawText(QRect(capLeft + 4, at.y() + 4, 300, 43), Qt::AlignVCenter, QStringLiteral("Playmoor"));
+  s.p.drawText(QRect(capLeft + 4, at.y() + 4, 300, 43), Qt::AlignVCenter,
+               QStringLiteral("Playmoor"));
   s.p.setPen(QColor(255, 255, 248));
   s.p.drawText(QRect(capLeft, at.y(), 300, 43), Qt::AlignVCenter, QStringLiteral("Playmoor"));
   s.p.restore();
@@ -186,10 +202,13 @@ void DrawScenes(Sheet& s, const platform::Module& vlplay) {
   CDIB* contents = load(237);
   const int hx = at.x() + W - help->GetWidth() - help->GetHeight() / 2;
   help->Draw(&s.p, hx, at.y() + (43 - help->GetHeight()) / 2);
-  contents->Draw(&s.p, hx - contents->GetHeight() / 4 - contents->GetWidth(), at.y() + (43 - contents->GetHeight()) / 2);
+  contents->Draw(&s.p, hx - contents->GetHeight() / 4 - contents->GetWidth(),
+                 at.y() + (43 - contents->GetHeight()) / 2);
 
   s.NewRow();
-  at = s.Cell(W, 300, QStringLiteral("light backdrop with four panels 132 (installed, not installed with 271)"));
+  at = s.Cell(
+      W, 300,
+      QStringLiteral("light backdrop with four panels 132 (installed, not installed with 271)"));
   QelGetLightDIB()->BitBltTile(&s.p, QRect(at, QSize(W, 300)));
   CDIB* panel = load(132);
   CDIB* picture = load(206);
@@ -199,7 +218,8 @@ void DrawScenes(Sheet& s, const platform::Module& vlplay) {
     const QPoint o = at + QPoint(8 + i * 156, 10);
     panel->Draw(&s.p, o.x(), o.y());
     picture->StretchDraw(&s.p, o.x() + 12, o.y() + 46, 124, 156, 0, 0, 124, 156);
-    if (i == 3) overlay->StretchDraw(&s.p, o.x() + 12, o.y() + 46, 124, 156, 0, 0, 124, 156, SRCAND);
+    if (i == 3)
+      overlay->StretchDraw(&s.p, o.x() + 12, o.y() + 46, 124, 156, 0, 0, 124, 156, SRCAND);
     CDIB key;
     key.Load(&vlplay, keys[i]);
     if (i != 3) key.Draw(&s.p, o.x() + 128, o.y() + 260);
@@ -210,9 +230,11 @@ void DrawScenes(Sheet& s, const platform::Module& vlplay) {
     s.p.setFont(cf);
     const QRect cap(o.x() + 12, o.y() + 220, 106, 54);
     s.p.setPen(Qt::black);
-    s.p.drawText(cap.translated(2, 2), Qt::TextWordWrap | Qt::AlignVCenter, QStringLiteral("Moorland Quest %1").arg(i + 1));
+    s.p.drawText(cap.translated(2, 2), Qt::TextWordWrap | Qt::AlignVCenter,
+                 QStringLiteral("Moorland Quest %1").arg(i + 1));
     s.p.setPen(i == 3 ? QColor(128, 128, 128) : Qt::white);
-    s.p.drawText(cap, Qt::TextWordWrap | Qt::AlignVCenter, QStringLiteral("Moorland Quest %1").arg(i + 1));
+    s.p.drawText(cap, Qt::TextWordWrap | Qt::AlignVCenter,
+                 QStringLiteral("Moorland Quest %1").arg(i + 1));
     s.p.restore();
   }
 
@@ -229,7 +251,9 @@ void DrawScenes(Sheet& s, const platform::Module& vlplay) {
     delete b;
   }
   s.NewRow();
-  at = s.Cell(W, 200, QStringLiteral("title grid: cells 230 tiled, frame 248, not installed 271 (top-left part)"));
+  at = s.Cell(
+      W, 200,
+      QStringLiteral("title grid: cells 230 tiled, frame 248, not installed 271 (top-left part)"));
   CDIB* cell = load(230);
   CDIB* frame = load(248);
   cell->BitBltTile(&s.p, QRect(at, QSize(W, 184)));
@@ -242,7 +266,8 @@ void DrawScenes(Sheet& s, const platform::Module& vlplay) {
     }
     if (i == 2) overlay->DrawRegion(&s.p, o.x(), o.y(), 64, 80, 0, 156 - 80, SRCAND);
   }
-  for (CDIB* d : {title, logo, help, contents, panel, picture, overlay, barBg, cell, frame}) delete d;
+  for (CDIB* d : {title, logo, help, contents, panel, picture, overlay, barBg, cell, frame})
+    delete d;
 }
 
 }  // namespace

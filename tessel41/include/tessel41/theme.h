@@ -44,9 +44,9 @@ class CPaintDCEx : public QPainter {
                             const _COLORRANGE3D* pColors, BOOL bInner);
 };
 
-CDIB* QelGetLightDIB();    // light background texture, 646 x 121 (bitmap 131)
-CDIB* QelGetDarkDIB();     // dark texture, default face of push buttons, 622 x 118 (132)
-CDIB* QelGetToolbarDIB();  // toolbar texture, 630 x 84 (133)
+CDIB* QelGetLightDIB();      // light background texture, 646 x 121 (bitmap 131)
+CDIB* QelGetDarkDIB();       // dark texture, default face of push buttons, 622 x 118 (132)
+CDIB* QelGetToolbarDIB();    // toolbar texture, 630 x 84 (133)
 CDIBPalEx* QelGetPalette();  // the product palette: the light texture's colour table
 _COLORRANGE3D* QelGet3DShading();
 CStaticBitmap* QelGetRedNipple();

@@ -22,7 +22,8 @@ const platform::Module& Velimage() {
 QImage IconImage(const platform::Module& m, const char* type, UINT id, const char* format) {
   const platform::ResourceBytes r = m.FindResource(type, id);
   if (!r) return {};
-  return QImage::fromData(QByteArray::fromRawData(reinterpret_cast<const char*>(r.data), qsizetype(r.size)), format);
+  return QImage::fromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(r.data), qsizetype(r.size)), format);
 }
 }  // namespace
 
@@ -32,27 +33,31 @@ TEST(Art, ProgramBitmapsHaveTheirSizesAndTheProductPalette) {
     int w, h;
   };
   // Sizes fixed by the program's layout; the buttons' sizes are the artwork's own.
-  const Size fixed[] = {{131, 632, 43}, {242, 632, 43}, {132, 148, 280}, {206, 124, 156}, {271, 124, 156},
-                        {230, 74, 92},  {178, 18, 18},  {179, 18, 18},   {180, 18, 18},   {181, 18, 18}};
+  const Size fixed[] = {{131, 632, 43},  {242, 632, 43}, {132, 148, 280}, {206, 124, 156},
+                        {271, 124, 156}, {230, 74, 92},  {178, 18, 18},   {179, 18, 18},
+                        {180, 18, 18},   {181, 18, 18}};
   for (const Size& s : fixed) {
     CDIB dib;
     ASSERT_TRUE(dib.Load(&Vlplay(), s.id)) << s.id;
     EXPECT_EQ(dib.GetWidth(), s.w) << s.id;
     EXPECT_EQ(dib.GetHeight(), s.h) << s.id;
   }
-  const UINT all[] = {131, 132, 133, 156, 157, 158, 159, 178, 179, 180, 181, 204, 205, 206, 223, 225, 226,
-                      227, 230, 235, 236, 237, 238, 239, 240, 241, 242, 244, 245, 248, 265, 271, 274};
+  const UINT all[] = {131, 132, 133, 156, 157, 158, 159, 178, 179, 180, 181,
+                      204, 205, 206, 223, 225, 226, 227, 230, 235, 236, 237,
+                      238, 239, 240, 241, 242, 244, 245, 248, 265, 271, 274};
   const RGBQUAD* product = static_cast<const CDIB*>(QelGetLightDIB())->GetClrTabAddress();
   for (UINT id : all) {
     CDIB dib;
     ASSERT_TRUE(dib.Load(&Vlplay(), id)) << id;
     EXPECT_EQ(dib.GetBitmapInfoAddress()->bmiHeader.biBitCount, 8) << id;
     ASSERT_EQ(dib.GetNumClrEntries(), 256) << id;
-    EXPECT_EQ(std::memcmp(static_cast<const CDIB&>(dib).GetClrTabAddress(), product, 1024), 0) << id;
+    EXPECT_EQ(std::memcmp(static_cast<const CDIB&>(dib).GetClrTabAddress(), product, 1024), 0)
+        << id;
   }
   // Button states of one button share its size (the bar places them by it).
-  const UINT sets[][4] = {{156, 158, 204, 0}, {157, 159, 205, 0}, {226, 227, 0, 0}, {223, 225, 0, 0},
-                          {244, 245, 0, 0},   {241, 239, 238, 0}, {235, 236, 240, 237}};
+  const UINT sets[][4] = {{156, 158, 204, 0},  {157, 159, 205, 0}, {226, 227, 0, 0},
+                          {223, 225, 0, 0},    {244, 245, 0, 0},   {241, 239, 238, 0},
+                          {235, 236, 240, 237}};
   for (const auto& set : sets) {
     CDIB first;
     ASSERT_TRUE(first.Load(&Vlplay(), set[0]));

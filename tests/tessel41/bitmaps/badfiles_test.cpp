@@ -115,7 +115,8 @@ TEST(DibBadFiles, RefusedOrDrawnSafely) {
        },
        false},
       {"truncated rows", [] { return Plain().chopped(3); }, false},
-      {"size field 0", [] {
+      {"size field 0",
+       [] {
          Bmp b;
          b.width = 3;
          b.height = 2;

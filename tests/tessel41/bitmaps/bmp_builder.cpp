@@ -58,9 +58,15 @@ QByteArray Bmp::Build() const {
       for (int x = 0; x < int(rows[r].size()); ++x) {
         const int v = rows[r][x];
         switch (bits) {
-          case 1: line[x / 8] = char(line[x / 8] | ((v & 1) << (7 - x % 8))); break;
-          case 4: line[x / 2] = char(line[x / 2] | ((v & 15) << (x % 2 ? 0 : 4))); break;
-          case 8: line[x] = char(v); break;
+          case 1:
+            line[x / 8] = char(line[x / 8] | ((v & 1) << (7 - x % 8)));
+            break;
+          case 4:
+            line[x / 2] = char(line[x / 2] | ((v & 15) << (x % 2 ? 0 : 4)));
+            break;
+          case 8:
+            line[x] = char(v);
+            break;
           case 24:
             line[3 * x] = char(v & 0xFF);
             line[3 * x + 1] = char((v >> 8) & 0xFF);
@@ -73,7 +79,9 @@ QByteArray Bmp::Build() const {
   }
   const std::uint32_t off = std::uint32_t(14 + header.size() + table.size() + offsetAdjust);
   QByteArray file("BM");
-  U32(file, writeSize ? std::uint32_t(14 + header.size() + table.size() + data.size() + fileSizeAdjust) : 0);
+  U32(file, writeSize
+                ? std::uint32_t(14 + header.size() + table.size() + data.size() + fileSizeAdjust)
+                : 0);
   U16(file, 0);
   U16(file, 0);
   U32(file, off);

@@ -16,12 +16,12 @@ struct Bmp {
   std::uint32_t compression = 0;
   bool core = false;
   std::uint32_t clrUsed = 0;
-  std::vector<QRgb> colours;              // colour table
-  std::vector<std::vector<int>> rows;     // top row first; values per pixel
-  QByteArray rawBits;                     // used instead of rows when not empty
-  int fileSizeAdjust = 0;                 // added to the size field
-  int offsetAdjust = 0;                   // added to the pixel offset field
-  bool writeSize = true;                  // false: size field 0
+  std::vector<QRgb> colours;           // colour table
+  std::vector<std::vector<int>> rows;  // top row first; values per pixel
+  QByteArray rawBits;                  // used instead of rows when not empty
+  int fileSizeAdjust = 0;              // added to the size field
+  int offsetAdjust = 0;                // added to the pixel offset field
+  bool writeSize = true;               // false: size field 0
 
   QByteArray Build() const;
 };

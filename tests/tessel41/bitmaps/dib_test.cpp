@@ -1,4 +1,6 @@
 // CDIB: creation, loading (files and resources), pixel operations and the blit.
+#include "tessel41/dib.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
 #include "tessel41/module.h"
 
@@ -71,8 +72,8 @@ TEST(Dib, ColourCountRule) {
     int expected;
   };
   const Case cases[] = {
-      {1, 0, false, 2, 2},   {1, 5, false, 5, 5},     {4, 0, false, 16, 16}, {8, 0, false, 256, 256},
-      {8, 17, false, 17, 17}, {24, 0, false, 0, 0},   {1, 0, true, 2, 2},    {8, 0, true, 256, 256},
+      {1, 0, false, 2, 2},    {1, 5, false, 5, 5},  {4, 0, false, 16, 16}, {8, 0, false, 256, 256},
+      {8, 17, false, 17, 17}, {24, 0, false, 0, 0}, {1, 0, true, 2, 2},    {8, 0, true, 256, 256},
   };
   for (const Case& c : cases) {
     Bmp b;
@@ -193,8 +194,8 @@ TEST(Dib, Rle8DecodesRunsAbsoluteRunsDeltasAndLineEnds) {
   b.colours = bmptest::Grey(256);
   // bottom row: run of 3 x 10, absolute 20 21 22 (odd: padded), end of line;
   // middle row: delta (2, 0) then run 2 x 30, end of line; top row: 6 x 40, end.
-  const char rle[] = {3, 10, 0, 3, 20, 21, 22, 0, 0, 0,   // row 0
-                      0, 2, 2, 0, 2, 30, 0, 0,             // row 1
+  const char rle[] = {3, 10, 0, 3, 20, 21, 22, 0, 0, 0,  // row 0
+                      0, 2,  2, 0, 2,  30, 0,  0,        // row 1
                       6, 40, 0, 1};
   b.rawBits = QByteArray(rle, sizeof rle);
   CDIB dib;
@@ -246,9 +247,8 @@ TEST(Dib, RasterOperations) {
     std::uint32_t first, second;
   };
   const QRgb dest = qRgb(0x55, 0x55, 0x55);
-  const Case cases[] = {{SRCCOPY, 0x33F00F, 0xFFFFFF},
-                        {SRCAND, 0x115005, 0x555555},
-                        {SRCPAINT, 0x77F55F, 0xFFFFFF}};
+  const Case cases[] = {
+      {SRCCOPY, 0x33F00F, 0xFFFFFF}, {SRCAND, 0x115005, 0x555555}, {SRCPAINT, 0x77F55F, 0xFFFFFF}};
   for (const Case& c : cases) {
     QImage out = Canvas(2, 1, dest);
     {
@@ -312,7 +312,8 @@ TEST(Dib, CopyBitsWithAndWithoutTransparentIndex) {
 
   src.CopyBits(&dst, 1, 2, 3, 3, 0, 0, 0xFFFFFFFFu);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(*dst.GetPixelAddress(1 + x, 2 + y), *src.GetPixelAddress(x, y));
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(*dst.GetPixelAddress(1 + x, 2 + y), *src.GetPixelAddress(x, y));
 
   // Rectangles reaching outside either image are clipped, not written past the buffers.
   src.CopyBits(&dst, 4, 4, 3, 3, 0, 0, 0xFFFFFFFFu);
@@ -518,8 +519,8 @@ TEST(DibBitmap, LoadDrawAndPalette) {
   bm.DeactivatePalette(&p);
   EXPECT_EQ(GetCurrentPalette(&p), before);
   p.end();
-  EXPECT_EQ(Px(out, 0, 0), 0u);       // the disc's black corner
+  EXPECT_EQ(Px(out, 0, 0), 0u);  // the disc's black corner
   EXPECT_EQ(Px(out, 15 + 14, 15 + 14), 0u);
   EXPECT_EQ(Px(out, 31, 31), 0x0A141Eu);
-  EXPECT_NE(Px(out, 7, 7), 0u);       // the disc's colour
+  EXPECT_NE(Px(out, 7, 7), 0u);  // the disc's colour
 }

@@ -1,5 +1,7 @@
 // The product palette, bevel colours and edges, the shared theme objects, the discs
 // and CStaticBitmap, and the look library's own artwork.
+#include "tessel41/theme.h"
+
 #include <gtest/gtest.h>
 
 #include <QBrush>
@@ -13,7 +15,6 @@
 #include "tessel41/dibpal.h"
 #include "tessel41/module.h"
 #include "tessel41/staticbitmap.h"
-#include "tessel41/theme.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ TEST(Theme, ProductPaletteEntries) {
     int r, g, b;
   };
   const Named named[] = {
-      {0, 0, 0, 0},          {1, 128, 0, 0},        {7, 192, 192, 192},   {8, 112, 143, 112},
-      {9, 184, 200, 184},    {14, 255, 255, 231},   {42, 223, 180, 122},  {201, 42, 0, 0},
-      {214, 222, 198, 148},  {217, 132, 99, 48},    {246, 220, 228, 220}, {247, 160, 160, 164},
-      {248, 128, 128, 128},  {249, 255, 0, 0},      {252, 0, 0, 255},     {255, 255, 255, 255},
+      {0, 0, 0, 0},         {1, 128, 0, 0},      {7, 192, 192, 192},   {8, 112, 143, 112},
+      {9, 184, 200, 184},   {14, 255, 255, 231}, {42, 223, 180, 122},  {201, 42, 0, 0},
+      {214, 222, 198, 148}, {217, 132, 99, 48},  {246, 220, 228, 220}, {247, 160, 160, 164},
+      {248, 128, 128, 128}, {249, 255, 0, 0},    {252, 0, 0, 255},     {255, 255, 255, 255},
   };
   for (const Named& n : named) EXPECT_EQ(Entry(n.index), Rgb(n.r, n.g, n.b)) << "entry " << n.index;
   EXPECT_EQ(QelGetBackGndColor(), 0x0294C6DEu);
@@ -88,7 +89,8 @@ TEST(Theme, GettersReturnTheSameObjectsAndShareTheArtworkPalette) {
     CDIB* dib;
     int w, h;
   };
-  const Art art[] = {{QelGetLightDIB(), 646, 121}, {QelGetDarkDIB(), 622, 118}, {QelGetToolbarDIB(), 630, 84}};
+  const Art art[] = {
+      {QelGetLightDIB(), 646, 121}, {QelGetDarkDIB(), 622, 118}, {QelGetToolbarDIB(), 630, 84}};
   const RGBQUAD* product = static_cast<const CDIB*>(QelGetLightDIB())->GetClrTabAddress();
   for (const Art& a : art) {
     EXPECT_EQ(a.dib->GetWidth(), a.w);
@@ -102,7 +104,8 @@ TEST(Theme, GettersReturnTheSameObjectsAndShareTheArtworkPalette) {
     EXPECT_EQ(dib.GetBitmapInfoAddress()->bmiHeader.biBitCount, 8) << id;
     EXPECT_EQ(dib.GetCompressionType(), (id == 137 || id == 139) ? BI_RLE8 : BI_RGB) << id;
     ASSERT_EQ(dib.GetNumClrEntries(), 256) << id;
-    EXPECT_EQ(std::memcmp(static_cast<const CDIB&>(dib).GetClrTabAddress(), product, 1024), 0) << id;
+    EXPECT_EQ(std::memcmp(static_cast<const CDIB&>(dib).GetClrTabAddress(), product, 1024), 0)
+        << id;
     if (id >= 135) {
       EXPECT_EQ(dib.GetWidth(), 15) << id;
       EXPECT_EQ(dib.GetHeight(), 15) << id;
@@ -158,7 +161,8 @@ QImage Edge(UINT type, int count, BOOL inner) {
 }  // namespace
 
 TEST(Theme, ColourEdgeRings) {
-  const std::uint32_t S = Entry(201), D = Entry(0), H = Entry(14), L = Entry(42), M = Rgb(255, 0, 255);
+  const std::uint32_t S = Entry(201), D = Entry(0), H = Entry(14), L = Entry(42),
+                      M = Rgb(255, 0, 255);
   struct Ring {
     int inset;
     std::uint32_t topLeft, bottomRight;
@@ -211,7 +215,8 @@ TEST(Theme, ColourEdgeRings) {
 }
 
 TEST(Theme, MaskedDiscLeavesItsSurroundings) {
-  CStaticBitmap* discs[] = {QelGetRedNipple(), QelGetGreenNipple(), QelGetYellowNipple(), QelGetBlueNipple()};
+  CStaticBitmap* discs[] = {QelGetRedNipple(), QelGetGreenNipple(), QelGetYellowNipple(),
+                            QelGetBlueNipple()};
   for (CStaticBitmap* d : discs) {
     ASSERT_EQ(d->GetWidth(), 15);
     ASSERT_EQ(d->GetHeight(), 15);
