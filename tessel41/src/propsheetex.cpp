@@ -474,6 +474,20 @@ void CPropertySheetEx::OnCancelButton() {
 }
 
 void CPropertySheetEx::keyPressEvent(QKeyEvent* e) {
+  // Ctrl+Tab and Ctrl+Shift+Tab (or Ctrl+PgDn / Ctrl+PgUp) turn the pages.
+  if ((e->modifiers() & Qt::ControlModifier) && !m_pages.empty()) {
+    int step = 0;
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown) step = 1;
+    if (e->key() == Qt::Key_Backtab || e->key() == Qt::Key_PageUp ||
+        (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)))
+      step = -1;
+    if (step) {
+      const int n = GetPageCount();
+      SetActivePage(((m_nActive < 0 ? 0 : m_nActive) + step + n) % n);
+      e->accept();
+      return;
+    }
+  }
   if (HandleDialogKey(this, e)) {
     e->accept();
     return;

@@ -149,6 +149,13 @@ TEST(CPropertySheetEx, PagesAreMadeWhenShownAndTheTabWrapsTheCurrentPage) {
   EXPECT_LT(tab->width(), full.width());
   ASSERT_TRUE(sheet.SetActivePage(0));
   EXPECT_EQ(tab->geometry(), full);
+  // The keyboard turns the pages, both ways round.
+  QTest::keyClick(&sheet, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+  QTest::keyClick(&sheet, Qt::Key_PageUp, Qt::ControlModifier);
+  QTest::keyClick(&sheet, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(sheet.GetActiveIndex(), 2);
+  ASSERT_TRUE(sheet.SetActivePage(0));
   // The sheet holds the tab control and its buttons.
   EXPECT_TRUE(sheet.rect().contains(full));
   EXPECT_TRUE(sheet.rect().contains(GetDlgItem(&sheet, IDHELP)->geometry()));
