@@ -385,8 +385,11 @@ QWidget* CreateDialogItem(const DialogItemTemplate& item, QWidget* parent, const
   }
   w->setGeometry(r);
   w->setEnabled(!(item.style & WS_DISABLED));
-  if (!(item.style & WS_TABSTOP) && lower != "edit" && lower != "combobox" && lower != "listbox")
-    w->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches only controls with WS_TABSTOP; a click still focuses the others, as on
+  // the platform. Texts and frames never take the focus.
+  if (w->focusPolicy() != Qt::NoFocus && !(item.style & WS_TABSTOP) && lower != "edit" &&
+      lower != "combobox" && lower != "listbox")
+    w->setFocusPolicy(Qt::ClickFocus);
   w->setVisible(item.style & WS_VISIBLE);
   return w;
 }

@@ -12,7 +12,20 @@
 // them as the platform's controls.
 //
 // Templates belong to the module that uses them: a module registers its tables once
-// (RegisterDialogTemplates) and dialogs look them up by module and id.
+// (RegisterDialogTemplates) and dialogs look them up by module and id. Styles are
+// written out in full, WS_CHILD | WS_VISIBLE included, as a compiled template holds
+// them. For example:
+//
+//   const tessel41::DialogTemplate kCategoryDlg{
+//       272, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 186, 62, "Category",
+//       {{-1, "Button", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, "Properties", 7, 4, 172, 32},
+//        {-1, "Static", WS_CHILD | WS_VISIBLE, "&Title:", 14, 17, 22, 8},
+//        {1064, "Edit", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "",
+//         40, 15, 132, 12},
+//        {1, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK",
+//         74, 42, 50, 14},
+//        {2, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP, "Cancel", 129, 42, 50, 14}}};
+//   tessel41::RegisterDialogTemplates(&vlplay::Module(), {&kCategoryDlg});
 #include <QFont>
 #include <QRect>
 #include <QSize>

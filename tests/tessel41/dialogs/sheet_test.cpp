@@ -188,3 +188,23 @@ TEST(CPropertySheetEx, ModalRunEndsWithOKOrCancel) {
   });
   EXPECT_EQ(sheet.DoModal(), IDOK);
 }
+
+TEST(CPropertySheetEx, BlipsAreShownOnlyWhileTheSheetIsActive) {
+  Registered reg;
+  Pages pages;
+  CPropertySheetEx sheet(&dlgtest::Module(), 300u, nullptr, TRUE);
+  pages.AddTo(&sheet);
+  ASSERT_TRUE(sheet.Create());
+  QWidget other;
+  other.resize(50, 50);
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  for (CButtonEx* b : sheet.GetButtons()) EXPECT_TRUE(b->AreBlipsShown());
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  for (CButtonEx* b : sheet.GetButtons()) EXPECT_FALSE(b->AreBlipsShown());
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  for (CButtonEx* b : sheet.GetButtons()) EXPECT_TRUE(b->AreBlipsShown());
+}
