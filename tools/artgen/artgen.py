@@ -62,7 +62,7 @@ def build_palette():
         # greens
         ramp([(0, 40, 8), (10, 110, 30), (40, 175, 60), (130, 225, 120), (210, 250, 200)], 16),
         # yellows
-        ramp([(80, 60, 0), (180, 140, 0), (240, 200, 20), (255, 236, 100), (255, 250, 210)], 14),
+        ramp([(80, 60, 0), (180, 140, 0), (240, 200, 20), (255, 236, 100), (255, 250, 210)], 20),
         # blues
         ramp([(0, 10, 60), (10, 50, 150), (40, 100, 220), (120, 170, 250), (210, 230, 255)], 16),
         # neutral greys
@@ -493,7 +493,7 @@ def disc_image(colour_keys, size=15):
     dark, mid, light = colour_keys
     cv = Canvas(size, size, (0, 0, 0))
     c = size / 2.0
-    r = size / 2.0 - 0.5
+    r = size / 2.0 - 0.55  # no lone pixels at the four extremes
     for y in range(size):
         for x in range(size):
             d = math.hypot(x + 0.5 - c, y + 0.5 - c)
@@ -509,7 +509,7 @@ def disc_image(colour_keys, size=15):
 
 def disc_mask(size=15):
     cv = Canvas(size, size, (255, 255, 255))
-    c, r = size / 2.0, size / 2.0 - 0.5
+    c, r = size / 2.0, size / 2.0 - 0.55
     for y in range(size):
         for x in range(size):
             if math.hypot(x + 0.5 - c, y + 0.5 - c) <= r:
