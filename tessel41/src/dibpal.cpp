@@ -11,10 +11,11 @@
 #include "tessel41/theme.h"
 
 namespace {
-// Which palette each device context has selected (user-interface thread only).
+// Which palette each device context has selected (user-interface thread only). Never
+// destroyed: palettes that live until the library unloads still look it up then.
 std::unordered_map<const QPainter*, CPalette*>& Selected() {
-  static std::unordered_map<const QPainter*, CPalette*> map;
-  return map;
+  static auto* map = new std::unordered_map<const QPainter*, CPalette*>;
+  return *map;
 }
 }  // namespace
 
