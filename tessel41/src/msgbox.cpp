@@ -13,6 +13,7 @@
 
 #include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
+#include "tessel41/dlgitem.h"
 #include "tessel41/propsheetex.h"
 
 namespace {
@@ -81,27 +82,6 @@ class CQelMessageBox : public QMessageBox {
  private:
   QPointer<QAbstractButton> m_escape;
 };
-
-int ResultOf(QMessageBox::StandardButton b) {
-  switch (b) {
-    case QMessageBox::Ok:
-      return IDOK;
-    case QMessageBox::Cancel:
-      return IDCANCEL;
-    case QMessageBox::Abort:
-      return IDABORT;
-    case QMessageBox::Retry:
-      return IDRETRY;
-    case QMessageBox::Ignore:
-      return IDIGNORE;
-    case QMessageBox::Yes:
-      return IDYES;
-    case QMessageBox::No:
-      return IDNO;
-    default:
-      return 0;
-  }
-}
 
 void SetUp() {
   MessageBoxState& s = State();
@@ -179,41 +159,54 @@ int QelMessageBox(const QString& text, UINT nType, UINT) {
     default:
       break;
   }
-  using SB = QMessageBox::StandardButton;
-  std::vector<SB> order;
+  // The platform's button sets, left to right, with their captions and result ids.
+  struct Btn {
+    int id;
+    const char* text;
+  };
+  static const Btn kOk{IDOK, "OK"}, kCancel{IDCANCEL, "Cancel"}, kAbort{IDABORT, "&Abort"},
+      kRetry{IDRETRY, "&Retry"}, kIgnore{IDIGNORE, "&Ignore"}, kYes{IDYES, "&Yes"},
+      kNo{IDNO, "&No"};
+  std::vector<Btn> order;
   switch (nType & MB_TYPEMASK) {
     case MB_OK:
-      order = {SB::Ok};
+      order = {kOk};
       break;
     case MB_OKCANCEL:
-      order = {SB::Ok, SB::Cancel};
+      order = {kOk, kCancel};
       break;
     case MB_ABORTRETRYIGNORE:
-      order = {SB::Abort, SB::Retry, SB::Ignore};
+      order = {kAbort, kRetry, kIgnore};
       break;
     case MB_YESNOCANCEL:
-      order = {SB::Yes, SB::No, SB::Cancel};
+      order = {kYes, kNo, kCancel};
       break;
     case MB_YESNO:
-      order = {SB::Yes, SB::No};
+      order = {kYes, kNo};
       break;
     case MB_RETRYCANCEL:
-      order = {SB::Retry, SB::Cancel};
+      order = {kRetry, kCancel};
       break;
     default:
       return 0;  // a button set the platform does not have
   }
+  // All in one role, so the button box keeps them in this order whatever the desktop's
+  // usual button order is.
   std::vector<QPushButton*> buttons;
-  for (SB b : order) buttons.push_back(box.addButton(b));
+  for (const Btn& b : order) {
+    QPushButton* button = box.addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
+    tessel41::SetDlgCtrlID(button, b.id);
+    buttons.push_back(button);
+    if (b.id == IDCANCEL) box.SetEscape(button);
+  }
   const std::size_t def = (nType & MB_DEFMASK) >> 8;
   box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
-  if (QAbstractButton* cancel = box.button(SB::Cancel))
-    box.SetEscape(cancel);
-  else if (order.size() == 1)
-    box.SetEscape(buttons[0]);
+  if (order.size() == 1) box.SetEscape(buttons[0]);
 
   box.exec();
-  return ResultOf(box.standardButton(box.clickedButton()));
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return order[i].id;
+  return 0;
 }
 
 int QelMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -97,6 +97,8 @@ TEST(QelMessageBox, ButtonSetsCarryBlipsAndAnswerWithThePlatformCodes) {
                                         : i == 1 ? CButtonEx::irGreen
                                                  : CButtonEx::irNone);
         EXPECT_TRUE(b->AreBlipsShown());
+        if (i > 0)  // left to right in the platform's order
+          EXPECT_LT(buttons[i - 1]->mapTo(box, QPoint()).x(), buttons[i]->mapTo(box, QPoint()).x());
       }
       EXPECT_EQ(DiscCentreOn(buttons[0]), red);
       if (buttons.size() > 1) EXPECT_EQ(DiscCentreOn(buttons[1]), green);
