@@ -224,7 +224,7 @@ void CButtonEx::DrawItem(DRAWITEMSTRUCT* lpDIS) {
     dc->setBackgroundMode(Qt::TransparentMode);
     dc->setPen(QelResolveColor((lpDIS->itemState & ODS_DISABLED) ? m_crDisabledText : m_crText));
     if (m_bUseCustomFont == 1) dc->setFont(*GetCustomFont());
-    dc->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    dc->drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, caption);
   }
 
   SelectPalette(dc, oldPalette, FALSE);
