@@ -29,6 +29,11 @@ void BindParams(CDaoDatabase& db, sqlite3_stmt* stmt, const QVariantList& params
       default:
         if (v.isNull() && v.typeId() != QMetaType::QString) {
           rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::QString) {
+          const QString& text = *static_cast<const QString*>(v.constData());
+          const void* data = text.isNull() ? static_cast<const void*>(u"") : text.utf16();
+          rc = sqlite3_bind_text16(stmt, i + 1, data,
+                                   static_cast<int>(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
         } else {
           const QByteArray utf8 = v.toString().toUtf8();
           rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
@@ -45,8 +50,19 @@ void BindParams(CDaoDatabase& db, sqlite3_stmt* stmt, const QVariantList& params
 
 CDaoDatabase::~CDaoDatabase() { Close(); }
 
+void CDaoDatabase::ConfigureEngine() {
+  // The engine's memory statistics cost a global lock on every allocation and are
+  // never read here (this only takes effect before the engine's first use).
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 void CDaoDatabase::Open(const QString& hostPath) {
   Close();
+  ConfigureEngine();
   if (hostPath.isEmpty()) throw CDaoException(QStringLiteral("Invalid database path."));
   sqlite3* db = nullptr;
   // No SQLITE_OPEN_CREATE: a missing file is an error, never an empty database.
@@ -273,10 +289,9 @@ QString CDaoRecordset::WhereClause(QVariantList* params, const QString& extra,
 void CDaoRecordset::Fetch() {
   m_keys.clear();
   m_viewRows.clear();
-  QVariantList params;
-  const QString where = WhereClause(&params, QString(), {});
-  m_keys.reserve(64);
   if (m_isView) {
+    QVariantList params;
+    const QString where = WhereClause(&params, QString(), {});
     QStringList cols;
     for (const Field& f : m_fields) cols << QStringLiteral("[%1]").arg(QLatin1String(f.column));
     QString sql = QStringLiteral("SELECT %1 FROM %2%3").arg(cols.join(u','), m_table, where);
@@ -302,7 +317,11 @@ void CDaoRecordset::Fetch() {
     CDaoDatabase::Release(s);
     return;
   }
+  QVariantList params = m_sourceParams;
+  params += m_filterParams;
   if (m_fetchSql.isEmpty() || m_fetchFilter != m_strFilter || m_fetchSort != m_strSort) {
+    QVariantList unused;
+    const QString where = WhereClause(&unused, QString(), {});
     // Ties keep the table's order so that the result is stable between requeries.
     m_fetchSql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY ").arg(m_table, where);
     m_fetchSql += m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
@@ -533,6 +552,7 @@ void CDaoRecordset::Update() {
   // defaults for the rest.
   quint64 mask = 0;
   QVariantList values;
+  values.reserve(static_cast<qsizetype>(m_fields.size()) + 1);
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     const Field& f = m_fields[i];
     if (f.type == FieldType::Text) {

@@ -29,6 +29,9 @@ class CDaoDatabase {
   CDaoDatabase(const CDaoDatabase&) = delete;
   CDaoDatabase& operator=(const CDaoDatabase&) = delete;
 
+  // Settings of the database engine for the whole process; called before the
+  // first database is opened or made.
+  static void ConfigureEngine();
   // Opens an existing database file (never creates one); throws when the file is
   // missing, cannot be opened or is not a database.
   void Open(const QString& hostPath);

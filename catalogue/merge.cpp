@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kBatchEntries = 512;
-constexpr qint64 kBatchMs = 250;
+constexpr int kBatchEntries = 4096;
+constexpr qint64 kBatchMs = 400;
 
 // The update file is damaged when its pages do not check out, even if its first
 // page opened; the merge then asks before it reads a single entry.

@@ -74,6 +74,7 @@ void ExecuteScript(CDaoDatabase& db, const QString& script) {
 void CreateDatabaseFile(const QString& hostPath, const QString& script) {
   if (QFileInfo::exists(hostPath))
     throw CDaoException(QStringLiteral("Database already exists: ") + hostPath);
+  CDaoDatabase::ConfigureEngine();
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(hostPath.toUtf8().constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

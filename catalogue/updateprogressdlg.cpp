@@ -45,13 +45,20 @@ BOOL CUpdateProgressDlg::Create() {
   // 65535 entries.
   m_pProgress->setRange(0, static_cast<int>(qMax<long>(m_nTotal, 0)));
   m_pProgress->setValue(0);
+  m_nStepped = 0;
   show();
   m_sincePump.start();
   return TRUE;
 }
 
 void CUpdateProgressDlg::Step() {
-  if (m_pProgress->value() < m_pProgress->maximum()) m_pProgress->setValue(m_pProgress->value() + 1);
+  if (m_nStepped >= m_pProgress->maximum()) return;
+  ++m_nStepped;
+  // The bar repaints at once on every visible change; moving it in steps of a
+  // fraction of a percent keeps a merge of many entries fast.
+  const long shown = m_pProgress->value();
+  if ((m_nStepped - shown) * 400 >= m_pProgress->maximum() || m_nStepped == m_pProgress->maximum())
+    m_pProgress->setValue(static_cast<int>(m_nStepped));
 }
 
 void CUpdateProgressDlg::PumpMessages() {

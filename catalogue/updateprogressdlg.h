@@ -47,4 +47,5 @@ class CUpdateProgressDlg : public QDialog {
   QProgressBar* m_pProgress = nullptr;
   QPushButton* m_pCancel = nullptr;
   QElapsedTimer m_sincePump;
+  long m_nStepped = 0;
 };

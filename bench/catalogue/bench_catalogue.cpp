@@ -231,7 +231,7 @@ void BM_MergeVsFloor(benchmark::State& state) {
 BENCHMARK(BM_OpenAndSelectCategory)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLastPageTitles)->Arg(1000)->Arg(10000)->Arg(50000);
 BENCHMARK(BM_MoveProgram)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeVsFloor)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeVsFloor)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
