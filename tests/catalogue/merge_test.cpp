@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include "catalogue/dataexecute.h"
@@ -184,11 +185,11 @@ TEST(Merge, RunningAgainAfterPartialMergeIsHarmless) {
 }
 
 TEST(Merge, KilledChildLeavesConsistentCatalogue) {
-  const int kRows = 6000;
+  const int kRows = 20000;
   cattest::MakeCatalogue({{"T5", "Pub", 3, 1, 1}});
   cattest::MakeUpdateFile(Numbered(kRows, "T"));
-  auto check = [&](const char* when) {
-    SCOPED_TRACE(when);
+  auto check = [&](int round) {
+    SCOPED_TRACE(round);
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(cattest::QueryValue(
                   cattest::CataloguePath(),
@@ -198,33 +199,39 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
                                   "SELECT [Category]||[Installed] FROM [Execute] WHERE [Title]='T5'"),
               "31");
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
+                                  "SELECT count(*) FROM [Execute] WHERE [User Order] <> [Unique] "
+                                  "AND [Title] <> 'T5'"),
+              "0");
   };
+  // Kills land anywhere from start-up to the end of the merge; each run goes on
+  // from what earlier runs committed.
   QRandomGenerator rng(20261218);
   int killedMidway = 0;
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 20 && QFileInfo::exists(cattest::UpdatePath()); ++round) {
     QProcess child;
     child.start(QStringLiteral(VL_MERGE_CHILD), {});
     ASSERT_TRUE(child.waitForStarted());
-    QThread::msleep(rng.bounded(40u, 900u));
+    QThread::msleep(rng.bounded(1200u));
     if (child.state() == QProcess::Running) {
       ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
       ++killedMidway;
     }
     child.waitForFinished();
-    check("after a kill");
-    if (!QFileInfo::exists(cattest::UpdatePath())) break;
+    check(round);
   }
-  EXPECT_GT(killedMidway, 0);
+  EXPECT_GE(killedMidway, 5);
   if (QFileInfo::exists(cattest::UpdatePath())) {
     QProcess child;
     child.start(QStringLiteral(VL_MERGE_CHILD), {});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(240000));
     EXPECT_EQ(child.exitCode(), 0);
   }
-  check("after the last merge");
+  check(-1);
   EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
   EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
             QString::number(kRows));
+  std::printf("killed %d times during the merge\n", killedMidway);
 }
 
 TEST(Merge, ProgressWindowLooksRight) {
