@@ -1,27 +1,19 @@
 #include "catalogue/catmsgbox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include "res/vlplay_module.h"
+#include "tessel41/msgbox.h"
 
 namespace catalogue {
 namespace {
 
-// Until the product message box is available this shows a plain one with the same
-// text and buttons.
+static_assert(kMbOk == MB_OK && kMbYesNo == MB_YESNO);
+
+// The product message box with VLPLAY's string. A box that cannot be shown (no
+// screen) answers No to a question: nothing is deleted on a guess.
 int DefaultMessageBox(UINT id, UINT type) {
-  const QString text = vlplay::Module().LoadString(id);
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return type == kMbYesNo ? IDNO : IDOK;
-  const QString title = vlplay::Module().LoadString(57344);
-  if (type == kMbYesNo) {
-    return QMessageBox::warning(nullptr, title, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes
-               ? IDYES
-               : IDNO;
-  }
-  QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
-  return IDOK;
+  const int answer = QelMessageBox(vlplay::Module().LoadString(id), type);
+  if (answer != 0) return answer;
+  return type == kMbYesNo ? IDNO : IDOK;
 }
 
 MessageBoxFn g_fn = &DefaultMessageBox;

@@ -8,7 +8,8 @@ namespace catalogue {
 constexpr UINT kMbOk = 0x0;     // MB_OK
 constexpr UINT kMbYesNo = 0x4;  // MB_YESNO
 
-// Shows VLPLAY's string `id` with the buttons of `type`; returns IDOK, IDYES or IDNO.
+// Shows VLPLAY's string `id` with the buttons of `type` in the product message box;
+// returns IDOK, IDYES or IDNO.
 using MessageBoxFn = int (*)(UINT id, UINT type);
 int MessageBox(UINT id, UINT type);
 // Replaces the function (nullptr restores the product message box); returns the old one.

@@ -1,10 +1,14 @@
 // The start-up merge of the update file, through the document, on real files.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QThread>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -248,4 +252,27 @@ TEST(Merge, ProgressWindowLooksRight) {
   dlg.CancelButton()->click();
   EXPECT_TRUE(dlg.m_bCancelled);
   EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST(Merge, DamagedFileQuestionInTheProductMessageBox) {
+  cattest::MakeCatalogue({});
+  vltest::WriteFile(cattest::UpdatePath(), QByteArray(2048, '\x11'));
+  QString text;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      text = box->text();
+      const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
+      if (!dir.isEmpty()) box->grab().save(dir + QStringLiteral("/merge_question.png"));
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("&Yes")) b->click();
+      poll.stop();
+    }
+  });
+  poll.start(20);
+  EXPECT_TRUE(RunMerge());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Could not open the Playmoor update file.")));
+  EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
 }
