@@ -41,3 +41,13 @@ function(vl_add_module_resources target module folder)
   qt_add_resources(${target} "${module}_resources" PREFIX "/${module}" BASE ${folder}
     FILES ${_abs} OPTIONS --no-compress)
 endfunction()
+
+# vl_add_subdirectories(): adds every folder below the current one that has a CMakeLists.txt.
+function(vl_add_subdirectories)
+  file(GLOB _dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d IN LISTS _dirs)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
