@@ -33,7 +33,8 @@ void BindParams(CDaoDatabase& db, sqlite3_stmt* stmt, const QVariantList& params
           const QString& text = *static_cast<const QString*>(v.constData());
           const void* data = text.isNull() ? static_cast<const void*>(u"") : text.utf16();
           rc = sqlite3_bind_text16(stmt, i + 1, data,
-                                   static_cast<int>(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                                   static_cast<int>(text.size() * sizeof(char16_t)),
+                                   SQLITE_TRANSIENT);
         } else {
           const QByteArray utf8 = v.toString().toUtf8();
           rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
@@ -69,8 +70,8 @@ void CDaoDatabase::Open(const QString& hostPath) {
   const int rc = sqlite3_open_v2(hostPath.toUtf8().constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                           : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString msg =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close(db);
     throw CDaoException(msg + QStringLiteral(" (") + hostPath + QLatin1Char(')'), rc);
   }
@@ -103,13 +104,11 @@ void CDaoDatabase::ClearCache() {
   m_cache.clear();
 }
 
-BOOL CDaoDatabase::IsReadOnly() const {
-  return m_db && sqlite3_db_readonly(m_db, "main") == 1;
-}
+BOOL CDaoDatabase::IsReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 void CDaoDatabase::Throw(int code) const {
-  QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                     : QString::fromUtf8(sqlite3_errstr(code));
+  QString msg =
+      m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
   throw CDaoException(msg, code);
 }
 
@@ -118,8 +117,8 @@ sqlite3_stmt* CDaoDatabase::Prepare(const QString& sql, const QVariantList& para
   sqlite3_stmt* stmt = m_cache.value(sql, nullptr);
   if (!stmt) {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) Throw(rc);
     if (!stmt) throw CDaoException(QStringLiteral("Empty statement."));
     // Statements are reset after every use, so none is running when the cache is
@@ -230,7 +229,8 @@ void CDaoRecordset::Open(const QString& sql, const QVariantList& params) {
     // Preparing the row read checks every bound column against the table.
     if (!m_isView) {
       const QByteArray text = m_readSql.toUtf8();
-      const int rc = sqlite3_prepare_v2(m_database.Handle(), text.constData(), -1, &m_readStmt, nullptr);
+      const int rc =
+          sqlite3_prepare_v2(m_database.Handle(), text.constData(), -1, &m_readStmt, nullptr);
       if (rc != SQLITE_OK) m_database.Throw(rc);
     }
     m_fetchSql.clear();
@@ -283,7 +283,8 @@ QString CDaoRecordset::WhereClause(QVariantList* params, const QString& extra,
     parts << QLatin1Char('(') + extra + QLatin1Char(')');
     *params += extraParams;
   }
-  return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+  return parts.isEmpty() ? QString()
+                         : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 void CDaoRecordset::Fetch() {
@@ -302,8 +303,9 @@ void CDaoRecordset::Fetch() {
         std::vector<QVariant> row;
         for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
           if (m_fields[i].type == FieldType::Text)
-            row.emplace_back(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i)));
+            row.emplace_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                  sqlite3_column_bytes(s, i)));
           else
             row.emplace_back(sqlite3_column_int64(s, i));
         }
@@ -324,7 +326,8 @@ void CDaoRecordset::Fetch() {
     const QString where = WhereClause(&unused, QString(), {});
     // Ties keep the table's order so that the result is stable between requeries.
     m_fetchSql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY ").arg(m_table, where);
-    m_fetchSql += m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
+    m_fetchSql +=
+        m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
     m_fetchFilter = m_strFilter;
     m_fetchSort = m_strSort;
   }
@@ -444,9 +447,7 @@ long CDaoRecordset::MoveToEnd() {
   return size - from;
 }
 
-BOOL CDaoRecordset::IsBOF() const {
-  return !m_open || m_keys.empty() || m_pos < 0;
-}
+BOOL CDaoRecordset::IsBOF() const { return !m_open || m_keys.empty() || m_pos < 0; }
 
 BOOL CDaoRecordset::IsEOF() const {
   return !m_open || m_keys.empty() || m_pos >= static_cast<long>(m_keys.size());
@@ -467,11 +468,12 @@ void CDaoRecordset::SetAbsolutePosition(long position) {
 
 BOOL CDaoRecordset::FindFirst(const QString& condition, const QVariantList& params) {
   RequireOpen();
-  if (m_isView) throw CDaoException(QStringLiteral("Operation is not supported for this type of object."));
+  if (m_isView)
+    throw CDaoException(QStringLiteral("Operation is not supported for this type of object."));
   QVariantList all;
   const QString where = WhereClause(&all, condition, params);
-  sqlite3_stmt* s = m_database.Prepare(
-      QStringLiteral("SELECT rowid FROM %1%2").arg(m_table, where), all);
+  sqlite3_stmt* s =
+      m_database.Prepare(QStringLiteral("SELECT rowid FROM %1%2").arg(m_table, where), all);
   std::unordered_set<std::int64_t> hits;
   try {
     while (m_database.Step(s)) hits.insert(sqlite3_column_int64(s, 0));
@@ -492,9 +494,7 @@ BOOL CDaoRecordset::FindFirst(const QString& condition, const QVariantList& para
   return FALSE;
 }
 
-BOOL CDaoRecordset::CanUpdate() const {
-  return m_open && !m_isView && !m_database.IsReadOnly();
-}
+BOOL CDaoRecordset::CanUpdate() const { return m_open && !m_isView && !m_database.IsReadOnly(); }
 
 void CDaoRecordset::Snapshot(std::vector<Value>& into) const {
   into.assign(m_fields.size(), Value{});
@@ -519,7 +519,8 @@ void CDaoRecordset::Restore(const std::vector<Value>& from) {
 
 void CDaoRecordset::AddNew() {
   RequireOpen();
-  if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  if (!CanUpdate())
+    throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
   Snapshot(m_beforeAdd);
   ClearMembers();
   Snapshot(m_snapshot);
@@ -528,7 +529,8 @@ void CDaoRecordset::AddNew() {
 
 void CDaoRecordset::Edit() {
   RequireCurrent();
-  if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  if (!CanUpdate())
+    throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
   Snapshot(m_snapshot);
   m_mode = Mode::Edit;
 }
@@ -572,13 +574,15 @@ void CDaoRecordset::Update() {
   if (sql.isEmpty()) {
     QStringList cols;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
-      if (mask & (quint64(1) << i)) cols << QStringLiteral("[%1]").arg(QLatin1String(m_fields[i].column));
+      if (mask & (quint64(1) << i))
+        cols << QStringLiteral("[%1]").arg(QLatin1String(m_fields[i].column));
     if (mode == Mode::Add && cols.isEmpty()) {
       sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
     } else if (mode == Mode::Add) {
       QStringList marks;
       for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(u','), marks.join(u','));
+      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(m_table, cols.join(u','), marks.join(u','));
     } else {
       sql = QStringLiteral("UPDATE %1 SET ").arg(m_table);
       for (int i = 0; i < cols.size(); ++i)
@@ -621,12 +625,14 @@ void CDaoRecordset::Update() {
   m_lastModified = id;
   // The members hold what was written; Yes/No values read back as 0 or 1.
   for (const Field& f : m_fields)
-    if (f.type == FieldType::Bool) *static_cast<BOOL*>(f.member) = *static_cast<BOOL*>(f.member) != 0;
+    if (f.type == FieldType::Bool)
+      *static_cast<BOOL*>(f.member) = *static_cast<BOOL*>(f.member) != 0;
 }
 
 void CDaoRecordset::Delete() {
   RequireCurrent();
-  if (!CanUpdate()) throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
+  if (!CanUpdate())
+    throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
   m_mode = Mode::None;
   m_database.Execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_table),
                      {QVariant(qint64(m_keys[m_pos]))});

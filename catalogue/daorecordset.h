@@ -160,11 +160,11 @@ class CDaoRecordset {
   CDaoDatabase m_database;
   std::vector<Field> m_fields;
   std::vector<Value> m_snapshot;
-  std::vector<Value> m_beforeAdd;  // the current row's values while a row is added
-  std::vector<std::int64_t> m_keys;  // row ids (tables) or row numbers (views)
+  std::vector<Value> m_beforeAdd;                 // the current row's values while a row is added
+  std::vector<std::int64_t> m_keys;               // row ids (tables) or row numbers (views)
   std::vector<std::vector<QVariant>> m_viewRows;  // values of a view's rows
-  QString m_table;        // bracketed source name
-  QString m_sourceWhere;  // condition of the opening statement
+  QString m_table;                                // bracketed source name
+  QString m_sourceWhere;                          // condition of the opening statement
   QVariantList m_sourceParams;
   QString m_readSql;
   sqlite3_stmt* m_readStmt = nullptr;  // the row read, prepared once per open

@@ -49,8 +49,8 @@ void CDataExecute::CountRows() {
 
 BOOL CDataExecute::SetSortOrder(int mode) {
   try {
-    const QString order = mode == 1 ? QStringLiteral("[Execute].[Title]")
-                                    : QStringLiteral("[Execute].[User Order]");
+    const QString order =
+        mode == 1 ? QStringLiteral("[Execute].[Title]") : QStringLiteral("[Execute].[User Order]");
     if (!CanUpdate()) return FALSE;
     m_strSort = order;
     Requery();

@@ -23,7 +23,8 @@ bool EnsureDefaultCatalogue(const QString& hostPath, QString* error) {
   if (QFileInfo(hostPath).isFile()) return true;
   if (QFileInfo::exists(hostPath)) return fail(QStringLiteral("%1 is not a file.").arg(hostPath));
   const QString script = DefaultCatalogueScript();
-  if (script.isEmpty()) return fail(QStringLiteral("The shipped catalogue is missing from the program."));
+  if (script.isEmpty())
+    return fail(QStringLiteral("The shipped catalogue is missing from the program."));
   const QFileInfo info(hostPath);
   if (!QDir().mkpath(info.absolutePath()))
     return fail(QStringLiteral("Could not make the folder %1.").arg(info.absolutePath()));

@@ -32,7 +32,8 @@ void CheckUpdateFile(CDataMerge* merge) {
   sqlite3_stmt* s = db.Prepare(QStringLiteral("PRAGMA quick_check"));
   QString result;
   try {
-    if (db.Step(s)) result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    if (db.Step(s))
+      result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   } catch (...) {
     CDaoDatabase::Release(s);
     throw;
@@ -143,7 +144,8 @@ long CDataExecute::MergeOneRow(CDataMerge* merge) {
       } catch (...) {
         // An entry is written whole or not at all: take the new row back.
         CancelUpdate();
-        Database().Execute(QStringLiteral("DELETE FROM [Execute] WHERE rowid = ?"), {QVariant(qint64(added))});
+        Database().Execute(QStringLiteral("DELETE FROM [Execute] WHERE rowid = ?"),
+                           {QVariant(qint64(added))});
         return 1;
       }
       return 0;

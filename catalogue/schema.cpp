@@ -11,12 +11,13 @@ namespace {
 
 QString ExecuteTableSql() {
   // [Unique] is the row id, so the database assigns it and a row's bookmark is it.
-  const char* const text[] = {"Publisher", "Title", "Bitmap", "Exec Path", "CD Title",
-                              "Command Line", "DOS Config", "DOS Exec", "CD Check Path",
-                              "Working Directory", "Install Location", "Install Program",
-                              "Install Readme"};
+  const char* const text[] = {
+      "Publisher",        "Title",           "Bitmap",        "Exec Path",     "CD Title",
+      "Command Line",     "DOS Config",      "DOS Exec",      "CD Check Path", "Working Directory",
+      "Install Location", "Install Program", "Install Readme"};
   auto t = [](const char* name) {
-    return QStringLiteral("  [%1] TEXT COLLATE NOCASE NOT NULL DEFAULT '' CHECK (length([%1]) <= 255)")
+    return QStringLiteral(
+               "  [%1] TEXT COLLATE NOCASE NOT NULL DEFAULT '' CHECK (length([%1]) <= 255)")
         .arg(QLatin1String(name));
   };
   auto n = [](const char* name) {
@@ -38,9 +39,10 @@ QString ExecuteTableSql() {
     }
   }
   cols << n("Install Media");
-  return QStringLiteral("CREATE TABLE [Execute] (\n%1\n);\n"
-                        "CREATE INDEX [Execute Title] ON [Execute] ([Title], [Publisher]);\n"
-                        "CREATE INDEX [Execute Category] ON [Execute] ([Category], [User Order]);\n")
+  return QStringLiteral(
+             "CREATE TABLE [Execute] (\n%1\n);\n"
+             "CREATE INDEX [Execute Title] ON [Execute] ([Title], [Publisher]);\n"
+             "CREATE INDEX [Execute Category] ON [Execute] ([Category], [User Order]);\n")
       .arg(cols.join(QStringLiteral(",\n")));
 }
 

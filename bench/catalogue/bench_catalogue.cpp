@@ -35,7 +35,9 @@ void Check(int rc, sqlite3* db) {
   }
 }
 
-void Exec(sqlite3* db, const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+void Exec(sqlite3* db, const char* sql) {
+  Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
+}
 
 // Writes n programs: title "Title <i>", publishers in 16 groups, in `category`;
 // every row from `from` to `to` (exclusive), installed when i % 4 == 0 if asked.
@@ -141,18 +143,24 @@ void UpsertFloor() {
       "[DOS Exec],[CD Check Path],[CD Autodetect],[Default Start],[Working Directory],[DOS Game],"
       "[Install Location],[Install Program],[Install Readme],[Install Media]";
   sqlite3_stmt *read, *find, *insert, *number, *update;
-  Check(sqlite3_prepare_v2(upd, (QByteArray("SELECT ") + kCols + " FROM [Execute] ORDER BY rowid").constData(),
-                           -1, &read, nullptr), upd);
+  Check(sqlite3_prepare_v2(
+            upd, (QByteArray("SELECT ") + kCols + " FROM [Execute] ORDER BY rowid").constData(), -1,
+            &read, nullptr),
+        upd);
   Check(sqlite3_prepare_v2(cat,
                            "SELECT rowid, [Installed] FROM [Execute] WHERE [Title] = ? AND "
                            "[Publisher] = ? ORDER BY rowid LIMIT 1",
-                           -1, &find, nullptr), cat);
+                           -1, &find, nullptr),
+        cat);
   Check(sqlite3_prepare_v2(cat,
                            (QByteArray("INSERT INTO [Execute] (") + kCols +
-                            ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").constData(),
-                           -1, &insert, nullptr), cat);
+                            ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                               .constData(),
+                           -1, &insert, nullptr),
+        cat);
   Check(sqlite3_prepare_v2(cat, "UPDATE [Execute] SET [User Order] = rowid WHERE rowid = ?", -1,
-                           &number, nullptr), cat);
+                           &number, nullptr),
+        cat);
   QByteArray set = "UPDATE [Execute] SET ";
   const QList<QByteArray> names = QByteArray(kCols).split(',');
   for (int i = 0; i < names.size(); ++i) set += (i ? "," : "") + names[i] + " = ?";
@@ -228,10 +236,19 @@ void BM_MergeVsFloor(benchmark::State& state) {
   g_mergeTimes[n] = {merge / it, floor / it};
 }
 
-BENCHMARK(BM_OpenAndSelectCategory)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndSelectCategory)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLastPageTitles)->Arg(1000)->Arg(10000)->Arg(50000);
 BENCHMARK(BM_MoveProgram)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeVsFloor)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeVsFloor)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -244,7 +261,8 @@ int main(int argc, char** argv) {
   g_templates = root.path() + "/templates";
   QDir().mkpath(g_templates);
   QDir().mkpath(QFileInfo(CatalogueHost()).absolutePath());
-  catalogue::SetMessageBoxFn([](UINT, UINT type) { return type == catalogue::kMbYesNo ? IDNO : IDOK; });
+  catalogue::SetMessageBoxFn(
+      [](UINT, UINT type) { return type == catalogue::kMbYesNo ? IDNO : IDOK; });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

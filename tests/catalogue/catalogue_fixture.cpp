@@ -29,11 +29,12 @@ QString UpdatePath() { return platform::DosToHostPath(QString::fromLatin1(kUpdat
 void InsertRows(CDaoDatabase& db, const std::vector<Row>& rows) {
   db.BeginTrans();
   for (const Row& r : rows) {
-    db.Execute(QStringLiteral("INSERT INTO [Execute] ([Title], [Publisher], [Category], [Installed], "
-                              "[Bitmap], [CD Title], [Install Program]) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {r.title, r.publisher, QVariant(qint64(r.category)), QVariant(qint64(r.installed)),
-                r.bitmap, r.cdTitle, r.installProgram});
+    db.Execute(
+        QStringLiteral("INSERT INTO [Execute] ([Title], [Publisher], [Category], [Installed], "
+                       "[Bitmap], [CD Title], [Install Program]) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {r.title, r.publisher, QVariant(qint64(r.category)), QVariant(qint64(r.installed)),
+         r.bitmap, r.cdTitle, r.installProgram});
     const qint64 id = sqlite3_last_insert_rowid(db.Handle());
     db.Execute(QStringLiteral("UPDATE [Execute] SET [User Order] = ? WHERE [Unique] = ?"),
                {QVariant(qint64(r.userOrder ? r.userOrder : id)), QVariant(id)});
@@ -56,7 +57,8 @@ void MakeCatalogue(const std::vector<Row>& rows) {
 void MakeUpdateFile(const std::vector<Row>& rows, bool loose) {
   const QString path = Prepare(QString::fromLatin1(kUpdateDbName));
   QString schema = catalogue::UpdateFileSchemaSql();
-  if (loose) schema.remove(QRegularExpression(QStringLiteral(R"( CHECK \(length\(\[[^\]]+\]\) <= 255\))")));
+  if (loose)
+    schema.remove(QRegularExpression(QStringLiteral(R"( CHECK \(length\(\[[^\]]+\]\) <= 255\))")));
   catalogue::CreateDatabaseFile(path, schema);
   CDaoDatabase db;
   db.Open(path);
@@ -80,7 +82,8 @@ QStringList Rows(const QString& hostPath) {
       "SELECT [Title] || '|' || [Publisher] || '|' || [Category] || '|' || [Installed] || '|' || "
       "[User Order] FROM [Execute] ORDER BY [Unique]"));
   QStringList out;
-  while (db.Step(s)) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  while (db.Step(s))
+    out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   CDaoDatabase::Release(s);
   return out;
 }

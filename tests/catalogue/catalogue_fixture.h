@@ -13,9 +13,14 @@ struct Row {
   Row(QString title_, QString publisher_ = QStringLiteral("Pub"), LONG category_ = 0,
       BOOL installed_ = 0, LONG userOrder_ = 0, QString bitmap_ = {}, QString cdTitle_ = {},
       QString installProgram_ = {})
-      : title(std::move(title_)), publisher(std::move(publisher_)), category(category_),
-        installed(installed_), userOrder(userOrder_), bitmap(std::move(bitmap_)),
-        cdTitle(std::move(cdTitle_)), installProgram(std::move(installProgram_)) {}
+      : title(std::move(title_)),
+        publisher(std::move(publisher_)),
+        category(category_),
+        installed(installed_),
+        userOrder(userOrder_),
+        bitmap(std::move(bitmap_)),
+        cdTitle(std::move(cdTitle_)),
+        installProgram(std::move(installProgram_)) {}
   QString title;
   QString publisher;
   LONG category;

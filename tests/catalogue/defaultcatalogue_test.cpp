@@ -1,10 +1,11 @@
 // The shipped catalogue that vlsetup builds on a new machine.
+#include "catalogue/defaultcatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "catalogue/defaultcatalogue.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
 #include "support/test_env.h"
@@ -15,9 +16,14 @@ TEST(DefaultCatalogue, BuildsOnceAndServesTheDocument) {
   ASSERT_TRUE(catalogue::EnsureDefaultCatalogue(path, &error)) << error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(path + ".new"));
   EXPECT_EQ(cattest::QueryValue(path, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(cattest::QueryValue(path, "SELECT count(*) FROM [Execute] WHERE [Install Program] <> ''"), "36");
-  EXPECT_EQ(cattest::QueryValue(path, "SELECT count(DISTINCT [Install Media]) FROM [Execute]"), "3");
-  EXPECT_EQ(cattest::QueryValue(path, "SELECT count(*) FROM [Execute] WHERE [User Order] <> [Unique]"), "0");
+  EXPECT_EQ(
+      cattest::QueryValue(path, "SELECT count(*) FROM [Execute] WHERE [Install Program] <> ''"),
+      "36");
+  EXPECT_EQ(cattest::QueryValue(path, "SELECT count(DISTINCT [Install Media]) FROM [Execute]"),
+            "3");
+  EXPECT_EQ(
+      cattest::QueryValue(path, "SELECT count(*) FROM [Execute] WHERE [User Order] <> [Unique]"),
+      "0");
 
   CVlplayDoc doc;
   ASSERT_TRUE(doc.m_bDatabaseOpen);
@@ -26,7 +32,8 @@ TEST(DefaultCatalogue, BuildsOnceAndServesTheDocument) {
   EXPECT_EQ(categories, (QStringList{"Games", "Learning", "Family", "Tools"}));
   int publishers = 0;
   QString name;
-  for (BOOL ok = doc.GetFirstPublisher(name); ok; ok = doc.GetNextPublisher(name)) publishers += !name.isEmpty();
+  for (BOOL ok = doc.GetFirstPublisher(name); ok; ok = doc.GetNextPublisher(name))
+    publishers += !name.isEmpty();
   EXPECT_EQ(publishers, 6);
 
   // A catalogue that is there is left alone.

@@ -86,8 +86,11 @@ TEST(Document, EmptyCategoryGivesFailureValues) {
 }
 
 TEST(Document, MoveProgramRenumbersTheCategory) {
-  cattest::MakeCatalogue({{"P1", "P", 1, 1, 1}, {"P3", "P", 1, 1, 3}, {"P5", "P", 1, 1, 5},
-                          {"P7", "P", 1, 1, 7}, {"Other", "P", 0, 1, 4}});
+  cattest::MakeCatalogue({{"P1", "P", 1, 1, 1},
+                          {"P3", "P", 1, 1, 3},
+                          {"P5", "P", 1, 1, 5},
+                          {"P7", "P", 1, 1, 7},
+                          {"Other", "P", 0, 1, 4}});
   CVlplayDoc doc;
   HintView view;
   doc.AddView(&view);

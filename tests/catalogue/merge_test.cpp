@@ -6,13 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QThread>
-#include <QTimer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -59,26 +59,64 @@ TEST(Merge, Cases) {
   std::vector<Case> cases = {
       {"no update file", {{"A", "Pub", 2, 1, 9}}, [] {}, 0, TRUE, {}, false, {"A|Pub|2|1|9"}},
       {"new title added with the defaults and its own order",
-       {{"A", "Pub", 2, 1, 9}}, upd({{"B", "Pub", 3, 1, 77}}), 0, TRUE, {}, false,
+       {{"A", "Pub", 2, 1, 9}},
+       upd({{"B", "Pub", 3, 1, 77}}),
+       0,
+       TRUE,
+       {},
+       false,
        {"A|Pub|2|1|9", "B|Pub|0|0|2"}},
       {"uninstalled row refreshed, identity and filing kept",
-       {{"A", "Pub", 2, 0, 9}}, upd({{"a", "PUB", 3, 1, 77, "C:\\NEW.BMP"}}), 0, TRUE, {}, false,
+       {{"A", "Pub", 2, 0, 9}},
+       upd({{"a", "PUB", 3, 1, 77, "C:\\NEW.BMP"}}),
+       0,
+       TRUE,
+       {},
+       false,
        {"a|PUB|2|0|9"}},
       {"installed row untouched",
-       {{"A", "Pub", 2, 1, 9}}, upd({{"A", "Pub", 3, 0, 77, "C:\\NEW.BMP"}}), 0, TRUE, {}, false,
+       {{"A", "Pub", 2, 1, 9}},
+       upd({{"A", "Pub", 3, 0, 77, "C:\\NEW.BMP"}}),
+       0,
+       TRUE,
+       {},
+       false,
        {"A|Pub|2|1|9"}},
       {"duplicate catalogue rows: only the first is refreshed",
-       {{"A", "Pub", 1, 0, 5}, {"A", "Pub", 1, 0, 6}}, upd({{"A", "Pub", 0, 0, 0, "C:\\NEW.BMP"}}), 0,
-       TRUE, {}, false, {"A|Pub|1|0|5", "A|Pub|1|0|6"}},
+       {{"A", "Pub", 1, 0, 5}, {"A", "Pub", 1, 0, 6}},
+       upd({{"A", "Pub", 0, 0, 0, "C:\\NEW.BMP"}}),
+       0,
+       TRUE,
+       {},
+       false,
+       {"A|Pub|1|0|5", "A|Pub|1|0|6"}},
       {"same title, other publisher: a new title",
-       {{"A", "Pub", 1, 1, 5}}, upd({{"A", "Other"}}), 0, TRUE, {}, false,
+       {{"A", "Pub", 1, 1, 5}},
+       upd({{"A", "Other"}}),
+       0,
+       TRUE,
+       {},
+       false,
        {"A|Pub|1|1|5", "A|Other|0|0|2"}},
-      {"cancel after the first of ten", {}, upd(Numbered(10, "T")), 1, FALSE, {121}, true,
+      {"cancel after the first of ten",
+       {},
+       upd(Numbered(10, "T")),
+       1,
+       FALSE,
+       {121},
+       true,
        {"T0|Pub|0|0|1"}},
       {"empty update file", {{"A", "Pub", 2, 1, 9}}, upd({}), 0, TRUE, {}, false, {"A|Pub|2|1|9"}},
       {"entry too long for the catalogue is counted and skipped",
-       {}, [] { cattest::MakeUpdateFile({{"X"}, {QString(300, u'y')}, {"Z"}}, true); }, 0, FALSE,
-       {121}, true, {"X|Pub|0|0|1", "Z|Pub|0|0|2"}},
+       {},
+       [] {
+         cattest::MakeUpdateFile({{"X"}, {QString(300, u'y')}, {"Z"}}, true);
+       },
+       0,
+       FALSE,
+       {121},
+       true,
+       {"X|Pub|0|0|1", "Z|Pub|0|0|2"}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,12 +151,13 @@ TEST(Merge, RefreshCopiesEveryMergedColumn) {
   }
   cattest::Answers answers;
   EXPECT_TRUE(RunMerge());
-  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
-                                "SELECT [Unique]||[Bitmap]||[Exec Path]||[CD Title]||[Command Line]||"
-                                "[DOS Config]||[DOS Exec]||[CD Check Path]||[CD Autodetect]||"
-                                "[Default Start]||[Working Directory]||[DOS Game]||[Install Location]||"
-                                "[Install Program]||[Install Readme]||[Install Media] FROM [Execute]"),
-            QStringLiteral("1becldcdecc11w1ilipir2"));
+  EXPECT_EQ(
+      cattest::QueryValue(cattest::CataloguePath(),
+                          "SELECT [Unique]||[Bitmap]||[Exec Path]||[CD Title]||[Command Line]||"
+                          "[DOS Config]||[DOS Exec]||[CD Check Path]||[CD Autodetect]||"
+                          "[Default Start]||[Working Directory]||[DOS Game]||[Install Location]||"
+                          "[Install Program]||[Install Readme]||[Install Media] FROM [Execute]"),
+      QStringLiteral("1becldcdecc11w1ilipir2"));
 }
 
 TEST(Merge, DamagedUpdateFileAsksAndNeverCrashes) {
@@ -137,13 +176,16 @@ TEST(Merge, DamagedUpdateFileAsksAndNeverCrashes) {
   const Case cases[] = {
       {"random bytes", [&] { vltest::WriteFile(path, random); }},
       {"truncated", [&] { vltest::WriteFile(path, good.left(good.size() / 2)); }},
-      {"pages overwritten", [&] {
+      {"pages overwritten",
+       [&] {
          QByteArray bad = good;
          for (int i = 4096; i < bad.size(); i += 7) bad[i] = '\xff';
          vltest::WriteFile(path, bad);
        }},
       {"database without [Execute]",
-       [&] { catalogue::CreateDatabaseFile(path, QStringLiteral("CREATE TABLE [Contents] (x);")); }},
+       [&] {
+         catalogue::CreateDatabaseFile(path, QStringLiteral("CREATE TABLE [Contents] (x);"));
+       }},
       {"empty file", [&] { vltest::WriteFile(path, {}); }},
   };
   for (const Case& c : cases) {
@@ -200,9 +242,10 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
                   "SELECT count(*) FROM (SELECT 1 FROM [Execute] GROUP BY [Title], [Publisher] "
                   "HAVING count(*) > 1)"),
               "0");
-    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
-                                  "SELECT [Category]||[Installed] FROM [Execute] WHERE [Title]='T5'"),
-              "31");
+    EXPECT_EQ(
+        cattest::QueryValue(cattest::CataloguePath(),
+                            "SELECT [Category]||[Installed] FROM [Execute] WHERE [Title]='T5'"),
+        "31");
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
                                   "SELECT count(*) FROM [Execute] WHERE [User Order] <> [Unique] "
                                   "AND [Title] <> 'T5'"),

@@ -38,7 +38,9 @@ TEST(RecordSet, OpenFailsWithoutCreatingAnything) {
       {"database without the table",
        [&] { catalogue::CreateDatabaseFile(path, QStringLiteral("CREATE TABLE [Other] (x);")); }},
       {"table without the columns",
-       [&] { catalogue::CreateDatabaseFile(path, QStringLiteral("CREATE TABLE [Execute] ([Title]);")); }},
+       [&] {
+         catalogue::CreateDatabaseFile(path, QStringLiteral("CREATE TABLE [Execute] ([Title]);"));
+       }},
       {"folder of that name", [&] { QDir().mkpath(path); }},
   };
   for (const Case& c : cases) {
@@ -66,7 +68,8 @@ TEST(RecordSet, KeysetSeesOtherChangesAndSkipsDeletedRows) {
   other.Edit();
   other.m_Title = QStringLiteral("B2");
   other.Update();
-  other.Database().Execute(QStringLiteral("DELETE FROM [Execute] WHERE [Title] = ?"), {QStringLiteral("C")});
+  other.Database().Execute(QStringLiteral("DELETE FROM [Execute] WHERE [Title] = ?"),
+                           {QStringLiteral("C")});
   other.Database().Execute(QStringLiteral("INSERT INTO [Execute] ([Title]) VALUES ('E')"));
   // The keyset was fetched before: the new row is not in it, the deleted one is skipped.
   EXPECT_EQ(Titles(mine), (QStringList{"A", "B2", "D"}));
@@ -129,14 +132,16 @@ TEST(DataExecute, SortOrderByModeWithoutRecount) {
     int mode;
     QStringList titles;
   };
-  const Case cases[] = {{1, {"alpha", "Beta", "Zeta"}}, {0, {"Zeta", "Beta", "alpha"}},
+  const Case cases[] = {{1, {"alpha", "Beta", "Zeta"}},
+                        {0, {"Zeta", "Beta", "alpha"}},
                         {7, {"Zeta", "Beta", "alpha"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     EXPECT_TRUE(set.SetSortOrder(c.mode));
     EXPECT_EQ(Titles(set), c.titles);
   }
-  set.Database().Execute(QStringLiteral("INSERT INTO [Execute] ([Title], [Category]) VALUES ('New', 1)"));
+  set.Database().Execute(
+      QStringLiteral("INSERT INTO [Execute] ([Title], [Category]) VALUES ('New', 1)"));
   EXPECT_TRUE(set.SetSortOrder(1));
   EXPECT_EQ(set.m_nCount, 3);  // the filter did not change, so the count stays
   EXPECT_EQ(Titles(set).size(), 4);
@@ -146,7 +151,8 @@ TEST(DataExecute, CopyToAndFromItemLeaveUnboundColumnsAlone) {
   cattest::MakeCatalogue({{"A", "P", 2, 1, 40}});
   CDataExecute set;
   set.Open();
-  set.Database().Execute(QStringLiteral("UPDATE [Execute] SET [Working Directory] = 'W', [Install Location] = 'L'"));
+  set.Database().Execute(
+      QStringLiteral("UPDATE [Execute] SET [Working Directory] = 'W', [Install Location] = 'L'"));
   set.Requery();
   CExecItem item;
   EXPECT_EQ(item.m_Publisher, QStringLiteral("Unknown"));
@@ -158,8 +164,9 @@ TEST(DataExecute, CopyToAndFromItemLeaveUnboundColumnsAlone) {
   set.CopyFromItem(item);
   set.Update();
   EXPECT_EQ(cattest::Rows(cattest::CataloguePath()), QStringList{"B|Unknown|3|0|40"});
-  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
-                                "SELECT [Working Directory] || [Install Location] || [DOS Game] FROM [Execute]"),
+  EXPECT_EQ(cattest::QueryValue(
+                cattest::CataloguePath(),
+                "SELECT [Working Directory] || [Install Location] || [DOS Game] FROM [Execute]"),
             QStringLiteral("WL1"));
   CExecItem back;
   set.MoveFirst();
@@ -197,9 +204,10 @@ TEST(InstallSet, PublishersAndTitlesWithQuotes) {
   EXPECT_EQ(item.m_Publisher, quoted);
   EXPECT_EQ(item.m_Category, 2);  // not copied
   EXPECT_TRUE(set.SetInstalled(item, TRUE));
-  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
-                                "SELECT [Category] || [Installed] FROM [Execute] WHERE [Unique] = 2"),
-            QStringLiteral("21"));
+  EXPECT_EQ(
+      cattest::QueryValue(cattest::CataloguePath(),
+                          "SELECT [Category] || [Installed] FROM [Execute] WHERE [Unique] = 2"),
+      QStringLiteral("21"));
 }
 
 TEST(InstallSet, FindTitleAllTitlesAndEmptyPublisher) {

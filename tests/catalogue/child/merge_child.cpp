@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  catalogue::SetMessageBoxFn([](UINT, UINT type) { return type == catalogue::kMbYesNo ? IDNO : IDOK; });
+  catalogue::SetMessageBoxFn(
+      [](UINT, UINT type) { return type == catalogue::kMbYesNo ? IDNO : IDOK; });
   CVlplayDoc doc;
   if (!doc.m_bDatabaseOpen) return 2;
   return doc.m_pExecute->MergeUpdateFile() ? 0 : 1;
