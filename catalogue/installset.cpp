@@ -42,16 +42,26 @@ void CInstallSet::Reopen(const QString* publisher) {
   Requery();
 }
 
+// The wizard calls these from its pages' handlers, where an exception would end
+// the program: a row that cannot be read ends the enumeration instead.
 BOOL CInstallSet::GetFirstTitle(QString& title) {
-  if (IsBOF() && IsEOF()) return FALSE;
-  MoveFirst();
+  try {
+    if (IsBOF() && IsEOF()) return FALSE;
+    MoveFirst();
+  } catch (const CDaoException&) {
+    return FALSE;
+  }
   title = m_Title;
   return TRUE;
 }
 
 BOOL CInstallSet::GetNextTitle(QString& title) {
-  if (IsEOF()) return FALSE;
-  MoveNext();
+  try {
+    if (IsEOF()) return FALSE;
+    MoveNext();
+  } catch (const CDaoException&) {
+    return FALSE;
+  }
   title = m_Title;  // empty once the move went past the last row
   return TRUE;
 }
@@ -66,7 +76,11 @@ BOOL CInstallSet::FindTitle(const QString& title, const QString& publisher, CExe
     condition += QStringLiteral(" And [Execute].[Publisher] = ?");
     params << QString(QLatin1String(""));
   }
-  if (!FindFirst(condition, params)) return FALSE;
+  try {
+    if (!FindFirst(condition, params)) return FALSE;
+  } catch (const CDaoException&) {
+    return FALSE;
+  }
   item->m_Title = m_Title;
   item->m_Bitmap = m_Bitmap;
   item->m_CD_Title = m_CD_Title;

@@ -43,7 +43,8 @@ CUpdateProgressDlg::~CUpdateProgressDlg() = default;
 BOOL CUpdateProgressDlg::Create() {
   // The whole count is the range: a bar limited to 16 bits would wrap beyond
   // 65535 entries.
-  m_pProgress->setRange(0, static_cast<int>(qMax<long>(m_nTotal, 0)));
+  // (A range of 0 to 0 would show a busy bar for an empty update file.)
+  m_pProgress->setRange(0, static_cast<int>(qMax<long>(m_nTotal, 1)));
   m_pProgress->setValue(0);
   m_nStepped = 0;
   show();

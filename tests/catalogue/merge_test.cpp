@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -213,20 +214,30 @@ TEST(Merge, DamagedUpdateFileAsksAndNeverCrashes) {
   EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-TEST(Merge, RunningAgainAfterPartialMergeIsHarmless) {
+TEST(Merge, CancelClickedWhileRunningThenMergedAgain) {
+  const int kRows = 3000;
   cattest::MakeCatalogue({});
-  cattest::MakeUpdateFile(Numbered(30, "T"));
+  cattest::MakeUpdateFile(Numbered(kRows, "T"));
   cattest::Answers answers;
+  // A real click on Cancel, delivered by the event loop while the merge runs.
   CUpdateProgressDlg::PumpHook() = [n = 0](CUpdateProgressDlg& dlg) mutable {
-    if (++n == 12) dlg.CancelButton()->click();
+    if (++n == 3) {
+      QPushButton* cancel = dlg.CancelButton();
+      QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    }
   };
   EXPECT_FALSE(RunMerge());
   CUpdateProgressDlg::PumpHook() = nullptr;
-  EXPECT_EQ(cattest::Rows(cattest::CataloguePath()).size(), 12);
+  EXPECT_EQ(answers.shown, std::vector<UINT>{121});
+  const qsizetype merged = cattest::Rows(cattest::CataloguePath()).size();
+  EXPECT_GE(merged, 3);
+  EXPECT_LT(merged, kRows);
+  EXPECT_TRUE(QFileInfo::exists(cattest::UpdatePath()));
+
   EXPECT_TRUE(RunMerge());
   const QStringList rows = cattest::Rows(cattest::CataloguePath());
-  EXPECT_EQ(rows.size(), 30);
-  EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), 30);
+  EXPECT_EQ(rows.size(), kRows);
+  EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), kRows);
   EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
 }
 
