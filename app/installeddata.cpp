@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "catalogue/defaultcatalogue.h"
 #include "platform/classregistry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
@@ -12,6 +13,7 @@ namespace vlplay {
 const char* const kAutoexecTemplate = "C:\\Velmora\\DEFAULT.PMA";
 const char* const kConfigTemplate = "C:\\Velmora\\DEFAULT.PMC";
 const char* const kGameScript = "C:\\Velmora\\PMGM.BAT";
+const char* const kCatalogue = "C:\\Velmora\\Data\\vlplay.mdb";
 // The MS-DOS session runs in its own emulator window: ending it brings the launcher back.
 const char* const kRestartCommand = "exit";
 
@@ -90,6 +92,15 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
                                                     platform::FILE_ATTRIBUTE_SYSTEM);
     r.done << QString::fromLatin1(file.dosPath);
   }
+
+  // The catalogue with the four categories and the install data of known titles.
+  const QString catalogueHost = platform::DosToHostPath(kCatalogue);
+  const bool hadCatalogue = !catalogueHost.isEmpty() && QFile::exists(catalogueHost);
+  QString error;
+  if (catalogueHost.isEmpty() || !catalogue::EnsureDefaultCatalogue(catalogueHost, &error))
+    r.errors << QStringLiteral("could not build the catalogue %1: %2").arg(kCatalogue, error);
+  else if (!hadCatalogue)
+    r.done << QString::fromLatin1(kCatalogue);
 
   SetDefault(r, "AutoexecFile", kAutoexecTemplate);
   SetDefault(r, "ConfigFile", kConfigTemplate);

@@ -26,5 +26,6 @@ extern const char* const kAutoexecTemplate;  // C:\Velmora\DEFAULT.PMA
 extern const char* const kConfigTemplate;    // C:\Velmora\DEFAULT.PMC
 extern const char* const kGameScript;        // C:\Velmora\PMGM.BAT
 extern const char* const kRestartCommand;    // last line of the game script
+extern const char* const kCatalogue;         // C:\Velmora\Data\vlplay.mdb
 
 }  // namespace vlplay

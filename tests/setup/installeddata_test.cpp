@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/installeddata.h"
+#include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/profile.h"
@@ -54,4 +55,27 @@ TEST(InstalledData, MissingPictureControlLibraryIsAnError) {
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(r.errors.size(), 1);
   EXPECT_TRUE(r.errors[0].contains("picture control"));
+}
+
+TEST(InstalledData, BuildsTheCatalogueTheDocumentOpens) {
+  ASSERT_TRUE(vlplay::InstallDefaultData({}).ok);
+  CVlplayDoc doc;
+  ASSERT_TRUE(doc.m_bDatabaseOpen);
+  int categories = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (doc.GetCategoryName(c).isEmpty()) continue;
+    ++categories;
+  }
+  EXPECT_EQ(categories, 4);
+  QString publisher;
+  ASSERT_TRUE(doc.GetFirstPublisher(publisher));
+  EXPECT_FALSE(publisher.isEmpty());
+  // A second run leaves the catalogue as it is.
+  ASSERT_TRUE(doc.SelectCategory(0));
+  const int programs = doc.GetProgramCount();
+  EXPECT_GT(programs, 0);
+  ASSERT_TRUE(doc.DeleteProgram(0));
+  ASSERT_TRUE(vlplay::InstallDefaultData({}).ok);
+  doc.Refresh();
+  EXPECT_EQ(doc.GetProgramCount(), programs - 1);
 }
