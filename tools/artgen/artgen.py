@@ -279,82 +279,140 @@ def fbm(seed, w, h, cells_x, cells_y, octaves=4):
 
 
 # ---------------------------------------------------------------------------
-# A bitmap font, 5 units wide (some 6 or 7) and 9 tall, baseline under row 6
+# A stroke font: each glyph is a few centre lines (straight runs and elliptic arcs)
+# in units of the cap height, y down, caps from 0 to 1, lower case from XH to 1,
+# descenders to 1.3. Text is drawn as round-ended strokes of even width with
+# anti-aliased edges, so captions stay smooth at any size.
 
+XH = 0.36  # top of the lower-case letters
+
+
+def _arc(cx, cy, rx, ry, a0, a1, steps=None):
+    """Points of an elliptic arc from angle a0 to a1 (degrees; 0 is right, 90 down)."""
+    n = steps or max(4, int(abs(a1 - a0) / 12))
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+
+
+def _bowl(cx, rx):
+    """A full lower-case bowl."""
+    return _arc(cx, (XH + 1) / 2, rx, (1 - XH) / 2, 0, 360, 32)
+
+
+_MID = (XH + 1) / 2
+_RY = (1 - XH) / 2
+
+# glyph: (advance width, [polyline, ...]); a polyline of one point is a dot
 GLYPHS = {
-    'A': ['.###.', '#...#', '#...#', '#####', '#...#', '#...#', '#...#'],
-    'B': ['####.', '#...#', '#...#', '####.', '#...#', '#...#', '####.'],
-    'C': ['.###.', '#...#', '#....', '#....', '#....', '#...#', '.###.'],
-    'D': ['####.', '#...#', '#...#', '#...#', '#...#', '#...#', '####.'],
-    'E': ['#####', '#....', '#....', '####.', '#....', '#....', '#####'],
-    'G': ['.###.', '#...#', '#....', '#.###', '#...#', '#...#', '.####'],
-    'I': ['###', '.#.', '.#.', '.#.', '.#.', '.#.', '###'],
-    'L': ['#....', '#....', '#....', '#....', '#....', '#....', '#####'],
-    'N': ['#...#', '##..#', '#.#.#', '#..##', '#...#', '#...#', '#...#'],
-    'O': ['.###.', '#...#', '#...#', '#...#', '#...#', '#...#', '.###.'],
-    'P': ['####.', '#...#', '#...#', '####.', '#....', '#....', '#....'],
-    'S': ['.####', '#....', '#....', '.###.', '....#', '....#', '####.'],
-    'T': ['#####', '..#..', '..#..', '..#..', '..#..', '..#..', '..#..'],
-    'V': ['#...#', '#...#', '#...#', '#...#', '#...#', '.#.#.', '..#..'],
-    'a': ['.....', '.....', '.###.', '....#', '.####', '#...#', '.####'],
-    'c': ['.....', '.....', '.###.', '#....', '#....', '#...#', '.###.'],
-    'd': ['....#', '....#', '.####', '#...#', '#...#', '#...#', '.####'],
-    'e': ['.....', '.....', '.###.', '#...#', '#####', '#....', '.###.'],
-    'i': ['.#.', '...', '##.', '.#.', '.#.', '.#.', '###'],
-    'k': ['#....', '#....', '#..#.', '#.#..', '##...', '#.#..', '#..#.'],
-    'l': ['##.', '.#.', '.#.', '.#.', '.#.', '.#.', '###'],
-    'm': ['.......', '.......', '###.##.', '#..#..#', '#..#..#', '#..#..#', '#..#..#'],
-    'n': ['.....', '.....', '####.', '#...#', '#...#', '#...#', '#...#'],
-    'o': ['.....', '.....', '.###.', '#...#', '#...#', '#...#', '.###.'],
-    'r': ['.....', '.....', '#.##.', '##..#', '#....', '#....', '#....'],
-    's': ['.....', '.....', '.####', '#....', '.###.', '....#', '####.'],
-    't': ['.#...', '.#...', '####.', '.#...', '.#...', '.#..#', '..##.'],
-    'w': ['.......', '.......', '#.....#', '#..#..#', '#..#..#', '#..#..#', '.##.##.'],
-    'y': ['.....', '.....', '#...#', '#...#', '#...#', '.####', '....#', '#...#', '.###.'],
-    '?': ['.###.', '#...#', '....#', '..##.', '..#..', '.....', '..#..'],
-    ' ': ['...', '...', '...', '...', '...', '...', '...'],
+    'A': (0.72, [[(0, 1), (0.36, 0), (0.72, 1)], [(0.13, 0.64), (0.59, 0.64)]]),
+    'B': (0.6, [[(0, 0), (0, 1)],
+                [(0, 0)] + _arc(0.34, 0.24, 0.24, 0.24, -90, 90) + [(0, 0.48)],
+                [(0, 0.48)] + _arc(0.34, 0.74, 0.26, 0.26, -90, 90) + [(0, 1)]]),
+    'C': (0.74, [_arc(0.42, 0.5, 0.42, 0.5, 318, 42)]),
+    'D': (0.74, [[(0, 0), (0, 1)], [(0, 0)] + _arc(0.24, 0.5, 0.5, 0.5, -90, 90) + [(0, 1)]]),
+    'E': (0.54, [[(0.54, 0), (0, 0), (0, 1), (0.54, 1)], [(0, 0.49), (0.44, 0.49)]]),
+    'G': (0.82, [_arc(0.42, 0.5, 0.42, 0.5, 318, 0) + [(0.84, 0.72)], [(0.84, 0.55), (0.5, 0.55)]]),
+    'I': (0.0, [[(0, 0), (0, 1)]]),
+    'L': (0.5, [[(0, 0), (0, 1), (0.5, 1)]]),
+    'N': (0.68, [[(0, 1), (0, 0), (0.68, 1), (0.68, 0)]]),
+    'O': (0.88, [_arc(0.44, 0.5, 0.44, 0.5, 0, 360, 40)]),
+    'P': (0.58, [[(0, 1), (0, 0)] + _arc(0.32, 0.26, 0.26, 0.26, -90, 90) + [(0, 0.52)]]),
+    'S': (0.58, [_arc(0.29, 0.25, 0.29, 0.25, 335, 90) + _arc(0.29, 0.75, 0.29, 0.25, 270, 515)]),
+    'T': (0.62, [[(0, 0), (0.62, 0)], [(0.31, 0), (0.31, 1)]]),
+    'V': (0.7, [[(0, 0), (0.35, 1), (0.7, 0)]]),
+    'a': (0.56, [_bowl(0.28, 0.28), [(0.56, XH), (0.56, 1)]]),
+    'c': (0.52, [_arc(0.29, _MID, 0.29, _RY, 315, 45)]),
+    'd': (0.56, [_bowl(0.28, 0.28), [(0.56, 0), (0.56, 1)]]),
+    'e': (0.56, [[(0.0, _MID), (0.56, _MID)] + _arc(0.28, _MID, 0.28, _RY, 0, -315)]),
+    'i': (0.0, [[(0, XH), (0, 1)], [(0, 0.1)]]),
+    'k': (0.5, [[(0, 0), (0, 1)], [(0.48, XH), (0, 0.76)], [(0.16, 0.64), (0.5, 1)]]),
+    'l': (0.0, [[(0, 0), (0, 1)]]),
+    'm': (0.84, [[(0, XH), (0, 1)],
+                 _arc(0.21, 0.58, 0.21, 0.22, 180, 360) + [(0.42, 1)],
+                 _arc(0.63, 0.58, 0.21, 0.22, 180, 360) + [(0.84, 1)]]),
+    'n': (0.52, [[(0, XH), (0, 1)], _arc(0.26, 0.6, 0.26, 0.24, 180, 360) + [(0.52, 1)]]),
+    'o': (0.6, [_bowl(0.3, 0.3)]),
+    'r': (0.34, [[(0, XH), (0, 1)], _arc(0.28, 0.64, 0.28, 0.28, 180, 285)]),
+    's': (0.48, [_arc(0.24, XH + 0.16, 0.24, 0.16, 330, 90) +
+                 _arc(0.24, 1 - 0.16, 0.24, 0.16, 270, 510)]),
+    't': (0.42, [[(0.12, 0.12), (0.12, 0.86)] + _arc(0.3, 0.86, 0.18, 0.14, 180, 90) + [(0.42, 1)],
+                 [(0, XH), (0.38, XH)]]),
+    'w': (0.82, [[(0, XH), (0.2, 1), (0.41, 0.5), (0.62, 1), (0.82, XH)]]),
+    'y': (0.56, [[(0, XH), (0.29, 0.98)], [(0.56, XH), (0.24, 1.12)] +
+                 _arc(0.08, 1.12, 0.16, 0.18, 0, 90) + [(-0.04, 1.3)]]),
+    '?': (0.56, [_arc(0.28, 0.26, 0.28, 0.26, 195, 450) + [(0.28, 0.7)], [(0.28, 0.97)]]),
+    ' ': (0.3, []),
 }
 
 
-def text_width(text, scale, gap=1):
-    return sum((len(GLYPHS[ch][0]) + gap) * scale for ch in text) - gap * scale
+def _stroke(size):
+    return max(1.4, size * 0.17)
 
 
-def draw_text(cv, text, x, y, scale, colour, shadow=None, outline=None, gap=1):
-    """Draws text with its top-left at (x, y); font units are scale x scale pixels,
-    their corners softened so that large text does not look blocky."""
-    def cells():
-        cx = x
-        for ch in text:
-            g = GLYPHS[ch]
-            for gy, row in enumerate(g):
-                for gx, c in enumerate(row):
-                    if c == '#':
-                        yield cx + gx * scale, y + gy * scale, g, gx, gy
-            cx += (len(g[0]) + gap) * scale
+def _gap(size):
+    return size * 0.2 + _stroke(size)
 
-    def on(g, gx, gy):
-        return 0 <= gy < len(g) and 0 <= gx < len(g[0]) and g[gy][gx] == '#'
 
-    def stamp(dx, dy, col):
-        for px, py, g, gx, gy in cells():
-            for sy in range(scale):
-                for sx in range(scale):
-                    a = 1.0
-                    if scale >= 3:
-                        # round off outer corners of a font unit
-                        cx_ = -1 if sx == 0 else 1 if sx == scale - 1 else 0
-                        cy_ = -1 if sy == 0 else 1 if sy == scale - 1 else 0
-                        if cx_ and cy_ and not on(g, gx + cx_, gy) and not on(g, gx, gy + cy_):
-                            a = 0.35
-                    cv.put(px + sx + dx, py + sy + dy, col, a)
+def text_width(text, size):
+    """Width in pixels of text with caps size pixels high, ink edge to ink edge."""
+    total = sum(GLYPHS[ch][0] * size for ch in text) + _gap(size) * (len(text) - 1)
+    return int(math.ceil(total + _stroke(size)))
 
-    if outline:
-        for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
-            stamp(dx, dy, outline)
+
+def _segments(text, x, y, size):
+    """The text's strokes as pixel segments, grouped per glyph with their bounds."""
+    sw = _stroke(size)
+    cx = x + sw / 2
+    out = []
+    for ch in text:
+        adv, lines = GLYPHS[ch]
+        segs = []
+        for line in lines:
+            pts = [(cx + px * size, y + sw / 2 + py * size) for px, py in line]
+            if len(pts) == 1:
+                pts = pts * 2
+            segs.extend(zip(pts, pts[1:]))
+        if segs:
+            xs = [p[0] for s in segs for p in s]
+            ys = [p[1] for s in segs for p in s]
+            out.append((segs, (min(xs), min(ys), max(xs), max(ys))))
+        cx += adv * size + _gap(size)
+    return out
+
+
+def _dist(px, py, a, b):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy
+    t = 0.0 if ll == 0 else clamp(((px - ax) * dx + (py - ay) * dy) / ll, 0.0, 1.0)
+    ex, ey = ax + t * dx - px, ay + t * dy - py
+    return math.sqrt(ex * ex + ey * ey)
+
+
+def _coverage(glyphs, size, binary):
+    """Coverage per pixel {(x, y): 0..1} of the strokes."""
+    half = _stroke(size) / 2
+    cov = {}
+    for segs, (x0, y0, x1, y1) in glyphs:
+        for py in range(int(math.floor(y0 - half - 1)), int(math.ceil(y1 + half + 1))):
+            for px in range(int(math.floor(x0 - half - 1)), int(math.ceil(x1 + half + 1))):
+                d = min(_dist(px + 0.5, py + 0.5, a, b) for a, b in segs)
+                a = (1.0 if d <= half else 0.0) if binary else clamp(half - d + 0.5, 0.0, 1.0)
+                if a > cov.get((px, py), 0.0):
+                    cov[(px, py)] = a
+    return cov
+
+
+def draw_text(cv, text, x, y, size, colour, shadow=None, binary=False):
+    """Draws text with the top-left of its ink at (x, y), caps size pixels high. A
+    shadow falls one pixel down and right; binary draws without shading (for
+    pictures that must stay in two colours)."""
+    cov = _coverage(_segments(text, x, y, size), size, binary)
     if shadow:
-        stamp(max(1, scale // 2), max(1, scale // 2), shadow)
-    stamp(0, 0, colour)
+        for (px, py), a in sorted(cov.items()):
+            cv.put(px + 1, py + 1, shadow, a * 0.85)
+    for (px, py), a in sorted(cov.items()):
+        cv.put(px, py, colour, a)
 
 
 # ---------------------------------------------------------------------------
@@ -563,10 +621,10 @@ def button(w, h, label=None, state='normal', glyph=None, radius=8):
     if glyph:
         glyph(cv, shift, fg, shadow)
     if label:
-        scale = 2
-        tw = text_width(label, scale)
-        th = 7 * scale
-        draw_text(cv, label, (w - tw) // 2 + shift, (h - th) // 2 + shift, scale, fg, shadow=shadow)
+        size = 13 if h >= 34 else 12
+        tw = text_width(label, size)
+        th = int(math.ceil(size + _stroke(size)))
+        draw_text(cv, label, (w - tw) // 2 + shift, (h - th) // 2 + shift, size, fg, shadow=shadow)
     return cv
 
 
@@ -590,9 +648,10 @@ def chevrons(direction):
 
 
 def question(cv, shift, fg, shadow):
-    scale = 3
-    tw = text_width('?', scale)
-    draw_text(cv, '?', (cv.w - tw) // 2 + shift, (cv.h - 21) // 2 + shift, scale, fg, shadow=shadow)
+    size = 17
+    tw = text_width('?', size)
+    th = int(math.ceil(size + _stroke(size)))
+    draw_text(cv, '?', (cv.w - tw) // 2 + shift, (cv.h - th) // 2 + shift, size, fg, shadow=shadow)
 
 
 def round_button(size, state):
@@ -674,9 +733,9 @@ def moor_picture(w, h, seed, title=None):
                 cv.put(x, y, mix(col, (col[0] * 0.7, col[1] * 0.7, col[2] * 0.7), (y - top) / h),
                        1 if y > top else max(a, 0.01))
     if title:
-        scale = 2 if text_width(title, 3) > w - 8 else 3
-        tw = text_width(title, scale)
-        draw_text(cv, title, (w - tw) // 2, int(h * 0.12), scale, CREAM, shadow=INK)
+        size = 14 if text_width(title, 20) > w - 8 else 20
+        tw = text_width(title, size)
+        draw_text(cv, title, (w - tw) // 2, int(h * 0.12), size, CREAM, shadow=INK)
     return cv
 
 
@@ -711,14 +770,8 @@ def not_installed():
                 cv.put(x, y, (0, 0, 0))
     top = 84  # below the part the title grid uses (64 x 80), over a bright sky
     cv.fill(lambda x, y: (0, 0, 0), (0, top, w, top + 36))
-    draw_text(cv, 'NOT', (w - text_width('NOT', 2)) // 2, top + 3, 2, (255, 255, 255))
-    word = 'INSTALLED'
-    tw = text_width(word, 2, gap=1)
-    if tw > w - 4:
-        tw = text_width(word, 1)
-        draw_text(cv, word, (w - tw) // 2, top + 22, 1, (255, 255, 255))
-    else:
-        draw_text(cv, word, (w - tw) // 2, top + 19, 2, (255, 255, 255))
+    for word, at in (('NOT', top + 3), ('INSTALLED', top + 20)):
+        draw_text(cv, word, (w - text_width(word, 12)) // 2, at, 12, (255, 255, 255), binary=True)
     return cv
 
 
@@ -772,8 +825,11 @@ def wizard_side():
         for x in range(em.w):
             if math.hypot(x + 0.5 - em.w / 2, y + 0.5 - em.h / 2) <= em.h / 2 - 1:
                 cv.put((w - em.w) // 2 + x, 18 + y, em.get(x, y))
-    tw = text_width('Playmoor', 2)
-    draw_text(cv, 'Playmoor', (w - tw) // 2, 62, 2, CREAM, shadow=INK)
+    size = 17
+    while text_width('Playmoor', size) > w - 16:
+        size -= 1
+    tw = text_width('Playmoor', size)
+    draw_text(cv, 'Playmoor', (w - tw) // 2, 62, size, CREAM, shadow=INK)
     bevel(cv, (0, 0, w, h), (255, 236, 190), (60, 36, 14), 1)
     return cv
 
