@@ -278,7 +278,9 @@ void CVlplayDoc::Refresh() {
 BOOL CVlplayDoc::SelectCategory(UINT category) {
   if (!m_pExecute) return FALSE;
   try {
-    m_pExecute->SetCategory(category, TRUE);
+    // A number of 4 or more changes nothing: the current category also keeps its
+    // order and its stored mode, which the mode read for that number would replace.
+    if (!m_pExecute->SetCategory(category, TRUE)) return TRUE;
   } catch (const CDaoException&) {
     m_pExecute->m_nCount = 0;
   }

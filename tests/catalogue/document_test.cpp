@@ -162,6 +162,12 @@ TEST(Document, StoredSortModeAndCategories) {
   EXPECT_TRUE(doc.GetSortMode());
   EXPECT_EQ(Titles(doc), (QStringList{"A", "b"}));
   EXPECT_EQ(platform::GetProfileInt("Config", "Sort1", 0), 1u);
+  // A refused category number leaves the current one's order and stored mode alone.
+  EXPECT_TRUE(doc.SelectCategory(4));
+  EXPECT_EQ(doc.GetCurrentCategory(), 1u);
+  EXPECT_TRUE(doc.GetSortMode());
+  EXPECT_EQ(Titles(doc), (QStringList{"A", "b"}));
+  EXPECT_EQ(platform::GetProfileInt("Config", "Sort1", 0), 1u);
   EXPECT_TRUE(doc.SortByUserOrder());
   EXPECT_EQ(Titles(doc), (QStringList{"b", "A"}));
   EXPECT_EQ(platform::GetProfileInt("Config", "Sort1", 9), 0u);
