@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -61,10 +62,8 @@ struct Stamp {
   }
 };
 
-Stamp StampOf(const QString& path) {
+Stamp StampOfStat(const struct stat& st) {
   Stamp s;
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
   s.exists = true;
   s.dev = st.st_dev;
   s.ino = st.st_ino;
@@ -72,6 +71,32 @@ Stamp StampOf(const QString& path) {
   s.mtime = st.st_mtim;
   s.ctime = st.st_ctim;
   return s;
+}
+
+Stamp StampOf(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return Stamp();
+  return StampOfStat(st);
+}
+
+Stamp StampOfFd(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Stamp();
+  return StampOfStat(st);
+}
+
+// Reads what is left of fd; false with errno set on a read error.
+bool ReadAll(int fd, QByteArray* out) {
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out->append(buf, n);
+  }
 }
 
 // ---- file format ---------------------------------------------------------------
@@ -208,6 +233,9 @@ class Store {
     static Store store;
     return store;
   }
+  ~Store() {
+    if (m_pinFd >= 0) ::close(m_pinFd);
+  }
 
   std::mutex mu;
 
@@ -221,29 +249,37 @@ class Store {
   }
 
   // Brings the tree up to date with the file. Caller holds mu; locked says whether
-  // it also holds the file lock.
-  LoadState Refresh(bool locked = false) {
+  // it also holds the file lock, force that the file is read even when its stamp
+  // looks unchanged.
+  //
+  // The stamp alone can miss a change: file times may tick coarsely, and a save
+  // that replaces the file frees the old inode for the next one. So writers read
+  // the file again under the lock (Transact), and the version last read stays
+  // open (m_pinFd): its inode cannot be handed to a later file while we compare.
+  LoadState Refresh(bool locked = false, bool force = false) {
     const QString path = Path();
-    Stamp now = StampOf(path);
-    if (m_loaded && now == m_stamp) return m_state;
-    if (!now.exists) {
+    if (!force && m_loaded && StampOf(path) == m_stamp) return m_state;
+    // One descriptor for stamp and bytes, so both belong to the same version.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
       m_root = Node();
-      m_stamp = now;
+      Pin(-1, Stamp());
       m_loaded = true;
       m_state = LoadState::Ok;
       return m_state;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    int readError = fd < 0 ? errno : 0;
+    QByteArray bytes;
+    if (fd >= 0 && !ReadAll(fd, &bytes)) readError = errno;
+    const Stamp now = fd >= 0 ? StampOfFd(fd) : StampOf(path);
+    if (readError) {
       Report(QStringLiteral("cannot read %1 (%2); settings are not saved until it is readable")
-                 .arg(path, f.errorString()));
-      m_stamp = now;
+                 .arg(path, QString::fromLocal8Bit(std::strerror(readError))));
+      Pin(fd, now);
       m_loaded = true;
       m_state = LoadState::Unreadable;
       return m_state;
     }
-    QByteArray bytes = f.readAll();
-    f.close();
     Node root;
     QString why;
     const ParseResult parsed = Parse(bytes, &root, &why);
@@ -252,23 +288,25 @@ class Store {
       Report(QStringLiteral("%1 has a format this program does not know (%2); settings are "
                             "not saved")
                  .arg(path, why));
-      m_stamp = now;
+      Pin(fd, now);
       m_loaded = true;
       m_state = LoadState::Unreadable;
       return m_state;
     }
     if (parsed == ParseResult::Ok) {
       m_root = std::move(root);
-      m_stamp = now;
+      Pin(fd, now);
       m_loaded = true;
       m_state = LoadState::Ok;
       return m_state;
     }
-    // Damaged: move it aside under the lock, unless a writer replaced it meanwhile.
+    // Damaged: move it aside under the lock, unless a writer replaced it meanwhile
+    // (fd, still open, keeps its inode from being reused until we know).
     {
       std::unique_ptr<FileLock> lock;
       if (!locked) lock = std::make_unique<FileLock>(path + ".lock");
       if (!(StampOf(path) == now)) {
+        ::close(fd);
         m_loaded = false;
       } else {
         const QString aside =
@@ -279,8 +317,9 @@ class Store {
           Report(QStringLiteral("%1 is damaged (%2); it was moved aside to %3 and the "
                                 "settings start empty")
                      .arg(path, why, aside));
+          ::close(fd);
           m_root = Node();
-          m_stamp = StampOf(path);
+          Pin(-1, StampOf(path));
           m_loaded = true;
           m_state = LoadState::Ok;
           return m_state;
@@ -288,13 +327,13 @@ class Store {
         Report(QStringLiteral("%1 is damaged (%2) and cannot be moved aside; settings are "
                               "not saved until it is repaired")
                    .arg(path, why));
-        m_stamp = now;
+        Pin(fd, now);
         m_loaded = true;
         m_state = LoadState::Unreadable;
         return m_state;
       }
     }
-    return Refresh(locked);
+    return Refresh(locked, force);
   }
 
   const Node& Root() const { return m_root; }
@@ -306,7 +345,7 @@ class Store {
     QDir().mkpath(QFileInfo(path).absolutePath());
     FileLock lock(path + ".lock");
     if (!lock.Held()) return ERROR_CANTWRITE;
-    if (Refresh(true) != LoadState::Ok) return ERROR_CANTWRITE;
+    if (Refresh(true, true) != LoadState::Ok) return ERROR_CANTWRITE;
     if (!m_sweptTemporaries) SweepTemporaries(path);
     LONG rc = fn(m_root);
     if (rc != ERROR_SUCCESS) return rc;
@@ -314,7 +353,14 @@ class Store {
       m_loaded = false;  // the tree no longer matches the file: re-read next time
       return ERROR_CANTWRITE;
     }
-    m_stamp = StampOf(path);
+    // Nobody else saves while we hold the lock: the file is the one just written.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      Pin(fd, StampOfFd(fd));
+    } else {
+      Pin(-1, Stamp());
+      m_loaded = false;
+    }
     return ERROR_SUCCESS;
   }
 
@@ -376,6 +422,13 @@ class Store {
     }
   }
 
+  // Keeps fd (the version the tree was read from, or -1) open in place of the last.
+  void Pin(int fd, const Stamp& stamp) {
+    if (m_pinFd >= 0 && m_pinFd != fd) ::close(m_pinFd);
+    m_pinFd = fd;
+    m_stamp = stamp;
+  }
+
   void Report(const QString& text) {
     if (m_reported.count(text)) return;
     m_reported.insert(text);
@@ -385,6 +438,7 @@ class Store {
   QString m_path;
   Node m_root;
   Stamp m_stamp;
+  int m_pinFd = -1;
   bool m_loaded = false;
   bool m_sweptTemporaries = false;
   LoadState m_state = LoadState::Ok;

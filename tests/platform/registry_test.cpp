@@ -283,7 +283,16 @@ TEST(Registry, WriterKilledAtRandomMomentsLeavesAWholeFile) {
 TEST(Registry, TwoWritingProcessesLoseNothing) {
   // Something of our own in the store first: it must survive both writers.
   ASSERT_TRUE(WriteProfileString("config", "Mine", "kept"));
-  constexpr int kCount = 150;
+  constexpr int kCount = 100;
+  // Every value exists beforehand as 0 and the writers turn them to 1: each save
+  // then leaves a file of the same size, often in the same inode (freed by the
+  // save before), which a check of the file's identity alone takes for unchanged.
+  HKEY writers = Create("Software\\Writers");
+  for (const char* prefix : {"A", "B"}) {
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(RegSetDwordValue(writers, prefix + QString::number(i), 0), ERROR_SUCCESS);
+  }
+  RegCloseKey(writers);
   std::unique_ptr<QProcess> a(StartHelper({"writer", "A", QString::number(kCount)}));
   std::unique_ptr<QProcess> b(StartHelper({"writer", "B", QString::number(kCount)}));
   ASSERT_TRUE(a->waitForFinished(120000));
@@ -297,8 +306,7 @@ TEST(Registry, TwoWritingProcessesLoseNothing) {
   for (const char* prefix : {"A", "B"}) {
     for (int i = 0; i < kCount; ++i) {
       DWORD n = 0;
-      if (RegQueryDwordValue(key, prefix + QString::number(i), &n) == ERROR_SUCCESS &&
-          n == DWORD(i))
+      if (RegQueryDwordValue(key, prefix + QString::number(i), &n) == ERROR_SUCCESS && n == 1)
         ++found;
     }
   }

@@ -1,7 +1,8 @@
 // A second process for the platform tests. It inherits the test's XDG folders, so
 // it sees the same registry store and per-user names.
 //   hammer                 rewrites a consistent set of values forever
-//   writer <prefix> <n>    writes values <prefix>0 .. <prefix>n-1 to Software\Writers
+//   writer <prefix> <n>    sets values <prefix>0 .. <prefix>n-1 of Software\Writers to 1,
+//                          one save each
 //   report <file> [args]   writes its working folder and all its arguments to file
 //   hold <name> [command]  takes the named object, starts command (if any) and
 //                          prints each request it gets
@@ -49,8 +50,7 @@ int Hammer() {
 int Writer(const QString& prefix, int count) {
   HKEY key = CreateKey("Software\\Writers");
   for (int i = 0; i < count; ++i) {
-    if (RegSetDwordValue(key, prefix + QString::number(i), static_cast<DWORD>(i)) != ERROR_SUCCESS)
-      return 3;
+    if (RegSetDwordValue(key, prefix + QString::number(i), 1) != ERROR_SUCCESS) return 3;
   }
   RegCloseKey(key);
   return 0;
