@@ -225,3 +225,34 @@ TEST(Document, PublisherEnumerationEndsWithOneEmptyName) {
   EXPECT_FALSE(doc.GetFirstPublisher(name));
   EXPECT_EQ(doc.m_pPublishers, nullptr);
 }
+
+TEST(Document, UnreadableTableGivesFailureValuesAndMessage117) {
+  cattest::MakeCatalogue({{"A", "P", 2, 1, 1}, {"B", "P", 2, 1, 2}});
+  cattest::Answers answers;
+  CVlplayDoc doc;
+  ASSERT_TRUE(doc.SelectCategory(2));
+  ASSERT_EQ(doc.GetProgramCount(), 2);
+  {
+    // Another program changes the table under the open catalogue.
+    CDaoDatabase db;
+    db.Open(cattest::CataloguePath());
+    db.Execute(QStringLiteral("ALTER TABLE [Execute] RENAME COLUMN [Title] TO [Name]"));
+  }
+  EXPECT_FALSE(doc.SortByTitle());
+  EXPECT_EQ(answers.shown, std::vector<UINT>{117});
+  EXPECT_FALSE(doc.GetSortMode());
+  EXPECT_EQ(platform::GetProfileInt("Config", "Sort2", 9), 0u);
+  // The data-changing operations report failure instead of throwing.
+  CExecItem item;
+  EXPECT_FALSE(doc.GetProgram(0, item));
+  EXPECT_FALSE(doc.UpdateProgram(0, item));
+  EXPECT_FALSE(doc.AddProgram(item));
+  EXPECT_FALSE(doc.DeleteProgram(0));
+  EXPECT_FALSE(doc.SetProgramUserOrder(0, 5));
+  EXPECT_FALSE(doc.SetProgramCategory(0, 1));
+  EXPECT_EQ(doc.FindProgramByTitle(QStringLiteral("A")), -1);
+  doc.RenameProgram(0, QStringLiteral("C"));
+  doc.Refresh();
+  EXPECT_EQ(doc.GetProgramCount(), 0);
+  EXPECT_EQ(answers.shown, std::vector<UINT>{117});
+}
