@@ -1,6 +1,7 @@
 #include "platform/drivemap.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,20 @@ const QString kDrivesKey = QStringLiteral("Software\\Playmoor\\Drives");
 struct DirListing {
   timespec mtime{};
   ino_t ino = 0;
+  timespec scanned{};                       // when the scan began
   std::map<QString, QStringList> byFolded;  // folded name -> names, sorted
 };
+
+// A folder's time of change ticks as coarsely as the file system keeps it (up to
+// two seconds): a change made within the tick of the last one leaves the time as
+// it was. A scan that began that close to the folder's last change may therefore
+// miss a later change and is not trusted.
+bool ListingIsCurrent(const DirListing& l, const struct stat& st) {
+  if (l.byFolded.empty() || l.ino != st.st_ino || l.mtime.tv_sec != st.st_mtim.tv_sec ||
+      l.mtime.tv_nsec != st.st_mtim.tv_nsec)
+    return false;
+  return l.scanned.tv_sec - l.mtime.tv_sec > 2;
+}
 
 struct State {
   std::recursive_mutex mu;
@@ -118,11 +131,11 @@ QString MatchInFolder(State& s, const QString& dir, const QString& name) {
   struct stat st;
   if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   DirListing& l = s.listings[dir];
-  if (l.byFolded.empty() || l.ino != st.st_ino || l.mtime.tv_sec != st.st_mtim.tv_sec ||
-      l.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+  if (!ListingIsCurrent(l, st)) {
     l.byFolded.clear();
     l.ino = st.st_ino;
     l.mtime = st.st_mtim;
+    ::clock_gettime(CLOCK_REALTIME, &l.scanned);
     const QStringList names = QDir(dir).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& n : names) l.byFolded[n.toCaseFolded()].append(n);

@@ -1,8 +1,11 @@
 #include "platform/drivemap.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 
@@ -62,6 +65,15 @@ TEST(DriveMap, ComponentsMatchWithoutRegardToCaseExactFirst) {
   EXPECT_EQ(DosToHostPath("C:\\LATER\\X"), c + "/LATER/X");
   ASSERT_TRUE(QDir().mkpath(c + "/later"));
   EXPECT_EQ(DosToHostPath("C:\\LATER\\X"), c + "/later/X");
+  // Even when the folder's time did not move, as when the change falls within the
+  // same tick of a coarse file-system clock.
+  struct stat before;
+  ASSERT_EQ(::stat(QFile::encodeName(c).constData(), &before), 0);
+  EXPECT_EQ(DosToHostPath("C:\\LAST\\X"), c + "/LAST/X");
+  ASSERT_TRUE(QDir().mkpath(c + "/last"));
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(c).constData(), times, 0), 0);
+  EXPECT_EQ(DosToHostPath("C:\\LAST\\X"), c + "/last/X");
 }
 
 TEST(DriveMap, BadPathsGiveAnErrorAndNoPath) {
