@@ -370,8 +370,10 @@ BOOL SetCurrentDirectory(const QString& dosPath) {
   struct stat st;
   if (::stat(Native(host).constData(), &st) != 0) return Fail(ErrnoToError(errno, host));
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  // A relative path is taken from the directory that is current before the change.
+  const QString full = GetFullPathName(dosPath);
   if (!QDir::setCurrent(host)) return Fail(ERROR_ACCESS_DENIED);
-  SetCurrentDosDirectory(GetFullPathName(dosPath));
+  SetCurrentDosDirectory(full);
   return TRUE;
 }
 

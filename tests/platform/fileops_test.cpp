@@ -172,3 +172,23 @@ TEST(FileOps, CurrentDirectory) {
   EXPECT_EQ(GetCurrentDirectory(), QString("C:\\GAMES\\DOOM"));
   EXPECT_TRUE(GetFileStatus("doom.exe"));
 }
+
+TEST(FileOps, RelativeCurrentDirectoryFromTheOneBefore) {
+  // Nothing set yet: the host's working folder is the current directory.
+  ASSERT_TRUE(QDir().mkpath(C("/Games/Doom/Data")));
+  ASSERT_TRUE(QDir::setCurrent(C("/Games")));
+  struct Case {
+    const char* dos;
+    const char* current;
+    const char* host;
+  } cases[] = {
+      {"Doom", "C:\\Games\\Doom", "/Games/Doom"},
+      {"data", "C:\\Games\\Doom\\data", "/Games/Doom/Data"},
+      {"..\\..", "C:\\Games", "/Games"},
+  };
+  for (const Case& t : cases) {
+    ASSERT_TRUE(SetCurrentDirectory(t.dos)) << t.dos;
+    EXPECT_EQ(GetCurrentDirectory(), QString(t.current)) << t.dos;
+    EXPECT_EQ(QDir::currentPath(), C(t.host)) << t.dos;
+  }
+}
