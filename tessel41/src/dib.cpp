@@ -488,16 +488,27 @@ BOOL CDIB::MapColorsToPalette(CPalette* pPal) {
   if (!IsPlain8Bit() || pPal->GetEntryCount() == 0 || !MakeWritable()) return FALSE;
   m_bImageStale = true;
   RGBQUAD* table = GetClrTabAddress();
+  // Only the palette's first 256 entries fit the colour table and a byte per pixel, so
+  // the nearest colour is looked for among them (squared distance, first wins).
+  PALETTEENTRY entries[256] = {};
+  const UINT got = pPal->GetPaletteEntries(0, 256, entries);
   BYTE map[256];
   for (int i = 0; i < 256; ++i) {
-    const UINT nearest =
-        pPal->GetNearestPaletteIndex(RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
-    map[i] = BYTE(nearest == 0xFFFFFFFFu ? 0 : nearest);
+    UINT best = 0;
+    int bestDist = 0x7FFFFFFF;
+    for (UINT k = 0; k < got && bestDist != 0; ++k) {
+      const int dr = entries[k].peRed - table[i].rgbRed, dg = entries[k].peGreen - table[i].rgbGreen,
+                db = entries[k].peBlue - table[i].rgbBlue;
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestDist) {
+        bestDist = d;
+        best = k;
+      }
+    }
+    map[i] = BYTE(best);
   }
   const std::size_t bytes = std::size_t(GetStride()) * GetHeight();
   for (std::size_t i = 0; i < bytes; ++i) m_pBits[i] = map[m_pBits[i]];
-  PALETTEENTRY entries[256] = {};
-  const UINT got = pPal->GetPaletteEntries(0, 256, entries);
   for (UINT i = 0; i < 256; ++i) {
     table[i] = i < got ? RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0}
                        : RGBQUAD{0, 0, 0, 0};

@@ -420,6 +420,24 @@ TEST(Dib, ReplaceColorAndMapColorsToPalette) {
   EXPECT_EQ(t[2].rgbGreen, 128);
   EXPECT_EQ(t[3].rgbRed, 0);  // past the palette: black
   EXPECT_EQ(t[255].rgbBlue, 0);
+
+  // A palette longer than 256 entries: pixels take the nearest of the first 256, the
+  // only ones the colour table holds, even when a later entry matches exactly.
+  std::vector<BYTE> big(sizeof(LOGPALETTE) + 300 * sizeof(PALETTEENTRY));
+  auto* biglog = reinterpret_cast<LOGPALETTE*>(big.data());
+  biglog->palVersion = 0x300;
+  biglog->palNumEntries = 300;
+  for (int i = 0; i < 300; ++i) biglog->palPalEntry[i] = {0, 0, BYTE(i < 256 ? 0 : 255), 0};
+  biglog->palPalEntry[7] = {90, 90, 90, 0};
+  biglog->palPalEntry[290] = {200, 200, 200, 0};
+  CPalette longPal;
+  ASSERT_TRUE(longPal.CreatePalette(biglog));
+  CDIB grey;
+  ASSERT_TRUE(grey.Create(1, 1));
+  *grey.GetPixelAddress(0, 0) = 200;
+  ASSERT_TRUE(grey.MapColorsToPalette(&longPal));
+  EXPECT_EQ(*grey.GetPixelAddress(0, 0), 7);
+  EXPECT_EQ(bmptest::Px(grey.GetImage(), 0, 0), 0x5A5A5Au);
 }
 
 TEST(Dib, DrawingFollowsChangedBits) {
