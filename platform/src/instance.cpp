@@ -12,12 +12,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 
 namespace platform {
 namespace {
 
 constexpr qsizetype kMaxRequest = 4096;
+// A client has this long to hand over its request once it is accepted.
+constexpr int kRequestTimeoutMs = 3000;
 
 // Only letters, digits, '.', '-' and '_' reach the file system.
 QString SafeName(const QString& name) {
@@ -66,11 +69,20 @@ struct NamedInstance::Impl {
     }
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A client that connects and never finishes its request would otherwise hold
+    // a descriptor for the owner's whole life.
+    QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
+      socket->abort();
+      socket->deleteLater();
+    });
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
       *buffer += socket->readAll();
       const qsizetype nl = buffer->indexOf('\n');
       if (nl < 0) {
-        if (buffer->size() > kMaxRequest) socket->abort();
+        if (buffer->size() > kMaxRequest) {
+          socket->abort();
+          socket->deleteLater();
+        }
         return;
       }
       const QString request = QString::fromUtf8(buffer->left(nl));

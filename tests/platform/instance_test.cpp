@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <csignal>
 
@@ -44,6 +45,27 @@ TEST(NamedInstance, SecondProcessFindsTheNameTakenAndReachesTheOwner) {
   // Another name is independent.
   NamedInstance other("OTHER");
   EXPECT_EQ(other.Acquire(), NamedInstance::Result::Acquired);
+}
+
+TEST(NamedInstance, ClientThatSendsNothingIsDropped) {
+  NamedInstance owner("VLTSPM250");
+  ASSERT_EQ(owner.Acquire(), NamedInstance::Result::Acquired);
+  QLocalSocket idle;
+  idle.connectToServer(NamedInstance::Folder() + "/VLTSPM250");
+  ASSERT_TRUE(idle.waitForConnected(3000));
+  QDeadlineTimer deadline(15000);
+  while (idle.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    idle.waitForDisconnected(20);
+  }
+  EXPECT_EQ(idle.state(), QLocalSocket::UnconnectedState) << "the owner let go of it";
+
+  QStringList requests;
+  owner.SetRequestHandler([&](const QString& r) { requests << r; });
+  QProcess second;
+  second.start(VL_PLATFORM_HELPER, {"send", "VLTSPM250", "after"});
+  ASSERT_TRUE(FinishServing(second));
+  EXPECT_EQ(requests, QStringList{"after"});
 }
 
 TEST(NamedInstance, KilledOwnerDoesNotBlockTheNextStart) {
