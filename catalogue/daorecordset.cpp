@@ -470,10 +470,12 @@ BOOL CDaoRecordset::FindFirst(const QString& condition, const QVariantList& para
   RequireOpen();
   if (m_isView)
     throw CDaoException(QStringLiteral("Operation is not supported for this type of object."));
-  QVariantList all;
-  const QString where = WhereClause(&all, condition, params);
-  sqlite3_stmt* s =
-      m_database.Prepare(QStringLiteral("SELECT rowid FROM %1%2").arg(m_table, where), all);
+  // The condition is tested on the rows of the result as they are now; the keyset
+  // says which rows belong to it, so a filter set since the last requery, or a row
+  // changed since so that it no longer meets the filter, hides nothing.
+  QString sql = QStringLiteral("SELECT rowid FROM ") + m_table;
+  if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+  sqlite3_stmt* s = m_database.Prepare(sql, params);
   std::unordered_set<std::int64_t> hits;
   try {
     while (m_database.Step(s)) hits.insert(sqlite3_column_int64(s, 0));

@@ -83,6 +83,30 @@ TEST(RecordSet, KeysetSeesOtherChangesAndSkipsDeletedRows) {
   EXPECT_THROW(mine.MoveNext(), CDaoException);
 }
 
+TEST(RecordSet, FindFirstSearchesTheCurrentResult) {
+  cattest::MakeCatalogue({{"A", "P", 1}, {"B", "P", 1}, {"C", "P", 2}});
+  const QString byTitle = QStringLiteral("[Execute].[Title] = ?");
+  CDataExecute set, other;
+  set.Open();
+  other.Open();
+  set.SetCategory(1, TRUE);
+  // Moved to another category through another set: still a row of this result.
+  ASSERT_TRUE(other.FindFirst(byTitle, {QStringLiteral("B")}));
+  other.Edit();
+  other.m_Category = 3;
+  other.Update();
+  ASSERT_TRUE(set.FindFirst(byTitle, {QStringLiteral("B")}));
+  EXPECT_EQ(set.GetAbsolutePosition(), 1);
+  EXPECT_EQ(set.m_Category, 3);
+  // A new filter counts from the next requery on.
+  set.SetCategory(2, FALSE);
+  EXPECT_TRUE(set.FindFirst(byTitle, {QStringLiteral("A")}));
+  EXPECT_FALSE(set.FindFirst(byTitle, {QStringLiteral("C")}));
+  set.Requery();
+  EXPECT_TRUE(set.FindFirst(byTitle, {QStringLiteral("C")}));
+  EXPECT_FALSE(set.FindFirst(byTitle, {QStringLiteral("A")}));
+}
+
 TEST(RecordSet, AddedRowTakesColumnDefaultsAndLongTextFails) {
   cattest::MakeCatalogue({});
   CDataExecute set;
