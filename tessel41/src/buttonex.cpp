@@ -76,6 +76,8 @@ BOOL CButtonEx::CreateFromDlgItem(UINT nID, QWidget* parent, IRButtonType type) 
 
 BOOL CButtonEx::IsDefault() const { return (GetStyle() & BS_DEFPUSHBUTTON) != 0; }
 
+QPushButton* CButtonEx::GetButton() const { return m_hWnd.data(); }
+
 QWidget* CButtonEx::GetSafeHwnd() const { return m_hWnd.data(); }
 
 UINT CButtonEx::GetDlgCtrlID() const {

@@ -10,6 +10,8 @@
 
 CIconEx::~CIconEx() { Detach(); }
 
+QLabel* CIconEx::GetSafeHwnd() const { return m_hWnd.data(); }
+
 BOOL CIconEx::CreateFromDlgItem(UINT nID, QWidget* pParent) {
   auto* label = qobject_cast<QLabel*>(tessel41::GetDlgItem(pParent, static_cast<int>(nID)));
   if (!label) return FALSE;

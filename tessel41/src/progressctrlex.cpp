@@ -10,6 +10,8 @@
 
 CProgressCtrlEx::~CProgressCtrlEx() { Detach(); }
 
+QProgressBar* CProgressCtrlEx::GetSafeHwnd() const { return m_hWnd.data(); }
+
 BOOL CProgressCtrlEx::CreateFromDlgItem(UINT nID, QWidget* pParent) {
   return Attach(qobject_cast<QProgressBar*>(tessel41::GetDlgItem(pParent, static_cast<int>(nID))));
 }

@@ -12,6 +12,8 @@
 
 CSliderCtrlEx::~CSliderCtrlEx() { Detach(); }
 
+QSlider* CSliderCtrlEx::GetSafeHwnd() const { return m_hWnd.data(); }
+
 BOOL CSliderCtrlEx::CreateFromDlgItem(UINT nID, QWidget* pParent) {
   return Attach(qobject_cast<QSlider*>(tessel41::GetDlgItem(pParent, static_cast<int>(nID))));
 }

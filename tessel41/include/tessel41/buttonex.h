@@ -77,7 +77,7 @@ class CButtonEx : public QObject {
   virtual void DrawItem(DRAWITEMSTRUCT* lpDIS);
 
   // The attached window.
-  QPushButton* GetButton() const { return m_hWnd; }
+  QPushButton* GetButton() const;
   QWidget* GetSafeHwnd() const;
   UINT GetDlgCtrlID() const;
   DWORD GetStyle() const;

@@ -21,7 +21,7 @@ class CIconEx : public QObject {
   // object attached to it. FALSE when there is no such static.
   BOOL CreateFromDlgItem(UINT nID, QWidget* pParent);
   void Detach();
-  QLabel* GetSafeHwnd() const { return m_hWnd.data(); }
+  QLabel* GetSafeHwnd() const;
 
  protected:
   void OnPaint();

@@ -23,7 +23,7 @@ class CProgressCtrlEx : public QObject {
   BOOL CreateFromDlgItem(UINT nID, QWidget* pParent);
   BOOL Attach(QProgressBar* pBar);
   void Detach();
-  QProgressBar* GetSafeHwnd() const { return m_hWnd.data(); }
+  QProgressBar* GetSafeHwnd() const;
 
   // Accepted and ignored: the system never gives the bar a texture.
   void SetBkResource(platform::HINSTANCE hInst, UINT nID);

@@ -28,7 +28,7 @@ class CSliderCtrlEx : public QObject {
   BOOL CreateFromDlgItem(UINT nID, QWidget* pParent);
   BOOL Attach(QSlider* pSlider);
   void Detach();
-  QSlider* GetSafeHwnd() const { return m_hWnd.data(); }
+  QSlider* GetSafeHwnd() const;
 
   // Accepted and ignored: the system never gives the slider a texture.
   void SetBkResource(platform::HINSTANCE hInst, UINT nID);
