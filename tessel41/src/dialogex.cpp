@@ -230,7 +230,11 @@ int CDialogEx::DoModal() {
   setWindowFlags((windowFlags() & ~Qt::Widget) | Qt::Dialog);
   OnInitDialog();
   m_bInModal = true;
+  // Deleting the parent window deletes this dialog with it, loop and all: that run
+  // ends without an answer, as Cancel.
+  const QPointer<CDialogEx> alive(this);
   const int result = exec();
+  if (!alive) return IDCANCEL;
   m_bInModal = false;
   OnNcDestroy();  // may delete this
   return result;

@@ -139,22 +139,24 @@ int QelMessageBox(const QString& text, UINT nType, UINT) {
   QWidget* owner = QApplication::activeModalWidget();
   if (!owner) owner = QApplication::activeWindow();
   if (!owner) owner = tessel41::MainWindow();
-  CQelMessageBox box(owner, nullptr);
-  box.setWindowTitle(State().appName);
-  box.setText(text);
-  box.setTextFormat(Qt::PlainText);
+  // The box is a child of its owner, which may go while the box is up (the program
+  // closing under it): then the owner takes the box along and nothing was answered.
+  QPointer<CQelMessageBox> box = new CQelMessageBox(owner, nullptr);
+  box->setWindowTitle(State().appName);
+  box->setText(text);
+  box->setTextFormat(Qt::PlainText);
   switch (nType & MB_ICONMASK) {
     case MB_ICONHAND:
-      box.setIcon(QMessageBox::Critical);
+      box->setIcon(QMessageBox::Critical);
       break;
     case MB_ICONQUESTION:
-      box.setIcon(QMessageBox::Question);
+      box->setIcon(QMessageBox::Question);
       break;
     case MB_ICONEXCLAMATION:
-      box.setIcon(QMessageBox::Warning);
+      box->setIcon(QMessageBox::Warning);
       break;
     case MB_ICONASTERISK:
-      box.setIcon(QMessageBox::Information);
+      box->setIcon(QMessageBox::Information);
       break;
     default:
       break;
@@ -188,25 +190,29 @@ int QelMessageBox(const QString& text, UINT nType, UINT) {
       order = {kRetry, kCancel};
       break;
     default:
+      delete box.data();
       return 0;  // a button set the platform does not have
   }
   // All in one role, so the button box keeps them in this order whatever the desktop's
   // usual button order is.
   std::vector<QPushButton*> buttons;
   for (const Btn& b : order) {
-    QPushButton* button = box.addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
+    QPushButton* button = box->addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
     tessel41::SetDlgCtrlID(button, b.id);
     buttons.push_back(button);
-    if (b.id == IDCANCEL) box.SetEscape(button);
+    if (b.id == IDCANCEL) box->SetEscape(button);
   }
   const std::size_t def = (nType & MB_DEFMASK) >> 8;
-  box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
-  if (order.size() == 1) box.SetEscape(buttons[0]);
+  box->setDefaultButton(buttons[def < buttons.size() ? def : 0]);
+  if (order.size() == 1) box->SetEscape(buttons[0]);
 
-  box.exec();
+  box->exec();
+  if (!box) return 0;
+  int result = 0;
   for (std::size_t i = 0; i < buttons.size(); ++i)
-    if (box.clickedButton() == buttons[i]) return order[i].id;
-  return 0;
+    if (box->clickedButton() == buttons[i]) result = order[i].id;
+  delete box.data();
+  return result;
 }
 
 int QelMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -65,7 +65,8 @@ class CDialogEx : public QDialog {
   // Attaches to an existing dialog window and walks its children.
   BOOL CreateFromHWND(QWidget* hWnd);
   // Runs the dialog modal: IDOK, IDCANCEL or the code given to EndDialog; -1 when the
-  // template cannot be found.
+  // template cannot be found. A dialog deleted during the run (with its parent)
+  // answers IDCANCEL.
   virtual int DoModal();
   void EndDialog(int nResult);
   // Ends a modeless dialog's window (auto-deleting objects go with it).

@@ -407,6 +407,20 @@ TEST(CDialogEx, AutoDeleteEndsTheObjectWithItsWindow) {
   EXPECT_EQ(CButtonEx::m_UseCount, 0u);
 }
 
+TEST(CDialogEx, DeletedWithItsParentDuringAModalRunAnswersCancel) {
+  Registered reg;
+  auto* parent = new QWidget;
+  parent->resize(100, 100);
+  parent->show();
+  bool deleted = false;
+  auto* dlg = new ProbeDialog(100, parent, TRUE);
+  dlg->deleted = &deleted;
+  dlgtest::WhenModal([&](QWidget*) { delete parent; });
+  EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(CButtonEx::m_UseCount, 0u);
+}
+
 TEST(CDialogEx, ChildTemplateMakesAWindowInsideItsParent) {
   const DialogTemplate page{103,    WS_CHILD | WS_VISIBLE | DS_CONTROL,
                             100,    40,

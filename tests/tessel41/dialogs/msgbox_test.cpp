@@ -221,3 +221,20 @@ TEST(QelMessageBox, StringIdFormShowsTheCurrentModulesString) {
   EXPECT_EQ(QelMessageBox(116u, MB_OK | MB_ICONEXCLAMATION), IDOK);
   EXPECT_EQ(shown, "Could not delete the specified program from the database.");
 }
+
+TEST(QelMessageBox, ABoxWhoseOwnerGoesAnswersNothing) {
+  NameTheApplication();
+  auto* owner = new QWidget;
+  owner->resize(200, 100);
+  owner->show();
+  owner->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+  bool boxWasOwned = false;
+  dlgtest::WhenModal([&](QWidget* box) {
+    boxWasOwned = box->parentWidget() == owner;
+    delete owner;  // takes the box with it, as the program closing under it does
+  });
+  EXPECT_EQ(QelMessageBox(QStringLiteral("Insert the CD."), MB_OKCANCEL, 0), 0);
+  EXPECT_TRUE(boxWasOwned);
+  EXPECT_EQ(CButtonEx::m_UseCount, 0u);
+}
