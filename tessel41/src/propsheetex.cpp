@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
+#include "tessel41/staticbitmap.h"
 #include "tessel41/theme.h"
 
 namespace {
@@ -84,6 +86,9 @@ bool HandleDialogKey(QWidget* dlg, QKeyEvent* e) {
   if (target && target->isEnabled()) target->click();
   return true;
 }
+
+// Room left and right of a sheet button's caption.
+constexpr int kCaptionMargin = 6;
 
 QSize TemplatePixelSize(const tessel41::DialogTemplate* tpl) {
   if (!tpl) return {};
@@ -370,8 +375,20 @@ void CPropertySheetEx::Layout() {
   for (const QPointer<CPropertyPageEx>& p : m_pages)
     if (p && p->IsCreated()) p->move(area.topLeft());
 
-  // Buttons: 50 by 14 units, 6 units apart, ending at the tab control's right edge.
-  const int bw = (50 * b.width() + 2) / 4, bh = (14 * b.height() + 4) / 8;
+  // Buttons: 50 by 14 units, 6 units apart, ending at the tab control's right edge;
+  // all as wide as the widest caption needs, with its remote disc in front, so that no
+  // caption runs into its disc or the edge.
+  int bw = (50 * b.width() + 2) / 4;
+  const int bh = (14 * b.height() + 4) / 8;
+  const QFontMetrics captionFont(tessel41::MakeArial16());
+  const int disc = QelGetRedNipple()->GetWidth();
+  const int discRoom = IsIREnabled() ? (3 * disc) / 4 + disc : 0;
+  for (int id : {IDHELP, ID_APPLY_NOW, IDCANCEL, IDOK}) {
+    auto* w = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(this, id));
+    if (!w || w->parentWidget() != this) continue;
+    const QString caption = QString(w->text()).remove(QLatin1Char('&'));
+    bw = std::max(bw, discRoom + captionFont.horizontalAdvance(caption) + 2 * kCaptionMargin);
+  }
   const int gap = (6 * b.width() + 2) / 4;
   int x = tab.right() + 1;
   const int y = tab.bottom() + 1 + my;
@@ -445,7 +462,10 @@ void CPropertySheetEx::ApplyControlColors(QWidget* root) {
 
 int CPropertySheetEx::DoModal() {
   if (!m_bBuilt) OnInitDialog();
-  return exec();
+  // A sheet deleted during the run (with its parent) ends it as Cancel.
+  const QPointer<CPropertySheetEx> alive(this);
+  const int result = exec();
+  return alive ? result : IDCANCEL;
 }
 
 BOOL CPropertySheetEx::Create(QWidget* pParent) {

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kLabelMax = 100;
+constexpr int kDisc = 15;
+// With discs shown, a label's area starts 1.5 disc widths further right.
+constexpr int kBlipIndent = 3 * kDisc / 2;
 
 // Lines as the platform draws them: each segment from its start point up to, but
 // not including, its end point. Axis-parallel segments only.
@@ -58,6 +61,8 @@ CTabCtrlEx::CTabCtrlEx()
 
 CTabCtrlEx::~CTabCtrlEx() { Detach(); }
 
+QTabBar* CTabCtrlEx::GetSafeHwnd() const { return m_hWnd.data(); }
+
 BOOL CTabCtrlEx::CreateFromDlgItem(UINT nID, QWidget* pParent) {
   return CreateFromCTabCtrl(qobject_cast<QTabBar*>(tessel41::GetDlgItem(pParent, static_cast<int>(nID))));
 }
@@ -65,6 +70,7 @@ BOOL CTabCtrlEx::CreateFromDlgItem(UINT nID, QWidget* pParent) {
 BOOL CTabCtrlEx::CreateFromCTabCtrl(QTabBar* pTabCtrl) {
   if (!pTabCtrl) return FALSE;
   Detach();
+  m_bPadded = false;
   if (QObject* other = tessel41::GetAttachedObject(pTabCtrl); other && other != this) {
     if (auto* tab = dynamic_cast<CTabCtrlEx*>(other)) tab->Detach();
     pTabCtrl->removeEventFilter(other);
@@ -95,8 +101,18 @@ BOOL CTabCtrlEx::SetDIBs(CDIB* pBackGnd, CDIB* pFace, CDIBPalEx* pPalette, COLOR
 }
 
 void CTabCtrlEx::ShowBlips(BOOL bShow) {
+  const bool changed = (m_bShowBlips != 0) != (bShow != 0);
   m_bShowBlips = bShow;
+  if (changed && m_bPadded) ApplyPadding();
   if (m_hWnd) m_hWnd->update();
+}
+
+void CTabCtrlEx::ApplyPadding() {
+  if (!m_hWnd) return;
+  const int left = 8 + (m_bShowBlips ? kBlipIndent : 0);
+  m_hWnd->setStyleSheet(
+      QStringLiteral("QTabBar::tab { padding: 4px 8px 4px %1px; margin: 0px; border: none; }")
+          .arg(left));
 }
 
 void CTabCtrlEx::CalcSize() {
@@ -106,7 +122,8 @@ void CTabCtrlEx::CalcSize() {
   // The tabs are measured with the label font, so that the padded labels fit the
   // tabs they are drawn in, and with the style sheet's padding: 8 across, 4 down.
   if (m_hFont) m_hWnd->setFont(*m_hFont);
-  m_hWnd->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 8px; margin: 0px; border: none; }"));
+  m_bPadded = true;
+  ApplyPadding();
   m_hWnd->update();
   tessel41::SendNotify(m_hWnd, TCN_SELCHANGE);
 }
@@ -227,9 +244,8 @@ void CTabCtrlEx::DrawItem(DRAWITEMSTRUCT* lpDIS) {
   while (skip < label.size() && label.at(skip) == QLatin1Char(' ')) ++skip;
   label = label.mid(skip);
 
-  constexpr int kDisc = 15;
   QRect text = r;
-  if (m_bShowBlips) text.setLeft(text.left() + 3 * kDisc / 2);
+  if (m_bShowBlips) text.setLeft(text.left() + kBlipIndent);
   dc->drawText(text, Qt::AlignCenter | Qt::TextSingleLine, label);
 
   if (m_bShowBlips) {

@@ -35,10 +35,12 @@ class CTabCtrlEx : public QObject {
   // Attaches to a tab bar (of a sheet, or one made by hand).
   BOOL CreateFromCTabCtrl(QTabBar* pTabCtrl);
   void Detach();
-  QTabBar* GetSafeHwnd() const { return m_hWnd.data(); }
+  QTabBar* GetSafeHwnd() const;
 
   BOOL SetDIBs(CDIB* pBackGnd, CDIB* pFace, CDIBPalEx* pPalette, COLORREF crShadow,
                COLORREF crHighlight);
+  // Once the tabs are padded (CalcSize), showing the discs widens every tab by the
+  // room the label gives up to its disc, so that disc and label do not crowd.
   void ShowBlips(BOOL bShow);
   // Pads every label with three leading spaces, sets the tab padding to 8 by 4
   // pixels (tabs measured with the label font), repaints and tells the parent the
@@ -79,5 +81,9 @@ class CTabCtrlEx : public QObject {
   BOOL m_bShowBlips = 0;
 
  private:
+  // The tab padding of CalcSize, with the discs' room while they are shown.
+  void ApplyPadding();
+
   QPointer<QTabBar> m_hWnd;
+  bool m_bPadded = false;
 };

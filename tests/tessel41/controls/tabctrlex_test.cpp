@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTabBar>
+#include <vector>
 
 #include "controls_util.h"
 #include "tessel41/staticbitmap.h"
@@ -137,11 +138,14 @@ TEST_F(TabCtrl, PaddedLabelsAreDrawnWithoutTheirSpaces) {
   }
 }
 
-TEST_F(TabCtrl, BlipsByTabDataMoveEveryLabel) {
+TEST_F(TabCtrl, BlipsByTabDataWithRoomForDiscAndLabel) {
   UsePlainTextures();
   const QImage off = Grab(bar);
+  std::vector<int> widths;
+  for (int i = 0; i < 3; ++i) widths.push_back(bar->tabRect(i).width());
   tab.ShowBlips(TRUE);
   const QImage on = Grab(bar);
+  ctltest::SaveShot(on, QStringLiteral("tabs_blips_plain"));
 
   CStaticBitmap* yellow = QelGetYellowNipple();
   const QRgb yellowCentre = yellow->GetImage()->GetImage().pixel(7, 7) | 0xFF000000u;
@@ -150,20 +154,32 @@ TEST_F(TabCtrl, BlipsByTabDataMoveEveryLabel) {
   const int cy = r0.top() + 2 + (r0.height() - 2 - 15) / 2 + 7;
   EXPECT_EQ(Px(on, r0.left() + 2 + 7 + 7, cy), yellowCentre);
   EXPECT_EQ(Px(on, r2.left() + 2 + 7 + 7, cy), blueCentre);
-  EXPECT_TRUE(BoxOf(off, yellowCentre, r0).isNull());
-
-  // Value 0: no disc, but the label moves right all the same (by half of 22).
-  for (const QRect& r : {r0, r1, r2}) {
-    const QRect inside = r.adjusted(3, 4, -3, -1);
-    const QRect a = ctltest::InkBox(off, inside), b = ctltest::InkBox(on, inside);
-    EXPECT_NEAR(b.right() - a.right(), 11, 1);  // the right end: clear of any disc
-  }
+  EXPECT_TRUE(BoxOf(off, yellowCentre, off.rect()).isNull());
   const QRect discArea(r1.left() - 2, r1.top(), 24, r1.height());
   for (QRgb c : {yellowCentre, blueCentre, QelGetRedNipple()->GetImage()->GetImage().pixel(7, 7) | 0xFF000000u,
                  QelGetGreenNipple()->GetImage()->GetImage().pixel(7, 7) | 0xFF000000u})
-    EXPECT_TRUE(BoxOf(on, c, discArea).isNull());
+    EXPECT_TRUE(BoxOf(on, c, discArea).isNull());  // value 0: no disc
 
-  ctltest::SaveShot(on, QStringLiteral("tabs_blips_plain"));
+  // Every tab, with a disc or without, grows by the label's indent of 22, and the label
+  // sits centred right of the disc with room on both sides.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QRect r = bar->tabRect(i);
+    EXPECT_EQ(r.width(), widths[i] + 22);
+    const bool selected = i == 1;  // its item rectangle sits 2 pixels further left
+    const int itemLeft = r.left() + (selected ? -2 : 2);
+    const int itemRight = Right(r) - (selected ? 4 : 2);
+    const int areaLeft = itemLeft + 22;  // where the disc ends
+    const QRect ink =
+        ctltest::InkBox(on, QRect(areaLeft, r.top() + 4, itemRight - areaLeft, r.height() - 5));
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_NEAR(ink.left() + ink.width() / 2.0, (areaLeft + itemRight) / 2.0, 2.0);
+    EXPECT_GE(ink.left() - areaLeft, 6);
+    EXPECT_GE(itemRight - (ink.right() + 1), 6);
+  }
+
+  tab.ShowBlips(FALSE);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bar->tabRect(i).width(), widths[i]);
 }
 
 // Counts the paints a widget gets.
