@@ -141,6 +141,10 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
     srcB = H;
   }
   if (srcR <= srcL || srcB <= srcT || dstR <= dstL || dstB <= dstT) return;
+  // A destination that starts this far out lands on no device; returning here also keeps
+  // the conversions to int below inside their range.
+  constexpr double kFar = double(1 << 30);
+  if (dstL >= kFar || dstT >= kFar || dstR <= -kFar || dstB <= -kFar) return;
   p->save();
   p->setCompositionMode(mode);
   p->setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dib.Draw(&p, -3, -2, SRCCOPY);
       dib.StretchDraw(&p, 0, 0, 40, 30, 1, 1, dib.GetWidth(), dib.GetHeight(), SRCAND);
       dib.DrawRegion(&p, 5, 5, 20, 20, 2, 3, SRCPAINT);
+      // Far-out destinations and sources, clipped away without overflow.
+      dib.DrawRegion(&p, INT_MAX - 4, 0, 20, 20, -50, 0, SRCCOPY);
+      dib.StretchDraw(&p, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, -7, 3, INT_MAX, SRCCOPY);
     }
     BYTE b = 0;
     dib.GetBitColorIndex(DWORD(dib.GetBitsSize()), &b);
