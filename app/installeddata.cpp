@@ -1,6 +1,8 @@
 #include "app/installeddata.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include "catalogue/defaultcatalogue.h"
 #include "platform/classregistry.h"
@@ -42,12 +44,46 @@ const StartupFile kFiles[] = {
     {"C:\\Velmora\\DEFAULT.PMC", "FILES=40\r\nBUFFERS=30\r\nDOS=HIGH,UMB\r\n", false},
 };
 
-const char* const kFolders[] = {"C:\\Velmora", "C:\\Velmora\\Data", "C:\\TEMP", "C:\\DOS"};
+const char* const kPictureFolder = "C:\\Velmora\\Pictures";
+const char* const kFolders[] = {"C:\\Velmora", "C:\\Velmora\\Data", kPictureFolder, "C:\\TEMP",
+                                "C:\\DOS"};
+// The pictures the shipped catalogue names, built into the program from res/pictures.
+const char* const kShippedPictures = ":/vlplay/pictures";
 
 bool WriteNewFile(const QString& host, const QByteArray& data) {
   QFile f(host);
   if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
   return f.write(data) == data.size() && f.flush();
+}
+
+// Writes a file whole or not at all: an interrupted run leaves no cut-off file behind
+// that a later run would take for the user's own.
+bool WriteWholeFile(const QString& host, const QByteArray& data) {
+  QSaveFile f(host);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  return f.write(data) == data.size() && f.commit();
+}
+
+// Copies every shipped picture that is missing; pictures already there stay as they are.
+void InstallPictures(InstallReport& r) {
+  const QDir shipped(QString::fromLatin1(kShippedPictures));
+  int made = 0;
+  for (const QString& name : shipped.entryList(QDir::Files, QDir::Name)) {
+    const QString dosPath = QStringLiteral("%1\\%2").arg(QLatin1String(kPictureFolder), name);
+    if (platform::GetFileStatus(dosPath)) continue;
+    const QString host = platform::DosToHostPath(dosPath);
+    QFile in(shipped.filePath(name));
+    if (host.isEmpty() || !in.open(QIODevice::ReadOnly) || !WriteWholeFile(host, in.readAll())) {
+      r.errors << QStringLiteral("could not write %1").arg(dosPath);
+      continue;
+    }
+    ++made;
+  }
+  if (made)
+    r.done << QStringLiteral("%1: %2 %3")
+                  .arg(QLatin1String(kPictureFolder))
+                  .arg(made)
+                  .arg(made == 1 ? QLatin1String("picture") : QLatin1String("pictures"));
 }
 
 void SetDefault(InstallReport& r, const char* key, const QString& value) {
@@ -78,6 +114,7 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
                            !QFile::exists(host)))
       r.errors << QStringLiteral("could not make the folder %1").arg(folder);
   }
+  InstallPictures(r);
 
   for (const auto& file : kFiles) {
     if (platform::GetFileStatus(file.dosPath)) continue;

@@ -1,16 +1,43 @@
-#include <gtest/gtest.h>
-
 #include "app/installeddata.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QSet>
+#include <cstring>
+
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/profile.h"
+#include "res/vlplay_module.h"
 #include "support/test_env.h"
+#include "tessel41/dib.h"
 
 using namespace platform;
 
 namespace {
 QByteArray DosFile(const char* dosPath) { return vltest::ReadFile(DosToHostPath(dosPath)); }
+
+// The picture paths of the installed catalogue: the four categories, then every title.
+QStringList CataloguePictures() {
+  QStringList out;
+  sqlite3* db = nullptr;
+  const QByteArray file = DosToHostPath(vlplay::kCatalogue).toUtf8();
+  if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT [Bitmap] FROM [Contents] UNION ALL "
+                           "SELECT [Bitmap] FROM [Execute]",
+                           -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
 }  // namespace
 
 TEST(InstalledData, LaysOutDriveCTemplatesAndSettings) {
@@ -78,4 +105,45 @@ TEST(InstalledData, BuildsTheCatalogueTheDocumentOpens) {
   ASSERT_TRUE(vlplay::InstallDefaultData({}).ok);
   doc.Refresh();
   EXPECT_EQ(doc.GetProgramCount(), programs - 1);
+}
+
+TEST(InstalledData, InstallsEveryPictureTheCatalogueNames) {
+  ASSERT_TRUE(vlplay::InstallDefaultData({}).ok);
+  const QStringList pictures = CataloguePictures();
+  ASSERT_EQ(pictures.size(), 4 + 36);
+
+  CDIB standard;  // the default program picture: the panel's size and the product palette
+  ASSERT_TRUE(standard.Load(&vlplay::Module(), 206));
+  QSet<QByteArray> distinct;
+  for (const QString& dos : pictures) {
+    QFile f(DosToHostPath(dos));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dos.toStdString();
+    CDIB dib;
+    ASSERT_TRUE(dib.Load(&f)) << dos.toStdString();
+    EXPECT_EQ(dib.GetBitmapInfoAddress()->bmiHeader.biBitCount, 8) << dos.toStdString();
+    EXPECT_EQ(dib.GetWidth(), standard.GetWidth()) << dos.toStdString();
+    EXPECT_EQ(dib.GetHeight(), standard.GetHeight()) << dos.toStdString();
+    ASSERT_EQ(dib.GetNumClrEntries(), 256) << dos.toStdString();
+    EXPECT_EQ(std::memcmp(static_cast<const CDIB&>(dib).GetClrTabAddress(),
+                          static_cast<const CDIB&>(standard).GetClrTabAddress(), 1024),
+              0)
+        << dos.toStdString();
+    f.seek(0);
+    distinct.insert(f.readAll());
+  }
+  EXPECT_EQ(distinct.size(), pictures.size()) << "every entry has a picture of its own";
+
+  // A second run leaves a picture the user changed alone and puts back a deleted one.
+  const QString changed = DosToHostPath(pictures[0]);
+  const QString deleted = DosToHostPath(pictures[4]);
+  ASSERT_TRUE(vltest::WriteFile(changed, "mine"));
+  ASSERT_TRUE(QFile::remove(deleted));
+  const vlplay::InstallReport again = vlplay::InstallDefaultData({});
+  EXPECT_TRUE(again.ok) << again.errors.join("\n").toStdString();
+  EXPECT_EQ(vltest::ReadFile(changed), "mine");
+  QFile back(deleted);
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  CDIB restored;
+  EXPECT_TRUE(restored.Load(&back));
+  EXPECT_EQ(again.done.size(), 1) << again.done.join("\n").toStdString();
 }
