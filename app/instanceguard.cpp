@@ -30,6 +30,8 @@ bool CInstanceGuard::ActivateWindow(const QString& title) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isWindow() || w->windowTitle() != title) continue;
+    // Only the minimised state is undone: a maximised or full-screen window comes
+    // back as it was, rather than shrunk to its normal size.
     if (w->isMinimized())
       w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     w->show();
