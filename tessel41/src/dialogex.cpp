@@ -268,6 +268,12 @@ void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
 BOOL CDialogEx::OnCommand(int) { return FALSE; }
 
 void CDialogEx::keyPressEvent(QKeyEvent* e) {
+  if (!isWindow()) {
+    // A dialog inside another window (a tab page): Return and Escape belong to the
+    // dialog around it, which gets every key this one leaves.
+    QWidget::keyPressEvent(e);
+    return;
+  }
   if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
     QDialog::keyPressEvent(e);
     return;

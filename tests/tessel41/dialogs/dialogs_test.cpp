@@ -421,6 +421,30 @@ TEST(CDialogEx, DeletedWithItsParentDuringAModalRunAnswersCancel) {
   EXPECT_EQ(CButtonEx::m_UseCount, 0u);
 }
 
+TEST(CDialogEx, ReturnAndEscapeInAChildDialogEndTheDialogAroundIt) {
+  Registered reg;
+  const DialogTemplate page{104, WS_CHILD | WS_VISIBLE | DS_CONTROL, 100, 40, "Page",
+                            {{1060, "Edit", kCtl | WS_BORDER | WS_TABSTOP, "", 4, 4, 80, 12}}};
+  RegisterDialogTemplates(&dlgtest::Module(), {&page});
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    ProbeDialog host(100, nullptr, FALSE);
+    CDialogEx child(0u, nullptr, FALSE);
+    bool childShown = false;
+    dlgtest::WhenModal([&](QWidget* w) {
+      ASSERT_TRUE(child.Create(104, w));
+      QWidget* edit = child.GetDlgItem(1060);
+      edit->setFocus();
+      QTest::keyClick(edit, key);
+      childShown = child.isVisibleTo(w);
+      if (w->isVisible()) w->close();
+    });
+    EXPECT_EQ(host.DoModal(), key == Qt::Key_Return ? IDOK : IDCANCEL);
+    EXPECT_TRUE(childShown);  // the page itself stays
+  }
+  UnregisterDialogTemplates(&dlgtest::Module());
+}
+
 TEST(CDialogEx, ChildTemplateMakesAWindowInsideItsParent) {
   const DialogTemplate page{103,    WS_CHILD | WS_VISIBLE | DS_CONTROL,
                             100,    40,
