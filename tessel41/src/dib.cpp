@@ -600,10 +600,13 @@ void CDIB::StretchDraw(QPainter* pDC, int x, int y, int width, int height, int x
 void CDIB::BitBltTile(QPainter* pDC, const QRect& rect) {
   const int W = GetWidth(), H = GetHeight();
   if (W <= 0 || H <= 0) return;
-  const int right = rect.x() + rect.width(), bottom = rect.y() + rect.height();
-  for (int x = rect.x(); x < right; x += W)
-    for (int y = rect.y(); y < bottom; y += H)
-      DrawRegion(pDC, x, y, std::min(W, right - x), std::min(H, bottom - y), 0, 0, SRCCOPY);
+  // 64-bit steps: the last tile of a rectangle near the end of the int range would
+  // otherwise step past it.
+  const qint64 right = qint64(rect.x()) + rect.width(), bottom = qint64(rect.y()) + rect.height();
+  for (qint64 x = rect.x(); x < right; x += W)
+    for (qint64 y = rect.y(); y < bottom; y += H)
+      DrawRegion(pDC, int(x), int(y), int(std::min<qint64>(W, right - x)),
+                 int(std::min<qint64>(H, bottom - y)), 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------------------------
@@ -628,10 +631,11 @@ void CDIBitmap::DeactivatePalette(QPainter* pDC) { SelectPalette(pDC, m_pOldPale
 void CDIBitmap::Draw(QPainter* pDC, const QRect* pRect, DWORD rop) {
   if (!m_bLoaded || !pRect) return;
   const int W = m_dib.GetWidth(), H = m_dib.GetHeight();
-  const int right = pRect->x() + pRect->width(), bottom = pRect->y() + pRect->height();
+  const qint64 right = qint64(pRect->x()) + pRect->width(),
+               bottom = qint64(pRect->y()) + pRect->height();
   if (bottom <= 0 || W <= 0 || H <= 0) return;
-  for (int y = 0; y < bottom; y += H)
-    for (int x = 0; x < right; x += W) m_dib.Draw(pDC, x, y, rop);
+  for (qint64 y = 0; y < bottom; y += H)
+    for (qint64 x = 0; x < right; x += W) m_dib.Draw(pDC, int(x), int(y), rop);
 }
 
 void CDIBitmap::DrawRegion(QPainter* pDC, const QRect* pRect, const QPoint* pSrc, DWORD rop) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -343,6 +344,15 @@ TEST(Dib, BitBltTileIssuesColumnsOfClippedBlits) {
                                        QRect(20, 0, 5, 10),  QRect(20, 10, 5, 5)};
   EXPECT_EQ(dib.calls, expected);
   for (const QPoint& s : dib.sources) EXPECT_EQ(s, QPoint(0, 0));
+
+  // A rectangle that ends at the largest coordinate: the tiling stops there.
+  dib.calls.clear();
+  const int far = std::numeric_limits<int>::max() - 25;
+  dib.BitBltTile(nullptr, QRect(QPoint(far, 0), QPoint(far + 24, 14)));
+  const std::vector<QRect> atEnd = {QRect(far, 0, 10, 10),      QRect(far, 10, 10, 5),
+                                    QRect(far + 10, 0, 10, 10), QRect(far + 10, 10, 10, 5),
+                                    QRect(far + 20, 0, 5, 10),  QRect(far + 20, 10, 5, 5)};
+  EXPECT_EQ(dib.calls, atEnd);
 
   // Drawn for real, every pixel of the rectangle is covered.
   CDIB tile;
