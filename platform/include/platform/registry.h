@@ -12,10 +12,10 @@
 //
 // Storage: one file, $XDG_CONFIG_HOME/playmoor/registry.json (~/.config when the
 // variable is not set). Every change is one transaction: the store takes an
-// exclusive lock on the file's ".lock" companion, re-reads the file when another
-// process changed it, applies the change and replaces the file atomically, so two
-// processes writing different values lose neither. Reads pick up other processes'
-// changes as well. A damaged file is reported once on stderr and moved aside as
+// exclusive lock on the file's ".lock" companion, reads the file again, applies
+// the change and replaces the file atomically, so two processes writing different
+// values lose neither. Reads pick up other processes' changes as well. A damaged
+// file is reported once on stderr and moved aside as
 // "registry.json.damaged-<UTC timestamp>"; the store then starts empty. A file that
 // cannot be read is reported and left alone: opens fail with ERROR_CANTREAD and
 // nothing is written over it.
