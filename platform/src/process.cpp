@@ -80,13 +80,16 @@ QString ResolveDos(const QString& dos, DWORD* error) {
     *error = ERROR_PATH_NOT_FOUND;
     return {};
   }
-  if (QFileInfo::exists(host)) return host;
-  if (QFileInfo(host).suffix().isEmpty()) {
+  const QFileInfo info(host);
+  if (info.exists() && !info.isDir()) return host;
+  // A folder of the same name does not hide GAME.EXE beside it.
+  if (info.suffix().isEmpty()) {
     for (const char* ext : {".exe", ".com", ".bat"}) {
       const QString withExt = DosToHostPath(dos + QLatin1String(ext));
       if (!withExt.isEmpty() && QFileInfo(withExt).isFile()) return withExt;
     }
   }
+  if (info.exists()) return host;  // a folder: the caller refuses it
   *error = QFileInfo(QFileInfo(host).absolutePath()).isDir() ? ERROR_FILE_NOT_FOUND
                                                              : ERROR_PATH_NOT_FOUND;
   return {};

@@ -85,6 +85,7 @@ TEST(Process, StartedProgramSeesItsFolderAndArguments) {
 
 TEST(Process, WindowsProgramsGoThroughTheRunner) {
   ASSERT_TRUE(vltest::WriteFile(C("/Games/Quake/QUAKE.EXE"), "MZ"));
+  ASSERT_TRUE(QDir().mkpath(C("/Games/Quake/Quake")));  // a folder named like the program
   ASSERT_TRUE(QDir().mkpath(C("/Work")));
   ASSERT_TRUE(SetCurrentDirectory("C:\\Work"));
   SetRunner(QStringLiteral("\"%1\" report runner.txt").arg(VL_PLATFORM_HELPER));
