@@ -1,11 +1,12 @@
 // CButtonEx painting, checked on grabbed pixels, and its shared caption font.
+#include "tessel41/buttonex.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
 
 #include "controls_util.h"
-#include "tessel41/buttonex.h"
 #include "tessel41/staticbitmap.h"
 
 using ctltest::BoxOf;

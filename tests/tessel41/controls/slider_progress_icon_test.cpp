@@ -1,4 +1,8 @@
 // The framed slider thumb, the progress bar's optional texture and the icon static.
+#include "tessel41/iconex.h"
+#include "tessel41/progressctrlex.h"
+#include "tessel41/sliderctrlex.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,9 +12,6 @@
 
 #include "controls_util.h"
 #include "tessel41/dlgitem.h"
-#include "tessel41/iconex.h"
-#include "tessel41/progressctrlex.h"
-#include "tessel41/sliderctrlex.h"
 
 using ctltest::Grab;
 using ctltest::Px;

@@ -1,4 +1,6 @@
 // CTabCtrlEx painting on grabbed pixels: tab outlines, page frame, focus, blips,
+#include "tessel41/tabctrlex.h"
+
 // label padding and the font set without redraw.
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 
 #include "controls_util.h"
 #include "tessel41/staticbitmap.h"
-#include "tessel41/tabctrlex.h"
 
 using ctltest::BoxOf;
 using ctltest::Grab;
