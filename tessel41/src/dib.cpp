@@ -450,12 +450,13 @@ BYTE* CDIB::GetPixelAddress(int x, int y) {
 void CDIB::CopyBits(CDIB* pDest, int xd, int yd, int width, int height, int xs, int ys,
                     DWORD transparent) {
   if (width <= 0 || height <= 0 || !pDest || !IsPlain8Bit() || !pDest->IsPlain8Bit()) return;
-  // Clip both rectangles to their images (same offsets on both sides).
-  int c0 = 0, c1 = width, r0 = 0, r1 = height;
-  c0 = std::max({c0, -xs, -xd});
-  r0 = std::max({r0, -ys, -yd});
-  c1 = std::min({c1, GetWidth() - xs, pDest->GetWidth() - xd});
-  r1 = std::min({r1, GetHeight() - ys, pDest->GetHeight() - yd});
+  // Clip both rectangles to their images (same offsets on both sides), in 64 bits so
+  // that far-out coordinates cannot overflow.
+  const qint64 c0 = std::max({qint64(0), -qint64(xs), -qint64(xd)});
+  const qint64 r0 = std::max({qint64(0), -qint64(ys), -qint64(yd)});
+  const qint64 c1 = std::min({qint64(width), qint64(GetWidth()) - xs, qint64(pDest->GetWidth()) - xd});
+  const qint64 r1 =
+      std::min({qint64(height), qint64(GetHeight()) - ys, qint64(pDest->GetHeight()) - yd});
   if (c0 >= c1 || r0 >= r1) return;
   // A destination used in place from a resource gets its own memory first.
   if (!pDest->MakeWritable()) return;
@@ -464,13 +465,14 @@ void CDIB::CopyBits(CDIB* pDest, int xd, int yd, int width, int height, int xs, 
   const int sh = GetHeight(), dh = pDest->GetHeight();
   const bool all = transparent == 0xFFFFFFFFu;
   const BYTE t = BYTE(transparent & 0xFF);
-  for (int r = r1 - 1; r >= r0; --r) {  // bottom row of the rectangles first
-    const BYTE* s = m_pBits + std::size_t(sh - 1 - (ys + r)) * ss + xs;
-    BYTE* d = pDest->m_pBits + std::size_t(dh - 1 - (yd + r)) * ds + xd;
+  const std::size_t n = std::size_t(c1 - c0);
+  for (qint64 r = r1 - 1; r >= r0; --r) {  // bottom row of the rectangles first
+    const BYTE* s = m_pBits + std::size_t(sh - 1 - (ys + r)) * ss + std::size_t(xs + c0);
+    BYTE* d = pDest->m_pBits + std::size_t(dh - 1 - (yd + r)) * ds + std::size_t(xd + c0);
     if (all) {
-      std::memmove(d + c0, s + c0, std::size_t(c1 - c0));
+      std::memmove(d, s, n);
     } else {
-      for (int c = c0; c < c1; ++c)
+      for (std::size_t c = 0; c < n; ++c)
         if (s[c] != t) d[c] = s[c];
     }
   }

@@ -128,17 +128,20 @@ void CDIBPal::Draw(QPainter* pDC, const QRect* pRect, BOOL bBkgnd) {
   if (!pDC || !pRect) return;
   CPalette* old = SelectPalette(pDC, this, bBkgnd);
   RealizePalette(pDC);
-  const int right = pRect->x() + pRect->width(), bottom = pRect->y() + pRect->height();
+  // Cell ends in 64 bits: right x 16 overflows an int for large rectangles.
+  const qint64 right = qint64(pRect->x()) + pRect->width(),
+               bottom = qint64(pRect->y()) + pRect->height();
   const int count = std::min(GetNumColors(), 256);
   pDC->save();
   pDC->setRenderHint(QPainter::Antialiasing, false);
+  constexpr qint64 kFar = qint64(1) << 30;  // no device reaches further
   int cell = 0;
   int top = -1;
   for (int r = 0; r < 16 && cell < count; ++r) {
-    const int rowEnd = bottom * (r + 1) / 16 + 1;
+    const int rowEnd = int(std::clamp<qint64>(bottom * (r + 1) / 16 + 1, -kFar, kFar));
     int left = -1;
     for (int c = 0; c < 16 && cell < count; ++c, ++cell) {
-      const int colEnd = right * (c + 1) / 16 + 1;
+      const int colEnd = int(std::clamp<qint64>(right * (c + 1) / 16 + 1, -kFar, kFar));
       PALETTEENTRY e{};
       GetPaletteEntries(UINT(cell), 1, &e);
       pDC->setBrush(QColor(e.peRed, e.peGreen, e.peBlue));

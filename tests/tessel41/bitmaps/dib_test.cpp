@@ -324,6 +324,12 @@ TEST(Dib, CopyBitsWithAndWithoutTransparentIndex) {
   src.CopyBits(&dst, 0, 0, 3, 3, 2, 2, 0xFFFFFFFFu);
   EXPECT_EQ(*dst.GetPixelAddress(0, 0), *src.GetPixelAddress(2, 2));
   src.CopyBits(&dst, 0, 0, 0, 3, 0, 0, 0xFFFFFFFFu);  // nothing
+  // Coordinates at the ends of the int range clip to nothing instead of overflowing.
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  src.CopyBits(&dst, lo, 0, hi, 3, 0, 0, 0xFFFFFFFFu);
+  src.CopyBits(&dst, 0, 0, hi, hi, lo, lo, 7);
+  src.CopyBits(&dst, 1, 1, hi, hi, 0, 0, 0xFFFFFFFFu);  // clipped to the 3 x 3 source
+  EXPECT_EQ(*dst.GetPixelAddress(3, 3), *src.GetPixelAddress(2, 2));
 }
 
 TEST(Dib, BitBltTileIssuesColumnsOfClippedBlits) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cstring>
+#include <limits>
 
 #include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
@@ -146,6 +147,16 @@ TEST(Theme, PaletteChartCells) {
       ASSERT_EQ(Px(img, 10 * c + 5, 10 * r + 5), Entry(16 * r + c)) << r << "," << c;
   EXPECT_EQ(Px(img, 158, 158), Entry(255));
   EXPECT_EQ(Px(img, 165, 165), Rgb(255, 0, 255));
+
+  // A chart as large as coordinates go: the first cell covers the whole image.
+  {
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    const QRect huge(0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    QelGetPalette()->Draw(&p, &huge, FALSE);
+  }
+  EXPECT_EQ(Px(img, 0, 0), Entry(0));
+  EXPECT_EQ(Px(img, 169, 169), Entry(0));
 }
 
 namespace {
