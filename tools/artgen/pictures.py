@@ -343,9 +343,18 @@ def text_shape(text, x0, y0, scale, gap=1.0):
         u -= i * (5 + gap)
         gx, gy = int(u), int(v)
         ch = text[i]
-        if not glyph_on(ch, gx, gy):
-            return False
         fx, fy = u - gx, v - gy
+        if not glyph_on(ch, gx, gy):
+            # Two units that meet only at a corner are joined by a wedge, so that
+            # diagonal strokes read as strokes and not as a chain of squares.
+            for dx in (-1, 1):
+                for dy in (-1, 1):
+                    if glyph_on(ch, gx + dx, gy) and glyph_on(ch, gx, gy + dy):
+                        ex = fx if dx < 0 else 1 - fx
+                        ey = fy if dy < 0 else 1 - fy
+                        if ex + ey < 0.55:
+                            return True
+            return False
         dx = -1 if fx < rad else 1 if fx > 1 - rad else 0
         dy = -1 if fy < rad else 1 if fy > 1 - rad else 0
         if dx and dy and not glyph_on(ch, gx + dx, gy) and not glyph_on(ch, gx, gy + dy):
@@ -986,14 +995,16 @@ def em_shield(cv, c, cx, cy):
 
 
 def em_stones(cv, c, cx, cy):
+    """A barrow: a grassy mound, standing stones with a lintel and a dark way in."""
+    stone = lit((150, 146, 136), cy - 22, cy + 32)
     e = Emblem(cv)
     e.part(ellipse(cx, cy + 34, 48, 14), (80, 110, 50))
-    for dx, h, w in ((-32, 30, 9), (-12, 44, 11), (12, 44, 11), (32, 30, 9)):
-        e.part(rect(cx + dx - w, cy + 30 - h, cx + dx + w, cy + 32, 4), lit((150, 146, 136),
-                                                                            cy - 14, cy + 32))
-    e.part(rect(cx - 26, cy - 22, cx + 26, cy - 12, 3), lit((150, 146, 136), cy - 22, cy - 12))
+    for dx, h, w in ((-34, 30, 8), (-16, 44, 9), (16, 44, 9), (34, 30, 8)):
+        e.part(rect(cx + dx - w, cy + 30 - h, cx + dx + w, cy + 32, 4), stone)
+    e.part(rect(cx - 28, cy - 22, cx + 28, cy - 12, 3), stone)
     e.draw()
-    cv.paint(circle(cx, cy - 40, 8), c)
+    cv.paint(rect(cx - 7, cy - 12, cx + 7, cy + 32),
+             lambda x, y: mix((16, 10, 6), c, 0.6 * clamp((y - cy + 12) / 44)))
 
 
 def em_bell(cv, c, cx, cy):
