@@ -242,4 +242,14 @@ QFont MakeArial16() {
   while (px > 8 && QFontMetrics(font).height() > 16) font.setPixelSize(--px);
   return font;
 }
+
+int ButtonWidthFor(const QString& caption, bool bBlip) {
+  constexpr int kMargin = 6;
+  const int disc = QelGetRedNipple()->GetWidth();
+  // The disc stands 3/4 of its width in from the left; the caption starts at its edge.
+  const int discRoom = bBlip ? (3 * disc) / 4 + disc : 0;
+  QString text = caption;
+  text.remove(QLatin1Char('&'));
+  return discRoom + QFontMetrics(MakeArial16()).horizontalAdvance(text) + 2 * kMargin;
+}
 }  // namespace tessel41

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,7 +15,6 @@
 #include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
-#include "tessel41/staticbitmap.h"
 #include "tessel41/theme.h"
 
 namespace {
@@ -86,9 +84,6 @@ bool HandleDialogKey(QWidget* dlg, QKeyEvent* e) {
   if (target && target->isEnabled()) target->click();
   return true;
 }
-
-// Room left and right of a sheet button's caption.
-constexpr int kCaptionMargin = 6;
 
 QSize TemplatePixelSize(const tessel41::DialogTemplate* tpl) {
   if (!tpl) return {};
@@ -380,14 +375,10 @@ void CPropertySheetEx::Layout() {
   // caption runs into its disc or the edge.
   int bw = (50 * b.width() + 2) / 4;
   const int bh = (14 * b.height() + 4) / 8;
-  const QFontMetrics captionFont(tessel41::MakeArial16());
-  const int disc = QelGetRedNipple()->GetWidth();
-  const int discRoom = IsIREnabled() ? (3 * disc) / 4 + disc : 0;
   for (int id : {IDHELP, ID_APPLY_NOW, IDCANCEL, IDOK}) {
     auto* w = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(this, id));
-    if (!w || w->parentWidget() != this) continue;
-    const QString caption = QString(w->text()).remove(QLatin1Char('&'));
-    bw = std::max(bw, discRoom + captionFont.horizontalAdvance(caption) + 2 * kCaptionMargin);
+    if (w && w->parentWidget() == this)
+      bw = std::max(bw, tessel41::ButtonWidthFor(w->text(), IsIREnabled()));
   }
   const int gap = (6 * b.width() + 2) / 4;
   int x = tab.right() + 1;

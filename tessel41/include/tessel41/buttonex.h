@@ -24,6 +24,9 @@ class QWidget;
 namespace tessel41 {
 // The product's caption font: Arial with a cell height of 16 pixels.
 QFont MakeArial16();
+// The width a push button needs for its caption in that font, with room on either
+// side and, with bBlip, the remote disc in front: for laying out buttons of one's own.
+int ButtonWidthFor(const QString& caption, bool bBlip);
 }  // namespace tessel41
 
 class CButtonEx : public QObject {

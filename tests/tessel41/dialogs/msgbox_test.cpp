@@ -102,6 +102,10 @@ TEST(QelMessageBox, ButtonSetsCarryBlipsAndAnswerWithThePlatformCodes) {
       }
       EXPECT_EQ(DiscCentreOn(buttons[0]), red);
       if (buttons.size() > 1) EXPECT_EQ(DiscCentreOn(buttons[1]), green);
+      for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i]->width(), buttons[0]->width());  // one size for all
+        if (i < 2) dlgtest::ExpectCaptionClearOfDisc(AttachedButton(buttons[i]));
+      }
       QTest::mouseClick(buttons[c.press], Qt::LeftButton);
     });
     EXPECT_EQ(QelMessageBox(QStringLiteral("Message"), c.type, 0), c.ids[c.press]);

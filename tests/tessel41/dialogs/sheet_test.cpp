@@ -231,7 +231,6 @@ TEST(CPropertySheetEx, ButtonCaptionsStandClearOfTheirDiscs) {
   ASSERT_TRUE(sheet.Create());
   sheet.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-  const int discRight = 11 + 15;  // the disc at x = 3 * 15 / 4, 15 wide
   int width = -1;
   for (int id : {IDOK, IDCANCEL, IDHELP}) {
     SCOPED_TRACE(id);
@@ -240,16 +239,6 @@ TEST(CPropertySheetEx, ButtonCaptionsStandClearOfTheirDiscs) {
     ASSERT_NE(b, nullptr);
     if (width < 0) width = button->width();
     EXPECT_EQ(button->width(), width);  // one size for all
-    // The caption is where a black and a white caption differ.
-    const QImage black = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    b->SetTextClr(RGB(255, 255, 255));
-    const QImage white = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QRect caption;
-    for (int y = 0; y < black.height(); ++y)
-      for (int x = 0; x < black.width(); ++x)
-        if (black.pixel(x, y) != white.pixel(x, y)) caption |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(caption.isNull());
-    EXPECT_GE(caption.left() - discRight, 4) << caption.left();
-    EXPECT_GE(black.width() - 1 - caption.right(), 4) << caption.right() << " of " << black.width();
+    dlgtest::ExpectCaptionClearOfDisc(b);
   }
 }
