@@ -97,14 +97,19 @@ TEST(QelMessageBox, ButtonSetsCarryBlipsAndAnswerWithThePlatformCodes) {
                                         : i == 1 ? CButtonEx::irGreen
                                                  : CButtonEx::irNone);
         EXPECT_TRUE(b->AreBlipsShown());
-        if (i > 0)  // left to right in the platform's order
+        if (i > 0) {  // left to right in the platform's order
           EXPECT_LT(buttons[i - 1]->mapTo(box, QPoint()).x(), buttons[i]->mapTo(box, QPoint()).x());
+        }
       }
       EXPECT_EQ(DiscCentreOn(buttons[0]), red);
-      if (buttons.size() > 1) EXPECT_EQ(DiscCentreOn(buttons[1]), green);
+      if (buttons.size() > 1) {
+        EXPECT_EQ(DiscCentreOn(buttons[1]), green);
+      }
       for (std::size_t i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->width(), buttons[0]->width());  // one size for all
-        if (i < 2) dlgtest::ExpectCaptionClearOfDisc(AttachedButton(buttons[i]));
+        if (i < 2) {
+          dlgtest::ExpectCaptionClearOfDisc(AttachedButton(buttons[i]));
+        }
       }
       QTest::mouseClick(buttons[c.press], Qt::LeftButton);
     });
