@@ -74,7 +74,13 @@ BOOL CButtonEx::CreateFromDlgItem(UINT nID, QWidget* parent, IRButtonType type) 
   return TRUE;
 }
 
-BOOL CButtonEx::IsDefault() const { return (GetStyle() & BS_DEFPUSHBUTTON) != 0; }
+BOOL CButtonEx::IsDefault() const {
+  // The owner-draw type (0xB) replaces the push button's type and has the default bit
+  // set for every button: an owner-drawn button is the default one when its push
+  // button is.
+  if ((GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW) return m_hWnd && m_hWnd->isDefault();
+  return (GetStyle() & BS_DEFPUSHBUTTON) != 0;
+}
 
 QPushButton* CButtonEx::GetButton() const { return m_hWnd.data(); }
 

@@ -74,6 +74,7 @@ class CButtonEx : public QObject {
   BOOL IsUsingCustomFont() const { return m_bUseCustomFont == 1; }
   BOOL IsFocus() const { return (GetState() & BST_FOCUS) != 0; }
   BOOL IsHighLighted() const { return (GetState() & BST_PUSHED) != 0; }
+  // A default push button (for an owner-drawn one: the push button's default flag).
   BOOL IsDefault() const;
 
   // Paints the button into lpDIS->hDC.

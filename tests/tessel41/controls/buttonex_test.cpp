@@ -235,14 +235,18 @@ TEST(ButtonEx, AttachByIdStyleAndState) {
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
   tessel41::SetDlgCtrlID(ok, 1);
   ok->setDefault(true);
-  auto* check = new QPushButton(QStringLiteral("x"), &dialog);
-  tessel41::SetDlgCtrlID(check, 2);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  tessel41::SetDlgCtrlID(cancel, 2);
 
-  CButtonEx first, second;
+  CButtonEx first, second, other;
   EXPECT_FALSE(first.CreateFromDlgItem(99, &dialog, CButtonEx::irNone));
   ASSERT_TRUE(first.CreateFromDlgItem(1, &dialog, CButtonEx::irRed));
-  EXPECT_TRUE(first.IsDefault());
+  ASSERT_TRUE(other.CreateFromDlgItem(2, &dialog, CButtonEx::irGreen));
   EXPECT_EQ(tessel41::GetWindowStyle(ok) & BS_TYPEMASK, BS_OWNERDRAW);
+  EXPECT_EQ(tessel41::GetWindowStyle(cancel) & BS_TYPEMASK, BS_OWNERDRAW);
+  // Owner-drawn, both carry the default bit in their style; only OK is the default.
+  EXPECT_TRUE(first.IsDefault());
+  EXPECT_FALSE(other.IsDefault());
   EXPECT_EQ(first.GetDlgCtrlID(), 1u);
   EXPECT_EQ(tessel41::GetAttachedObject(ok), &first);
 
