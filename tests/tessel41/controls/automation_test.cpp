@@ -192,10 +192,13 @@ TEST_F(PrivateBus, BroadcastsReachSubscribers) {
   ASSERT_TRUE(m_client.connect(QString(), QStringLiteral("/"), iface,
                                QString::fromLatin1(tessel41::kOrvoShutdownSignal), &sink,
                                SLOT(OnSignal(QDBusMessage))));
+  // The bus installs match rules asynchronously: one round trip on the same
+  // connection makes sure both are in place before anything is sent.
+  ASSERT_TRUE(m_client.interface()->isServiceRegistered(QString::fromLatin1(tessel41::kRemoteProgId)).value());
   ASSERT_TRUE(remote.Broadcast(tessel41::kRemoteInterface, tessel41::kRemoteVisibleSignal,
                                {QVariant::fromValue(quint32(1))}));
   ASSERT_TRUE(remote.Broadcast(tessel41::kRemoteInterface, tessel41::kOrvoShutdownSignal));
-  for (int i = 0; i < 100 && sink.got.size() < 2; ++i) QTest::qWait(20);
+  for (int i = 0; i < 250 && sink.got.size() < 2; ++i) QTest::qWait(20);
   ASSERT_EQ(sink.got.size(), 2u);
   EXPECT_EQ(sink.got[0].member(), QLatin1String("RemoteVisible"));
   EXPECT_EQ(sink.got[0].arguments().value(0).toUInt(), 1u);
@@ -208,7 +211,7 @@ TEST_F(PrivateBus, BroadcastsReachSubscribers) {
   QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/"), iface,
                                                    QString::fromLatin1(tessel41::kOrvoShutdownSignal));
   ASSERT_TRUE(m_client.send(forged));
-  for (int i = 0; i < 100 && sink.got.size() < 3; ++i) QTest::qWait(20);
+  for (int i = 0; i < 250 && sink.got.size() < 3; ++i) QTest::qWait(20);
   ASSERT_EQ(sink.got.size(), 3u);
   EXPECT_FALSE(tessel41::IsSenderOwnerOf(m_client, sink.got[2], tessel41::kRemoteProgId));
 }
