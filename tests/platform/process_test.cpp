@@ -68,26 +68,26 @@ TEST(Process, SplitsWordsWithoutAShell) {
 TEST(Process, StartedProgramSeesItsFolderAndArguments) {
   InstallHelper(C("/My Tools/helper"));
   ASSERT_TRUE(QDir().mkpath(C("/My")));  // a folder named like the path's first part
-  ASSERT_TRUE(QDir().mkpath(C("/Work")));
-  ASSERT_TRUE(SetCurrentDirectory("C:\\WORK"));
+  ASSERT_TRUE(QDir().mkpath(C("/Saves")));
+  ASSERT_TRUE(SetCurrentDirectory("C:\\SAVES"));
   // An unquoted program path with a blank, and arguments a shell would mangle.
   qint64 pid = 0;
   ASSERT_TRUE(StartProgram(
       "C:\\my tools\\HELPER report out.txt \"two words\" say\"\"\"hi\"\"\" $HOME *.txt", &pid))
       << GetLastError();
   EXPECT_GT(pid, 0);
-  const std::string report = WaitForFile(C("/Work/out.txt"));
-  EXPECT_EQ(report, (C("/Work") + "\nout.txt\ntwo words\nsay\"hi\"\n$HOME\n*.txt\n").toStdString());
+  const std::string report = WaitForFile(C("/Saves/out.txt"));
+  EXPECT_EQ(report, (C("/Saves") + "\nout.txt\ntwo words\nsay\"hi\"\n$HOME\n*.txt\n").toStdString());
 
   EXPECT_GT(WinExec("\"C:\\My Tools\\helper\" report second.txt", 1), 31u);
-  EXPECT_EQ(WaitForFile(C("/Work/second.txt")), (C("/Work") + "\nsecond.txt\n").toStdString());
+  EXPECT_EQ(WaitForFile(C("/Saves/second.txt")), (C("/Saves") + "\nsecond.txt\n").toStdString());
 }
 
 TEST(Process, WindowsProgramsGoThroughTheRunner) {
   ASSERT_TRUE(vltest::WriteFile(C("/Games/Quake/QUAKE.EXE"), "MZ"));
   ASSERT_TRUE(QDir().mkpath(C("/Games/Quake/Quake")));  // a folder named like the program
-  ASSERT_TRUE(QDir().mkpath(C("/Work")));
-  ASSERT_TRUE(SetCurrentDirectory("C:\\Work"));
+  ASSERT_TRUE(QDir().mkpath(C("/Saves")));
+  ASSERT_TRUE(SetCurrentDirectory("C:\\Saves"));
   SetRunner(QStringLiteral("\"%1\" report runner.txt").arg(VL_PLATFORM_HELPER));
 
   ProgramStart s;
@@ -96,10 +96,10 @@ TEST(Process, WindowsProgramsGoThroughTheRunner) {
   EXPECT_EQ(s.program, QString(VL_PLATFORM_HELPER));
   EXPECT_EQ(s.arguments,
             (QStringList{"report", "runner.txt", C("/Games/Quake/QUAKE.EXE"), "-game", "ctf"}));
-  EXPECT_EQ(s.workingFolder, C("/Work"));
+  EXPECT_EQ(s.workingFolder, C("/Saves"));
   EXPECT_GT(WinExec("C:\\GAMES\\QUAKE\\QUAKE.EXE -game ctf", 1), 31u);
-  EXPECT_EQ(WaitForFile(C("/Work/runner.txt")),
-            (C("/Work") + "\nrunner.txt\n" + C("/Games/Quake/QUAKE.EXE") + "\n-game\nctf\n")
+  EXPECT_EQ(WaitForFile(C("/Saves/runner.txt")),
+            (C("/Saves") + "\nrunner.txt\n" + C("/Games/Quake/QUAKE.EXE") + "\n-game\nctf\n")
                 .toStdString());
 
   SetRunner("");  // no runner at all
