@@ -1,9 +1,12 @@
 // The start-up merge of the update file, through the document, on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -262,15 +265,33 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
                                   "AND [Title] <> 'T5'"),
               "0");
   };
-  // Kills land anywhere from start-up to the end of the merge; each run goes on
-  // from what earlier runs committed.
+  // How long a whole run takes on this machine and build: one child merges a copy
+  // of the same files to the end.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  const QString copy = vltest::MakeTempDir(QStringLiteral("merge-timing"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), data + "/playmoor", copy}), 0);
+  QElapsedTimer timer;
+  {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), copy);
+    child.setProcessEnvironment(env);
+    timer.start();
+    child.start(QStringLiteral(VL_MERGE_CHILD), {});
+    ASSERT_TRUE(child.waitForFinished(240000));
+    ASSERT_EQ(child.exitCode(), 0);
+  }
+  // Kills land anywhere from start-up to the end of what is left of the merge; each
+  // run goes on from what earlier runs committed, so the window shrinks as they do.
+  double window = std::max<double>(60.0, static_cast<double>(timer.elapsed()));
   QRandomGenerator rng(20261218);
   int killedMidway = 0;
   for (int round = 0; round < 20 && QFileInfo::exists(cattest::UpdatePath()); ++round) {
     QProcess child;
     child.start(QStringLiteral(VL_MERGE_CHILD), {});
     ASSERT_TRUE(child.waitForStarted());
-    QThread::msleep(rng.bounded(1200u));
+    QThread::msleep(static_cast<unsigned long>(rng.bounded(window)));
+    window = std::max(30.0, window * 0.85);
     if (child.state() == QProcess::Running) {
       ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
       ++killedMidway;
