@@ -76,12 +76,6 @@ void ApplyCtlColor(QWidget* control, QBrush* brush, Qt::BGMode mode) {
   }
 }
 
-}  // namespace tessel41
-
-namespace {
-
-// Every descendant control in the platform's child-window order: each child, then its
-// own children. Separate windows parented to the dialog are not its controls.
 void CollectChildren(QWidget* w, std::vector<QWidget*>* out) {
   for (QObject* o : w->children()) {
     auto* child = qobject_cast<QWidget*>(o);
@@ -90,6 +84,26 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>* out) {
     CollectChildren(child, out);
   }
 }
+
+void ApplyControlColors(const std::vector<QWidget*>& controls,
+                        const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler) {
+  // The handler gets a device context to set the text background mode on: a scratch one.
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  for (QWidget* child : controls) {
+    const UINT kind = CtlColorKind(child);
+    if (kind > CTLCOLOR_STATIC) continue;
+    QPainter dc(&scratch);
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    QBrush* brush = handler(&dc, child, kind);
+    ApplyCtlColor(child, brush, dc.backgroundMode());
+  }
+}
+
+}  // namespace tessel41
+
+namespace {
+
+using tessel41::CollectChildren;
 
 int StandardButtonId(QDialogButtonBox::StandardButton b) {
   switch (b) {
@@ -447,15 +461,8 @@ void CDialogEx::ApplyControlColors() {
   QWidget* wnd = GetSafeHwnd();
   std::vector<QWidget*> children;
   CollectChildren(wnd, &children);
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  for (QWidget* child : children) {
-    const UINT kind = tessel41::CtlColorKind(child);
-    if (kind > CTLCOLOR_STATIC) continue;
-    QPainter dc(&scratch);
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    QBrush* brush = OnCtlColor(&dc, child, kind);
-    tessel41::ApplyCtlColor(child, brush, dc.backgroundMode());
-  }
+  tessel41::ApplyControlColors(
+      children, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
 }
 
 // ---- painting and palette ------------------------------------------------------------

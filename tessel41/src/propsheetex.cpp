@@ -19,14 +19,7 @@
 
 namespace {
 
-void CollectChildren(QWidget* w, std::vector<QWidget*>* out) {
-  for (QObject* o : w->children()) {
-    auto* child = qobject_cast<QWidget*>(o);
-    if (!child || child->isWindow()) continue;
-    out->push_back(child);
-    CollectChildren(child, out);
-  }
-}
+using tessel41::CollectChildren;
 
 // One step of a walk over buttons and trackbars, shared by sheets and pages: plain
 // push buttons become owner-drawn and, unless something is attached already, get a
@@ -51,19 +44,6 @@ void ConvertChild(QWidget* hWnd, QWidget* owner, CButtonEx::IRButtonType type,
   }
 }
 
-void ApplyColors(QWidget* root, const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler) {
-  std::vector<QWidget*> children;
-  CollectChildren(root, &children);
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  for (QWidget* child : children) {
-    const UINT kind = tessel41::CtlColorKind(child);
-    if (kind > CTLCOLOR_STATIC) continue;
-    QPainter dc(&scratch);
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    QBrush* brush = handler(&dc, child, kind);
-    tessel41::ApplyCtlColor(child, brush, dc.backgroundMode());
-  }
-}
 
 // Return presses the focused push button, else the default one; Escape is Cancel.
 bool HandleDialogKey(QWidget* dlg, QKeyEvent* e) {
@@ -160,8 +140,10 @@ BOOL CPropertyPageEx::OnInitDialog() {
   std::vector<QWidget*> children;
   CollectChildren(this, &children);
   for (QWidget* child : children) EnumChildWindowsProc(child, this);
-  ApplyColors(this,
-              [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
+  children.clear();  // the walk may have made controls of its own
+  CollectChildren(this, &children);
+  tessel41::ApplyControlColors(
+      children, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
   return TRUE;
 }
 
@@ -440,15 +422,8 @@ void CPropertySheetEx::ApplyControlColors(QWidget* root) {
   for (QObject* o : root->children())
     if (auto* w = qobject_cast<QWidget*>(o); w && !dynamic_cast<CPropertyPageEx*>(w))
       own.push_back(w);
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  for (QWidget* child : own) {
-    const UINT kind = tessel41::CtlColorKind(child);
-    if (kind > CTLCOLOR_STATIC) continue;
-    QPainter dc(&scratch);
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    QBrush* brush = OnCtlColor(&dc, child, kind);
-    tessel41::ApplyCtlColor(child, brush, dc.backgroundMode());
-  }
+  tessel41::ApplyControlColors(
+      own, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
 }
 
 int CPropertySheetEx::DoModal() {

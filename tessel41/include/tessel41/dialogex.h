@@ -12,6 +12,9 @@
 #include <QString>
 #include <vector>
 
+#include <functional>
+#include <vector>
+
 #include "platform/win32.h"
 #include "tessel41/dlgtemplate.h"
 
@@ -46,6 +49,13 @@ UINT CtlColorKind(const QWidget* control);
 // accordingly: a hollow brush leaves the parent's texture visible, another brush fills
 // the control's background with it.
 void ApplyCtlColor(QWidget* control, QBrush* brush, Qt::BGMode mode);
+// Every descendant control in the platform's child-window order: each child, then its
+// own children. Separate windows parented to the dialog are not its controls.
+void CollectChildren(QWidget* w, std::vector<QWidget*>* out);
+// Asks handler (a dialog's control-colour handler) for the colours of every control
+// that requests them, and applies the answer with ApplyCtlColor.
+void ApplyControlColors(const std::vector<QWidget*>& controls,
+                        const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler);
 }  // namespace tessel41
 
 class CDialogEx : public QDialog {
