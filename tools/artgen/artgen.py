@@ -535,6 +535,46 @@ def texture(w, h, seed, base, dark, light, grain=0.0, cells=(6, 2), streak=0.0):
     return cv
 
 
+def fibre_texture(w, h, seed, base, dark, light, bands=0.35, fibres=0.3, flecks=0.12,
+                  noise=0.08):
+    """Warm texture for backgrounds that are tiled over areas taller than the image.
+
+    A partial tile at the bottom of a tiled area shows the image's bottom rows, so the
+    image's last row also meets rows from its middle. Everything larger than a pixel
+    therefore runs top to bottom: soft broad bands and fine fibres vary along x only
+    (periodic over the width), short vertical flecks wrap in both directions, and a
+    per-pixel grain, drawn afresh for every pixel, takes the place of dithering."""
+    broad = Noise(seed * 31 + 1, max(2, w // 80), 1)
+    mid = Noise(seed * 31 + 2, max(3, w // 24), 1)
+    fine = Noise(seed * 31 + 3, max(4, w // 5), 1)
+    hair = Noise(seed * 31 + 4, max(5, w // 2), 1)
+
+    def across(n, x):
+        return n.at(x * n.px / w, 0.0) - 0.5
+
+    profile = [bands * (across(broad, x) + 0.6 * across(mid, x)) +
+               fibres * (across(fine, x) + 0.7 * across(hair, x)) for x in range(w)]
+    rnd = random.Random(seed * 31 + 5)
+    field = [[profile[x] + (rnd.random() - 0.5) * noise for x in range(w)] for y in range(h)]
+    # flecks: a few thin vertical strokes, lighter or darker, a few pixels long
+    for _ in range(w * h // 160):
+        x, y0 = rnd.randrange(w), rnd.randrange(h)
+        length = rnd.randint(3, 9)
+        amount = (rnd.random() - 0.45) * 2 * flecks
+        for i in range(length):
+            fade = math.sin(math.pi * (i + 0.5) / length)
+            field[(y0 + i) % h][x] += amount * fade
+    cv = Canvas(w, h)
+
+    def px(x, y):
+        v = clamp(0.5 + field[y][x], 0.0, 1.0)
+        if v < 0.5:
+            return mix(dark, base, v * 2)
+        return mix(base, light, (v - 0.5) * 2)
+    cv.fill(px)
+    return cv
+
+
 def bevel(cv, rect, light, dark, width=1):
     x0, y0, x1, y1 = rect
     for i in range(width):
@@ -799,7 +839,7 @@ def placeholder():
 
 def grid_cell():
     w, h = 74, 92
-    cv = texture(w, h, 71, (206, 178, 122), (184, 150, 96), (228, 206, 160), cells=(1, 1))
+    cv = fibre_texture(w, h, 71, (206, 178, 122), (184, 150, 96), (228, 206, 160), bands=0.25)
     # the slot the picture sits in: (6,7)-(70,87), sunk in
     cv.shade(lambda x, y, c: mix(c, (150, 110, 62), 0.5), (5, 6, 71, 88))
     bevel(cv, (4, 5, 72, 89), (96, 64, 30), (248, 236, 206), 1)
@@ -980,13 +1020,14 @@ def build(root):
 
     # --- the look library: textures, shading strip, discs and mask
     bmp(os.path.join(T, '131.bmp'),
-        texture(646, 121, 1, (222, 198, 148), (196, 166, 112), (242, 226, 188), cells=(10, 2)), 6)
+        fibre_texture(646, 121, 1, (222, 198, 148), (196, 166, 112), (242, 226, 188),
+                      bands=0.3, fibres=0.18, noise=0.1))
     bmp(os.path.join(T, '132.bmp'),
-        texture(622, 118, 2, (184, 146, 92), (150, 112, 64), (208, 174, 118), grain=0.35,
-                cells=(9, 2)), 6)
+        fibre_texture(622, 118, 2, (184, 146, 92), (150, 112, 64), (208, 174, 118),
+                      bands=0.4, fibres=0.34, flecks=0.16))
     bmp(os.path.join(T, '133.bmp'),
-        texture(630, 84, 3, (200, 166, 108), (168, 132, 80), (224, 196, 142), grain=0.6,
-                cells=(10, 1), streak=0.2), 6)
+        fibre_texture(630, 84, 3, (200, 166, 108), (168, 132, 80), (224, 196, 142),
+                      bands=0.3, fibres=0.42, flecks=0.14))
     strip = [[42, 14, 201, 0]]
     files[os.path.join(T, '134.bmp')] = pack_bmp(strip, PALETTE)
     for name, ident in (('blue', 135), ('green', 136), ('red', 138), ('yellow', 139)):
@@ -1021,7 +1062,7 @@ def build(root):
     bmp(os.path.join(B, '206.bmp'), default_picture(), 5)
     bmp(os.path.join(B, '271.bmp'), not_installed())
     bmp(os.path.join(B, '274.bmp'), placeholder(), 4)
-    bmp(os.path.join(B, '230.bmp'), grid_cell(), 4)
+    bmp(os.path.join(B, '230.bmp'), grid_cell())
     bmp(os.path.join(B, '248.bmp'), frame_plate(), 5)
     bmp(os.path.join(B, '265.bmp'), wizard_side(), 5)
     I = os.path.join(V, 'icon')
