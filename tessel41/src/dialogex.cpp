@@ -99,6 +99,17 @@ void ApplyControlColors(const std::vector<QWidget*>& controls,
   }
 }
 
+UINT RealizeProductPalette() {
+  // A device context of the window: a scratch image, since a widget can be painted
+  // only while it paints itself.
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter dc(&scratch);
+  CPalette* old = SelectPalette(&dc, QelGetPalette(), FALSE);
+  const UINT changed = RealizePalette(&dc);
+  SelectPalette(&dc, old, FALSE);
+  return changed;
+}
+
 }  // namespace tessel41
 
 namespace {
@@ -510,14 +521,7 @@ QBrush* CDialogEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor) {
 }
 
 BOOL CDialogEx::OnQueryNewPalette() {
-  // A device context of the window: a scratch image, since a widget can be painted
-  // only while it paints itself.
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  QPainter dc(&scratch);
-  CPalette* old = SelectPalette(&dc, QelGetPalette(), FALSE);
-  const UINT changed = RealizePalette(&dc);
-  SelectPalette(&dc, old, FALSE);
-  if (changed) {
+  if (tessel41::RealizeProductPalette()) {
     GetSafeHwnd()->update();
     return TRUE;
   }

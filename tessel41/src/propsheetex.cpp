@@ -515,11 +515,7 @@ QBrush* CPropertySheetEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColo
 }
 
 BOOL CPropertySheetEx::OnQueryNewPalette() {
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  QPainter dc(&scratch);
-  CPalette* old = SelectPalette(&dc, QelGetPalette(), FALSE);
-  if (RealizePalette(&dc)) update();
-  SelectPalette(&dc, old, FALSE);
+  if (tessel41::RealizeProductPalette()) update();
   // The parent realizes its own palette too.
   if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget()))
     parentDlg->OnQueryNewPalette();

@@ -56,6 +56,9 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>* out);
 // that requests them, and applies the answer with ApplyCtlColor.
 void ApplyControlColors(const std::vector<QWidget*>& controls,
                         const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler);
+// Selects and realizes the product palette on a device context of a window and puts
+// the previous palette back; returns the number of entries that changed.
+UINT RealizeProductPalette();
 }  // namespace tessel41
 
 class CDialogEx : public QDialog {
