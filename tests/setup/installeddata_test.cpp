@@ -1,4 +1,4 @@
-#include "app/installeddata.h"
+#include "setup/installeddata.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -13,7 +13,7 @@
 #include "support/test_env.h"
 #include "tessel41/dlgitem.h"
 #include "tessel41/dlgtemplate.h"
-#include "views/velimage.h"
+#include "viewbase/velimage.h"
 
 using namespace platform;
 

@@ -7,7 +7,7 @@
 #include "fixtures.h"
 #include "platform/drivemap.h"
 #include "support/test_env.h"
-#include "views/velimage.h"
+#include "viewbase/velimage.h"
 
 namespace {
 

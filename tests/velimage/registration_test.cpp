@@ -9,7 +9,7 @@
 #include "platform/classregistry.h"
 #include "platform/registry.h"
 #include "support/test_env.h"
-#include "views/velimage.h"
+#include "viewbase/velimage.h"
 
 using namespace platform;
 

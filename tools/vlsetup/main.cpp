@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/installeddata.h"
+#include "setup/installeddata.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "app/cdromdrivelist.h"
+#include "core/cdromdrivelist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/velimage.h"
+#include "viewbase/velimage.h"
 
 #include "tessel41/dlgitem.h"
 #include "tessel41/dlgtemplate.h"

@@ -1,4 +1,4 @@
-#include "app/cdromdrivelist.h"
+#include "core/cdromdrivelist.h"
 
 #include "platform/drivemap.h"
 #include "platform/fileops.h"

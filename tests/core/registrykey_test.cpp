@@ -1,4 +1,4 @@
-#include "app/registrykey.h"
+#include "core/registrykey.h"
 
 #include <gtest/gtest.h>
 

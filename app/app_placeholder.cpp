@@ -1,1 +1,0 @@
-// The application object arrives with the start-up work.
