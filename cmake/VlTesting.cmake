@@ -20,6 +20,11 @@ function(vl_add_test_suite)
   vl_warnings(${T_NAME})
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 300)
+  # The whole suite once more as one process: a case that leaves state behind
+  # (registry store, working folder) fails here even when every case passes alone.
+  add_test(NAME ${T_NAME}.whole COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME}.whole PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 600)
 endfunction()
 
 # vl_add_module_resources(<target> <module-name> <folder>)

@@ -9,7 +9,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev sqlite3
           libgtest-dev libgmock-dev libbenchmark-dev
-          dbus fonts-liberation)
+          dbus fonts-liberation python3)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -18,9 +18,15 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  if ! command -v apt-get >/dev/null || { [ -n "$SUDO" ] && ! command -v sudo >/dev/null; }; then
+    echo "setup: these packages are missing: ${missing[*]}" >&2
+    echo "setup: this machine has no apt-get (or no sudo to run it); install them by hand," >&2
+    echo "setup: e.g. as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -239,11 +239,16 @@ class Store {
 
   std::mutex mu;
 
+  // The store follows XDG_CONFIG_HOME as it is now: a process that points it
+  // elsewhere (a test giving each case its own folders) gets the other store, and
+  // nothing of the tree read from the old file is carried over.
   QString Path() {
-    if (m_path.isEmpty()) {
-      QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-      if (base.isEmpty()) base = QDir::homePath() + "/.config";
-      m_path = base + "/playmoor/registry.json";
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + "/.config";
+    const QString path = base + "/playmoor/registry.json";
+    if (path != m_path) {
+      m_path = path;
+      m_loaded = false;
     }
     return m_path;
   }

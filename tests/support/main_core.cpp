@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
   vltest::IsolateEnvironment();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  vltest::IsolateEachTest();
   return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialogs_support.h"
+#include "support/test_env.h"
 #include "tessel41/buttonex.h"
 #include "tessel41/dib.h"
 #include "tessel41/staticbitmap.h"
@@ -155,6 +156,8 @@ TEST(QelMessageBox, DefaultButtonAnswersReturn) {
 }
 
 TEST(QelMessageBox, TakesOverOnlyDialogsTitledWithTheApplicationName) {
+  // The first box of a process is the one that starts watching and raising.
+  VL_IN_FRESH_PROCESS();
   NameTheApplication();
   auto showDialog = [](const QString& title) {
     auto* dlg = new QDialog;
@@ -189,6 +192,8 @@ TEST(QelMessageBox, TakesOverOnlyDialogsTitledWithTheApplicationName) {
 }
 
 TEST(QelMessageBox, FirstCallRaisesTheMainWindowLaterCallsDoNot) {
+  // The first box of a process is the one that starts watching and raising.
+  VL_IN_FRESH_PROCESS();
   NameTheApplication();
   QMainWindow main;
   main.resize(200, 100);
