@@ -5,10 +5,10 @@
 #include <QSaveFile>
 
 #include "catalogue/defaultcatalogue.h"
+#include "core/settings.h"
 #include "platform/classregistry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
-#include "platform/profile.h"
 
 namespace vlplay {
 
@@ -86,14 +86,14 @@ void InstallPictures(InstallReport& r) {
                   .arg(made == 1 ? QLatin1String("picture") : QLatin1String("pictures"));
 }
 
-void SetDefault(InstallReport& r, const char* key, const QString& value) {
-  // A sentinel tells "missing" from "set to the empty string" (which the user may want).
-  const QString sentinel = QStringLiteral("\x01unset");
-  if (platform::GetProfileString("config", key, sentinel) != sentinel) return;
-  if (platform::WriteProfileString("config", key, value))
-    r.done << QStringLiteral("setting %1 = %2").arg(key, value);
+// Writes the setting only when it is missing: a value the user set, the empty
+// string included, stays.
+void SetDefault(InstallReport& r, const StringSetting& setting, const QString& value) {
+  if (setting.IsStored()) return;
+  if (setting.Set(value))
+    r.done << QStringLiteral("setting %1 = %2").arg(QLatin1String(setting.key), value);
   else
-    r.errors << QStringLiteral("could not write the setting %1").arg(key);
+    r.errors << QStringLiteral("could not write the setting %1").arg(QLatin1String(setting.key));
 }
 
 // True when the picture control is registered from exactly that library already.
@@ -139,10 +139,10 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
   else if (!hadCatalogue)
     r.done << QString::fromLatin1(kCatalogue);
 
-  SetDefault(r, "AutoexecFile", kAutoexecTemplate);
-  SetDefault(r, "ConfigFile", kConfigTemplate);
-  SetDefault(r, "GameScriptFile", kGameScript);
-  SetDefault(r, "RestartProgram", kRestartCommand);
+  SetDefault(r, settings::AutoexecFile, kAutoexecTemplate);
+  SetDefault(r, settings::ConfigFile, kConfigTemplate);
+  SetDefault(r, settings::GameScriptFile, kGameScript);
+  SetDefault(r, settings::RestartProgram, kRestartCommand);
 
   if (!options.velimageLibrary.isEmpty() && !IsRegisteredFrom(options.velimageLibrary)) {
     const platform::HRESULT hr = platform::RegisterServer(options.velimageLibrary);
