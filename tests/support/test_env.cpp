@@ -30,6 +30,8 @@ void IsolateEnvironment() {
   QDir().mkpath(base + "/runtime");
   QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toLocal8Bit());
+  // The desktop's settings stay in memory: no test changes the machine's own.
+  qputenv("GSETTINGS_BACKEND", "memory");
 }
 
 QString TestRoot() { return RootDir() ? RootDir()->path() : QString(); }
