@@ -5,10 +5,13 @@
 #include <QSaveFile>
 
 #include "catalogue/defaultcatalogue.h"
+#include "core/autoplay.h"
 #include "core/settings.h"
 #include "platform/classregistry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
 
 namespace vlplay {
 
@@ -103,6 +106,29 @@ bool IsRegisteredFrom(const QString& library) {
   return platform::InprocServerPath(clsid) == library && QFile::exists(library);
 }
 
+// The shell's autorun mask with the system's default, 95 00 00 00, when it is missing;
+// a value that is there, of whatever type, is the user's.
+void EnsureAutoRunMask(InstallReport& r) {
+  using namespace platform;
+  const QString path = QStringLiteral("%1\\%2").arg(kPoliciesKey, kExplorerSubKey);
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                           nullptr, &key, nullptr);
+  if (rc == ERROR_SUCCESS) {
+    DWORD size = 0;
+    rc = RegQueryValueEx(key, kNoDriveTypeAutoRun, nullptr, nullptr, nullptr, &size);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+      const BYTE mask[4] = {BYTE(kDefaultAutoRun), 0, 0, 0};
+      rc = RegSetValueEx(key, kNoDriveTypeAutoRun, 0, REG_BINARY, mask, sizeof mask);
+      if (rc == ERROR_SUCCESS)
+        r.done << QStringLiteral("%1 = 95 00 00 00").arg(kNoDriveTypeAutoRun);
+    }
+    RegCloseKey(key);
+  }
+  if (rc != ERROR_SUCCESS)
+    r.errors << QStringLiteral("could not write the setting %1").arg(kNoDriveTypeAutoRun);
+}
+
 }  // namespace
 
 InstallReport InstallDefaultData(const InstallOptions& options) {
@@ -153,6 +179,8 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
                       .arg(options.velimageLibrary)
                       .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
   }
+
+  EnsureAutoRunMask(r);
 
   r.ok = r.errors.isEmpty();
   return r;

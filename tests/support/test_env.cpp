@@ -32,6 +32,8 @@ void UseFolders(const QString& base) {
   QDir().mkpath(base + "/runtime");
   QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toLocal8Bit());
+  // The desktop's settings stay in memory: no test changes the machine's own.
+  qputenv("GSETTINGS_BACKEND", "memory");
 }
 
 // Gives every test case of a process its own XDG folders (so its own registry store
