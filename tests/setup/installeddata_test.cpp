@@ -166,15 +166,19 @@ TEST(InstalledData, FindsThePictureControlModuleBesideTheLibrariesOfItsTree) {
   const QString root = vltest::MakeTempDir(QStringLiteral("tree"));
   const QString bin = root + "/bin";
   QDir().mkpath(bin);
+  // bin/../lib/playmoor and bin/../lib with the default layout.
+  const QString installed = QDir::cleanPath(bin + "/" VL_INSTALLED_MODULE_DIR "/" + name);
+  const QString built = QDir::cleanPath(bin + "/" VL_BUILD_MODULE_DIR "/" + name);
+  ASSERT_NE(installed, built);
   QStringList tried;
   EXPECT_TRUE(vlplay::FindPictureControlModule(bin, &tried).isEmpty());
-  EXPECT_EQ(tried, (QStringList{root + "/lib/playmoor/" + name, root + "/lib/" + name}));
+  EXPECT_EQ(tried, (QStringList{installed, built}));
 
   // The build tree keeps it beside the libraries, an installed tree in their playmoor folder.
-  ASSERT_TRUE(vltest::WriteFile(root + "/lib/" + name, "build"));
-  EXPECT_EQ(vlplay::FindPictureControlModule(bin), root + "/lib/" + name);
-  ASSERT_TRUE(vltest::WriteFile(root + "/lib/playmoor/" + name, "installed"));
-  EXPECT_EQ(vlplay::FindPictureControlModule(bin), root + "/lib/playmoor/" + name);
+  ASSERT_TRUE(vltest::WriteFile(built, "build"));
+  EXPECT_EQ(vlplay::FindPictureControlModule(bin), built);
+  ASSERT_TRUE(vltest::WriteFile(installed, "installed"));
+  EXPECT_EQ(vlplay::FindPictureControlModule(bin), installed);
 }
 
 TEST(InstalledData, ACatalogueThatIsNoCatalogueIsKeptAsideAndLaidOutAgain) {
