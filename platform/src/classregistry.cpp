@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -84,28 +85,95 @@ void SetControlOfWindow(QWidget* window, IControl* control) {
   if (window) window->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(control)));
 }
 
+// ---- errors ------------------------------------------------------------------------------
+
+namespace {
+
+thread_local QString t_lastError;
+
+void ClearError() { t_lastError.clear(); }
+
+// Keeps the first reason of a failure: the later ones follow from it.
+void NoteError(const QString& text) {
+  if (t_lastError.isEmpty()) t_lastError = text;
+}
+
+HRESULT Fail(HRESULT hr, const QString& text) {
+  t_lastError = text;
+  return hr;
+}
+
+QString Hex(HRESULT hr) { return QStringLiteral("0x%1").arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0')); }
+
+}  // namespace
+
+QString GetLastClassErrorText() { return t_lastError; }
+
 // ---- registry entries --------------------------------------------------------------------
 
 namespace {
 
 const QString kClasses = QStringLiteral("Software\\Classes\\");
+const QString kSizeValue = QStringLiteral("Size");
+const QString kDigestValue = QStringLiteral("SHA256");
+
+// What a self-registration wrote, so that RegisterServer can read it all back
+// afterwards. A later write of the same entry replaces the earlier one.
+struct Written {
+  QString keyPath;
+  QString name;
+  QString value;
+  bool keyOnly = false;
+};
+thread_local std::vector<Written>* t_journal = nullptr;
+
+void Record(const QString& keyPath, const QString& name, const QString& value, bool keyOnly) {
+  if (!t_journal) return;
+  for (auto& w : *t_journal) {
+    if (w.keyOnly == keyOnly && w.keyPath.compare(keyPath, Qt::CaseInsensitive) == 0 &&
+        w.name.compare(name, Qt::CaseInsensitive) == 0) {
+      w.value = value;
+      return;
+    }
+  }
+  t_journal->push_back({keyPath, name, value, keyOnly});
+}
+
+QString EntryName(const QString& keyPath, const QString& name) {
+  QString text = QStringLiteral("HKEY_CURRENT_USER\\") + keyPath;
+  if (!name.isEmpty()) text += QStringLiteral(" (value \"%1\")").arg(name);
+  return text;
+}
 
 // Sets a string value, creating the key and its parents.
 bool SetValue(const QString& keyPath, const QString& name, const QString& value) {
+  Record(keyPath, name, value, false);
   HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                     &key, nullptr) != ERROR_SUCCESS)
-    return false;
-  const bool ok = RegSetStringValue(key, name, value) == ERROR_SUCCESS;
-  RegCloseKey(key);
+  bool ok = RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                           nullptr, &key, nullptr) == ERROR_SUCCESS;
+  if (ok) {
+    ok = RegSetStringValue(key, name, value) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  if (!ok) NoteError(QStringLiteral("Could not write the registry entry %1.").arg(EntryName(keyPath, name)));
   return ok;
 }
 
 bool CreateKey(const QString& keyPath) {
+  Record(keyPath, QString(), QString(), true);
   HKEY key = nullptr;
   if (RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                     &key, nullptr) != ERROR_SUCCESS)
+                     &key, nullptr) != ERROR_SUCCESS) {
+    NoteError(QStringLiteral("Could not make the registry key %1.").arg(EntryName(keyPath, QString())));
     return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+bool KeyExists(const QString& keyPath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
@@ -139,12 +207,39 @@ bool IsEmptyKey(const QString& keyPath) {
 
 QString ClsidKey(const CLSID& clsid) { return kClasses + QStringLiteral("CLSID\\") + StringFromGUID(clsid); }
 
+// A library file's length and SHA-256 digest, as registration records them.
+struct FileImage {
+  qint64 size = -1;
+  QString sha256;
+};
+
+bool ReadFileImage(const QString& path, FileImage* image) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return false;
+  image->size = file.size();
+  image->sha256 = QString::fromLatin1(hash.result().toHex());
+  return true;
+}
+
 bool WriteClassKeys(const ClassRegistration& reg) {
-  if (reg.progId.isEmpty() || reg.libraryPath.isEmpty()) return false;
+  if (reg.progId.isEmpty() || reg.libraryPath.isEmpty()) {
+    NoteError(QStringLiteral("A class registration needs a ProgID and a library path."));
+    return false;
+  }
+  FileImage image;
+  if (!ReadFileImage(reg.libraryPath, &image)) {
+    NoteError(QStringLiteral("Could not read %1 to record its size and digest.").arg(reg.libraryPath));
+    return false;
+  }
   const QString key = ClsidKey(reg.clsid);
+  const QString server = key + QStringLiteral("\\InprocServer32");
   const QString progKey = kClasses + reg.progId;
   bool ok = SetValue(key, QString(), reg.typeName);
-  ok = ok && SetValue(key + QStringLiteral("\\InprocServer32"), QString(), reg.libraryPath);
+  ok = ok && SetValue(server, QString(), reg.libraryPath);
+  ok = ok && SetValue(server, kSizeValue, QString::number(image.size));
+  ok = ok && SetValue(server, kDigestValue, image.sha256);
   if (ok && reg.apartment)
     ok = SetValue(key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"),
                   QStringLiteral("Apartment"));
@@ -299,7 +394,8 @@ bool LooksLoadable(const QString& path) {
 
 HRESULT LoadServer(const QString& path, Server** out) {
   const QFileInfo info(path);
-  if (path.isEmpty() || !info.isFile()) return CO_E_DLLNOTFOUND;
+  if (path.isEmpty() || !info.isFile())
+    return Fail(CO_E_DLLNOTFOUND, QStringLiteral("The library %1 does not exist.").arg(path));
   const QString canonical = info.canonicalFilePath();
   auto& servers = Servers();
   for (auto& s : servers) {
@@ -308,9 +404,15 @@ HRESULT LoadServer(const QString& path, Server** out) {
       return S_OK;
     }
   }
-  if (!LooksLoadable(canonical)) return CO_E_ERRORINDLL;
+  if (!LooksLoadable(canonical))
+    return Fail(CO_E_ERRORINDLL,
+                QStringLiteral("%1 is not a complete shared library for this machine.").arg(canonical));
   void* handle = dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return CO_E_ERRORINDLL;
+  if (!handle) {
+    const char* why = dlerror();
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("%1 cannot be loaded: %2")
+                                     .arg(canonical, why ? QString::fromLocal8Bit(why) : QStringLiteral("unknown error")));
+  }
   Server s;
   s.path = canonical;
   s.handle = handle;
@@ -323,37 +425,97 @@ HRESULT LoadServer(const QString& path, Server** out) {
 
 }  // namespace
 
-HRESULT CoGetClassObject(const CLSID& clsid, IClassFactory** factory) {
-  if (!factory) return E_POINTER;
-  *factory = nullptr;
+namespace {
+
+// The registered library of a class, when it is registered by an absolute path to a
+// file that is there; with checkImage also when that file still has the size and
+// digest recorded at registration.
+HRESULT CheckRegistration(const CLSID& clsid, bool checkImage, QString* libraryPath) {
+  const QString classId = StringFromGUID(clsid);
   const QString path = InprocServerPath(clsid);
-  if (path.isEmpty()) return REGDB_E_CLASSNOTREG;
+  if (path.isEmpty()) return Fail(REGDB_E_CLASSNOTREG, QStringLiteral("The class %1 is not registered.").arg(classId));
   // Registration always records an absolute path; a relative one would load whatever
   // library of that name sits in the current folder, which follows the programs the
   // launcher starts.
-  if (QFileInfo(path).isRelative()) return CO_E_DLLNOTFOUND;
-  Server* server = nullptr;
-  HRESULT hr = LoadServer(path, &server);
+  if (QFileInfo(path).isRelative())
+    return Fail(CO_E_DLLNOTFOUND,
+                QStringLiteral("The class %1 names its library %2 by a relative path.").arg(classId, path));
+  if (!QFileInfo(path).isFile())
+    return Fail(CO_E_DLLNOTFOUND, QStringLiteral("The library %1 of the class %2 does not exist.").arg(path, classId));
+  *libraryPath = path;
+  if (!checkImage) return S_OK;
+
+  const QString server = ClsidKey(clsid) + QStringLiteral("\\InprocServer32");
+  bool hasSize = false, hasDigest = false;
+  const QString sizeText = GetValue(server, kSizeValue, &hasSize);
+  const QString digest = GetValue(server, kDigestValue, &hasDigest);
+  bool sizeOk = false;
+  const qint64 size = sizeText.toLongLong(&sizeOk);
+  if (!hasSize || !hasDigest || !sizeOk)
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("The registration of %1 records no size and digest of the "
+                                                "library; it is not loaded until it is registered again.")
+                                     .arg(path));
+  // The size first: a file cut short is told without reading it whole.
+  const qint64 actual = QFileInfo(path).size();
+  if (actual != size)
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("The library %1 is %2 bytes long but was registered at %3 bytes: "
+                                                "it is damaged or was replaced, and is not loaded.")
+                                     .arg(path)
+                                     .arg(actual)
+                                     .arg(size));
+  FileImage image;
+  if (!ReadFileImage(path, &image))
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("The library %1 cannot be read.").arg(path));
+  if (image.sha256.compare(digest, Qt::CaseInsensitive) != 0)
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("The library %1 does not match the digest recorded when it was "
+                                                "registered: it is damaged or was replaced, and is not loaded.")
+                                     .arg(path));
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT VerifyInprocServer(const CLSID& clsid) {
+  ClearError();
+  QString path;
+  return CheckRegistration(clsid, true, &path);
+}
+
+HRESULT CoGetClassObject(const CLSID& clsid, IClassFactory** factory) {
+  ClearError();
+  if (!factory) return Fail(E_POINTER, QStringLiteral("No place for the class object was given."));
+  *factory = nullptr;
+  QString path;
+  // A library loaded already was checked when it was loaded, and its file is not read again.
+  HRESULT hr = CheckRegistration(clsid, !IsServerLoaded(InprocServerPath(clsid)), &path);
   if (FAILED(hr)) return hr;
-  if (!server->getClassObject) return CO_E_ERRORINDLL;
+  Server* server = nullptr;
+  hr = LoadServer(path, &server);
+  if (FAILED(hr)) return hr;
+  if (!server->getClassObject)
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("The library %1 has no DllGetClassObject.").arg(server->path));
   void* object = nullptr;
   hr = server->getClassObject(&clsid, &IID_IClassFactory, &object);
-  if (FAILED(hr)) return hr;
-  if (!object) return E_UNEXPECTED;
+  if (FAILED(hr))
+    return Fail(hr, QStringLiteral("The library %1 has no class object for %2 (%3).")
+                        .arg(server->path, StringFromGUID(clsid), Hex(hr)));
+  if (!object)
+    return Fail(E_UNEXPECTED, QStringLiteral("The library %1 handed out no class object.").arg(server->path));
   *factory = static_cast<IClassFactory*>(object);
   return S_OK;
 }
 
 HRESULT CoCreateInstance(const CLSID& clsid, QWidget* parent, IControl** control) {
-  if (!control) return E_POINTER;
+  if (!control) return Fail(E_POINTER, QStringLiteral("No place for the new object was given."));
   *control = nullptr;
   IClassFactory* factory = nullptr;
   HRESULT hr = CoGetClassObject(clsid, &factory);
   if (FAILED(hr)) return hr;
   void* object = nullptr;
   hr = factory->CreateInstance(parent, IID_IControl, &object);
-  if (FAILED(hr)) return hr;
-  if (!object) return E_UNEXPECTED;
+  if (FAILED(hr))
+    return Fail(hr, QStringLiteral("The class %1 could not make an object (%2).").arg(StringFromGUID(clsid), Hex(hr)));
+  if (!object) return Fail(E_UNEXPECTED, QStringLiteral("The class %1 made no object.").arg(StringFromGUID(clsid)));
   *control = static_cast<IControl*>(object);
   return S_OK;
 }
@@ -380,19 +542,49 @@ bool IsServerLoaded(const QString& libraryPath) {
 namespace {
 HRESULT CallSelfRegistration(const QString& libraryPath, const char* entry) {
   Server* server = nullptr;
-  const HRESULT hr = LoadServer(libraryPath, &server);
+  HRESULT hr = LoadServer(libraryPath, &server);
   if (FAILED(hr)) return hr;
   auto fn = reinterpret_cast<PFN_DllRegisterServer>(dlsym(server->handle, entry));
-  if (!fn) return CO_E_ERRORINDLL;
-  return fn();
+  if (!fn)
+    return Fail(CO_E_ERRORINDLL, QStringLiteral("The library %1 has no %2.").arg(server->path, QLatin1String(entry)));
+  hr = fn();
+  if (FAILED(hr)) {
+    const QString why = t_lastError;
+    t_lastError = QStringLiteral("%1 of %2 failed (%3)").arg(QLatin1String(entry), server->path, Hex(hr));
+    t_lastError += why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why;
+  }
+  return hr;
+}
+
+bool IsTypeLibEntry(const QString& keyPath) {
+  return keyPath.startsWith(kClasses + QStringLiteral("TypeLib\\"), Qt::CaseInsensitive) ||
+         keyPath.startsWith(kClasses + QStringLiteral("Interface\\"), Qt::CaseInsensitive);
 }
 }  // namespace
 
 HRESULT RegisterServer(const QString& libraryPath) {
-  return CallSelfRegistration(libraryPath, "DllRegisterServer");
+  ClearError();
+  std::vector<Written> journal;
+  std::vector<Written>* outer = t_journal;
+  t_journal = &journal;
+  const HRESULT hr = CallSelfRegistration(libraryPath, "DllRegisterServer");
+  t_journal = outer;
+  if (FAILED(hr)) return hr;
+  // A registration cut short by an earlier run, or another writer of the same keys,
+  // must not pass for a complete one.
+  for (const Written& w : journal) {
+    bool found = false;
+    const bool same = w.keyOnly ? KeyExists(w.keyPath) : (GetValue(w.keyPath, w.name, &found) == w.value && found);
+    if (!same)
+      return Fail(IsTypeLibEntry(w.keyPath) ? SELFREG_E_TYPELIB : SELFREG_E_CLASS,
+                  QStringLiteral("After registering %1 the registry entry %2 does not read back as written.")
+                      .arg(libraryPath, EntryName(w.keyPath, w.name)));
+  }
+  return hr;
 }
 
 HRESULT UnregisterServer(const QString& libraryPath) {
+  ClearError();
   return CallSelfRegistration(libraryPath, "DllUnregisterServer");
 }
 

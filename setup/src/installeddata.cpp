@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include "cataloguecheck.h"
 #include "catalogue/defaultcatalogue.h"
 #include "core/autoplay.h"
 #include "core/settings.h"
@@ -99,11 +101,130 @@ void SetDefault(InstallReport& r, const StringSetting& setting, const QString& v
     r.errors << QStringLiteral("could not write the setting %1").arg(QLatin1String(setting.key));
 }
 
-// True when the picture control is registered from exactly that library already.
-bool IsRegisteredFrom(const QString& library) {
-  platform::CLSID clsid{};
-  if (platform::FAILED(platform::CLSIDFromProgID("VELIMAGE.VelImageCtrl.1", &clsid))) return false;
-  return platform::InprocServerPath(clsid) == library && QFile::exists(library);
+// The catalogue with the four categories and the install data of known titles. A file
+// that is there but is no catalogue (empty, not a database, without its tables) is
+// kept aside under another name and a new one is laid out in its place.
+void InstallCatalogue(InstallReport& r) {
+  const QString host = platform::DosToHostPath(kCatalogue);
+  if (host.isEmpty()) {
+    r.errors << QStringLiteral("could not build the catalogue %1: drive C: is not mapped").arg(kCatalogue);
+    return;
+  }
+  const CatalogueCheck before = CheckCatalogue(host);
+  switch (before.state) {
+    case CatalogueState::Good:
+      return;
+    case CatalogueState::Unusable:
+      r.errors << QStringLiteral("could not check the catalogue %1 (%2): %3; it was left as it is")
+                      .arg(kCatalogue, host, before.reason);
+      return;
+    case CatalogueState::Damaged: {
+      QString why;
+      const QString aside = SetCatalogueAside(host, &why);
+      if (aside.isEmpty()) {
+        r.errors << QStringLiteral("the catalogue %1 is damaged (%2) and could not be moved aside: %3")
+                        .arg(kCatalogue, before.reason, why);
+        return;
+      }
+      r.done << QStringLiteral("the catalogue %1 was damaged (%2); it is kept as %3")
+                    .arg(kCatalogue, before.reason, aside);
+      break;
+    }
+    case CatalogueState::Missing:
+      break;
+  }
+  QString error;
+  if (!catalogue::EnsureDefaultCatalogue(host, &error)) {
+    r.errors << QStringLiteral("could not build the catalogue %1: %2").arg(kCatalogue, error);
+    return;
+  }
+  const CatalogueCheck after = CheckCatalogue(host);
+  if (after.state != CatalogueState::Good) {
+    r.errors << QStringLiteral("the catalogue %1 built just now does not check: %2").arg(kCatalogue, after.reason);
+    return;
+  }
+  r.done << QString::fromLatin1(kCatalogue);
+}
+
+const char* const kControlProgId = "VELIMAGE.VelImageCtrl.1";
+const char* const kPropPageProgId = "VELIMAGE.VelImagePropPage.1";
+
+// Every value below HKEY_CURRENT_USER\Software\Classes as "key|name=data" and every key
+// as "key\", to tell whether a registration changed anything.
+void DumpKey(platform::HKEY key, const QString& path, QStringList* out) {
+  using namespace platform;
+  out->append(path + QLatin1Char('\\'));
+  QString name;
+  DWORD type = 0;
+  for (DWORD i = 0; RegEnumValue(key, i, &name, &type) == ERROR_SUCCESS; ++i) {
+    DWORD size = 0;
+    RegQueryValueEx(key, name, nullptr, nullptr, nullptr, &size);
+    QByteArray data(static_cast<qsizetype>(size), '\0');
+    RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+    out->append(QStringLiteral("%1|%2=%3:%4").arg(path, name).arg(type).arg(QString::fromLatin1(data.toHex())));
+  }
+  for (DWORD i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) {
+    HKEY sub = nullptr;
+    if (RegOpenKeyEx(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    DumpKey(sub, path + QLatin1Char('\\') + name, out);
+    RegCloseKey(sub);
+  }
+}
+
+QStringList DumpClasses() {
+  using namespace platform;
+  QStringList out;
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes"), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return out;
+  DumpKey(key, QString(), &out);
+  RegCloseKey(key);
+  return out;
+}
+
+// What is wrong with the picture control's registration from library, or empty: both
+// classes found by their ProgIDs, naming that library, whose file is the one registered.
+QString RegistrationProblem(const QString& library) {
+  using namespace platform;
+  for (const char* progId : {kControlProgId, kPropPageProgId}) {
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(QString::fromLatin1(progId), &clsid)))
+      return QStringLiteral("the ProgID %1 is not registered").arg(QLatin1String(progId));
+    const QString path = InprocServerPath(clsid);
+    if (path != library)
+      return QStringLiteral("%1 names the library \"%2\"").arg(QLatin1String(progId), path);
+    if (FAILED(VerifyInprocServer(clsid))) return GetLastClassErrorText();
+  }
+  return QString();
+}
+
+// Registers the picture control from library on every run: a run cut short may have
+// written only part of the entries, and the entry point writes the same values again
+// safely. Then reads the registration back.
+void RegisterPictureControl(InstallReport& r, const QString& requested) {
+  const QFileInfo info(requested);
+  if (!info.isFile()) {
+    r.errors << QStringLiteral("the picture control module %1 does not exist").arg(requested);
+    return;
+  }
+  // The module registers itself under the path it was loaded from, with links resolved.
+  const QString library = info.canonicalFilePath();
+  const QStringList before = DumpClasses();
+  const platform::HRESULT hr = platform::RegisterServer(library);
+  if (platform::FAILED(hr)) {
+    r.errors << QStringLiteral("could not register the picture control %1 (0x%2): %3")
+                    .arg(library)
+                    .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'))
+                    .arg(platform::GetLastClassErrorText());
+    return;
+  }
+  const QString problem = RegistrationProblem(library);
+  if (!problem.isEmpty()) {
+    r.errors << QStringLiteral("the picture control's registration from %1 does not read back: %2")
+                    .arg(library, problem);
+    return;
+  }
+  if (DumpClasses() != before) r.done << QStringLiteral("picture control registered from %1").arg(library);
 }
 
 // The shell's autorun mask with the system's default, 95 00 00 00, when it is missing;
@@ -131,6 +252,18 @@ void EnsureAutoRunMask(InstallReport& r) {
 
 }  // namespace
 
+QString FindPictureControlModule(const QString& programDir, QStringList* tried) {
+  const QDir dir(programDir);
+  QString found;
+  for (const char* relative : {VL_INSTALLED_MODULE_DIR, VL_BUILD_MODULE_DIR}) {
+    const QString path = QDir::cleanPath(dir.absoluteFilePath(QLatin1String(relative) + QLatin1Char('/') +
+                                                              QLatin1String(VL_MODULE_FILE_NAME)));
+    if (tried) *tried << path;
+    if (found.isEmpty() && QFileInfo(path).isFile()) found = path;
+  }
+  return found;
+}
+
 InstallReport InstallDefaultData(const InstallOptions& options) {
   InstallReport r;
 
@@ -156,29 +289,15 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
     r.done << QString::fromLatin1(file.dosPath);
   }
 
-  // The catalogue with the four categories and the install data of known titles.
-  const QString catalogueHost = platform::DosToHostPath(kCatalogue);
-  const bool hadCatalogue = !catalogueHost.isEmpty() && QFile::exists(catalogueHost);
-  QString error;
-  if (catalogueHost.isEmpty() || !catalogue::EnsureDefaultCatalogue(catalogueHost, &error))
-    r.errors << QStringLiteral("could not build the catalogue %1: %2").arg(kCatalogue, error);
-  else if (!hadCatalogue)
-    r.done << QString::fromLatin1(kCatalogue);
+  InstallCatalogue(r);
 
   SetDefault(r, settings::AutoexecFile, kAutoexecTemplate);
   SetDefault(r, settings::ConfigFile, kConfigTemplate);
   SetDefault(r, settings::GameScriptFile, kGameScript);
   SetDefault(r, settings::RestartProgram, kRestartCommand);
 
-  if (!options.velimageLibrary.isEmpty() && !IsRegisteredFrom(options.velimageLibrary)) {
-    const platform::HRESULT hr = platform::RegisterServer(options.velimageLibrary);
-    if (platform::SUCCEEDED(hr))
-      r.done << QStringLiteral("picture control registered from %1").arg(options.velimageLibrary);
-    else
-      r.errors << QStringLiteral("could not register the picture control %1 (0x%2)")
-                      .arg(options.velimageLibrary)
-                      .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
-  }
+  if (!options.velimageLibrary.isEmpty())
+    RegisterPictureControl(r, QFileInfo(options.velimageLibrary).absoluteFilePath());
 
   EnsureAutoRunMask(r);
 

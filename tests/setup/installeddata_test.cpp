@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <cstring>
 
 #include "catalogue/vlplaydoc.h"
+#include "platform/classregistry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "res/vlplay_module.h"
 #include "support/test_env.h"
 #include "tessel41/dib.h"
@@ -81,7 +86,179 @@ TEST(InstalledData, MissingPictureControlLibraryIsAnError) {
   const vlplay::InstallReport r = vlplay::InstallDefaultData(o);
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(r.errors.size(), 1);
-  EXPECT_TRUE(r.errors[0].contains("picture control"));
+  EXPECT_EQ(r.errors[0], "the picture control module " + o.velimageLibrary + " does not exist");
+  CLSID clsid{};
+  EXPECT_EQ(CLSIDFromProgID("VELIMAGE.VelImageCtrl.1", &clsid), REGDB_E_CLASSNOTREG);
+}
+
+TEST(InstalledData, RegistersThePictureControlAgainOnEveryRunAndReadsItBack) {
+  vlplay::InstallOptions o;
+  o.velimageLibrary = QStringLiteral(VL_VELIMAGE_PATH);
+  const QString lib = QFileInfo(o.velimageLibrary).canonicalFilePath();
+  const QString registered = "picture control registered from " + lib;
+  vlplay::InstallReport r = vlplay::InstallDefaultData(o);
+  ASSERT_TRUE(r.ok) << r.errors.join("\n").toStdString();
+  EXPECT_TRUE(r.done.contains(registered)) << r.done.join("\n").toStdString();
+
+  const QString classes = QStringLiteral("Software\\Classes\\");
+  const QString control = classes + "CLSID\\{116D62C4-49E5-4069-BFDD-E8E634727F90}";
+  // What a run cut short, or a registration from an older build, leaves behind while
+  // the control's InprocServer32 still names the library.
+  struct Case {
+    const char* what;
+    QString key;
+    QString value;  // empty: the whole key goes
+  } cases[] = {
+      {"property page class missing", classes + "CLSID\\{76064FC7-70F7-4ABF-8F4F-3CD002C4DE97}", {}},
+      {"ProgID missing", classes + "VELIMAGE.VelImageCtrl.1", {}},
+      {"type library missing", classes + "TypeLib", {}},
+      {"no digest recorded", control + "\\InprocServer32", "SHA256"},
+      {"miscellaneous status missing", control + "\\MiscStatus", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, c.key, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    if (c.value.isEmpty()) {
+      RegCloseKey(key);
+      ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, c.key), ERROR_SUCCESS);
+    } else {
+      ASSERT_EQ(RegDeleteValue(key, c.value), ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    CLSID clsid{};
+    ASSERT_TRUE(GUIDFromString("{116D62C4-49E5-4069-BFDD-E8E634727F90}", &clsid));
+    EXPECT_EQ(InprocServerPath(clsid), lib);
+
+    r = vlplay::InstallDefaultData(o);
+    ASSERT_TRUE(r.ok) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.done, QStringList{registered});
+    for (const char* progId : {"VELIMAGE.VelImageCtrl.1", "VELIMAGE.VelImagePropPage.1"}) {
+      CLSID clsid{};
+      ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << progId;
+      EXPECT_EQ(VerifyInprocServer(clsid), S_OK) << progId;
+    }
+    EXPECT_TRUE(RegOpenKeyEx(HKEY_CURRENT_USER, control + "\\MiscStatus\\1", 0, KEY_READ, &key) == ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    // Complete again: the next run registers once more and has nothing to report.
+    r = vlplay::InstallDefaultData(o);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.done.isEmpty()) << r.done.join("\n").toStdString();
+  }
+}
+
+TEST(InstalledData, ARegistryThatCannotBeWrittenIsReportedWithTheReason) {
+  // A registry file that cannot be read is never written over.
+  QDir().mkpath(RegistryFilePath());
+  vlplay::InstallOptions o;
+  o.velimageLibrary = QStringLiteral(VL_VELIMAGE_PATH);
+  const vlplay::InstallReport r = vlplay::InstallDefaultData(o);
+  EXPECT_FALSE(r.ok);
+  const QStringList control = r.errors.filter("picture control");
+  ASSERT_EQ(control.size(), 1) << r.errors.join("\n").toStdString();
+  EXPECT_TRUE(control[0].contains("0x80040200")) << control[0].toStdString();
+  EXPECT_TRUE(control[0].contains("registry entry")) << control[0].toStdString();
+}
+
+TEST(InstalledData, FindsThePictureControlModuleBesideTheLibrariesOfItsTree) {
+  const QString name = QFileInfo(QStringLiteral(VL_VELIMAGE_PATH)).fileName();
+  const QString root = vltest::MakeTempDir(QStringLiteral("tree"));
+  const QString bin = root + "/bin";
+  QDir().mkpath(bin);
+  // bin/../lib/playmoor and bin/../lib with the default layout.
+  const QString installed = QDir::cleanPath(bin + "/" VL_INSTALLED_MODULE_DIR "/" + name);
+  const QString built = QDir::cleanPath(bin + "/" VL_BUILD_MODULE_DIR "/" + name);
+  ASSERT_NE(installed, built);
+  QStringList tried;
+  EXPECT_TRUE(vlplay::FindPictureControlModule(bin, &tried).isEmpty());
+  EXPECT_EQ(tried, (QStringList{installed, built}));
+
+  // The build tree keeps it beside the libraries, an installed tree in their playmoor folder.
+  ASSERT_TRUE(vltest::WriteFile(built, "build"));
+  EXPECT_EQ(vlplay::FindPictureControlModule(bin), built);
+  ASSERT_TRUE(vltest::WriteFile(installed, "installed"));
+  EXPECT_EQ(vlplay::FindPictureControlModule(bin), installed);
+}
+
+TEST(InstalledData, ACatalogueThatIsNoCatalogueIsKeptAsideAndLaidOutAgain) {
+  const QString host = DosToHostPath(vlplay::kCatalogue);
+  QByteArray onlyExecute;  // a database with [Execute] alone, as an update file has it
+  {
+    const QString path = vltest::MakeTempDir() + "/update.mdb";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE [Execute] ([Unique] INTEGER PRIMARY KEY, [Title] TEXT)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    onlyExecute = vltest::ReadFile(path);
+  }
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QByteArray journal;  // a companion journal left beside it, or empty
+    const char* reason;
+  } cases[] = {
+      {"empty file", QByteArray(), QByteArray(), "the file is empty"},
+      {"not a database", QByteArray(8192, 'x'), QByteArray(), "not a database"},
+      {"without its other tables", onlyExecute, QByteArray(), "no table [Contents]"},
+      {"empty file with a journal", QByteArray(), QByteArray(512, '\x7f'), "the file is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vltest::WriteFile(host, c.bytes));
+    if (!c.journal.isEmpty()) {
+      ASSERT_TRUE(vltest::WriteFile(host + "-journal", c.journal));
+    }
+    const QStringList asideBefore = QDir(QFileInfo(host).absolutePath()).entryList({"vlplay.mdb.damaged-*"});
+
+    const vlplay::InstallReport r = vlplay::InstallDefaultData({});
+    ASSERT_TRUE(r.ok) << r.errors.join("\n").toStdString();
+    const QStringList damaged = r.done.filter("was damaged");
+    ASSERT_EQ(damaged.size(), 1) << r.done.join("\n").toStdString();
+    EXPECT_TRUE(damaged[0].contains(c.reason)) << damaged[0].toStdString();
+    EXPECT_TRUE(r.done.contains(vlplay::kCatalogue));
+
+    // The bad file is kept, with its journal beside it under the matching name.
+    QStringList aside = QDir(QFileInfo(host).absolutePath()).entryList({"vlplay.mdb.damaged-*"});
+    for (const QString& old : asideBefore) aside.removeAll(old);
+    const QString keptName = c.journal.isEmpty() ? aside.value(0) : aside.filter(QRegularExpression("\\d$")).value(0);
+    ASSERT_EQ(aside.size(), c.journal.isEmpty() ? 1 : 2) << aside.join(" ").toStdString();
+    const QString kept = QFileInfo(host).absolutePath() + "/" + keptName;
+    EXPECT_TRUE(damaged[0].contains(kept)) << damaged[0].toStdString();
+    EXPECT_EQ(vltest::ReadFile(kept), c.bytes);
+    if (!c.journal.isEmpty()) {
+      EXPECT_EQ(vltest::ReadFile(kept + "-journal"), c.journal);
+    }
+    EXPECT_FALSE(QFileInfo::exists(host + "-journal"));
+
+    CVlplayDoc doc;
+    ASSERT_TRUE(doc.m_bDatabaseOpen);
+    ASSERT_TRUE(doc.SelectCategory(0));
+    EXPECT_GT(doc.GetProgramCount(), 0);
+    EXPECT_TRUE(vlplay::InstallDefaultData({}).done.isEmpty());
+  }
+}
+
+TEST(InstalledData, ACatalogueInUseIsLeftAsItIs) {
+  ASSERT_TRUE(vlplay::InstallDefaultData({}).ok);
+  const QString host = DosToHostPath(vlplay::kCatalogue);
+  const QByteArray before = vltest::ReadFile(host);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(host.toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  const vlplay::InstallReport r = vlplay::InstallDefaultData({});
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.errors.size(), 1);
+  EXPECT_TRUE(r.errors[0].startsWith("could not check the catalogue C:\\Velmora\\Data\\vlplay.mdb"))
+      << r.errors[0].toStdString();
+  EXPECT_TRUE(r.errors[0].endsWith("it was left as it is")) << r.errors[0].toStdString();
+  EXPECT_EQ(vltest::ReadFile(host), before);
+  EXPECT_TRUE(QDir(QFileInfo(host).absolutePath()).entryList({"vlplay.mdb.damaged-*"}).isEmpty());
 }
 
 TEST(InstalledData, BuildsTheCatalogueTheDocumentOpens) {

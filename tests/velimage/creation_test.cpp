@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -67,6 +68,55 @@ TEST(CreationByClassId, FailsCleanlyWhenTheControlCannotBeMade) {
     EXPECT_FALSE(image.SetImage(QStringLiteral("/nothing.bmp")));
     EXPECT_TRUE(parent.findChildren<QWidget*>().isEmpty());
     ASSERT_EQ(UnregisterServer(vitest::ModulePath()), S_OK);
+  }
+}
+
+TEST(CreationByClassId, RefusesAModuleDamagedSinceItWasRegistered) {
+  // Loading a damaged module can fault inside the dynamic loader; creation must
+  // refuse it before that, by its recorded size and digest.
+  const QByteArray good = vltest::ReadFile(vitest::ModulePath());
+  ASSERT_GT(good.size(), 65536);
+  QByteArray flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0xff);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    HRESULT expected;
+    const char* text;
+  } cases[] = {
+      {"intact copy", good, S_OK, ""},
+      {"cut short", good.left(good.size() * 9 / 10), CO_E_ERRORINDLL, "bytes long but was registered at"},
+      {"one byte changed", flipped, CO_E_ERRORINDLL, "does not match the digest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString copy = vltest::MakeTempDir(QStringLiteral("module")) + QStringLiteral("/libvelimage.so");
+    ASSERT_TRUE(vltest::WriteFile(copy, good));
+    ASSERT_EQ(RegisterServer(copy), S_OK);
+    CoFreeUnusedLibraries();
+    ASSERT_FALSE(IsServerLoaded(copy));
+    // A new file in its place, as a damaged download or a half-finished copy would be.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(vltest::WriteFile(copy, c.bytes));
+
+    QWidget parent;
+    IControl* control = reinterpret_cast<IControl*>(1);
+    EXPECT_EQ(CoCreateInstance(CVelImage::clsid, &parent, &control), c.expected);
+    const QString text = GetLastClassErrorText();
+    if (FAILED(c.expected)) {
+      EXPECT_EQ(control, nullptr);
+      EXPECT_FALSE(IsServerLoaded(copy));
+      EXPECT_TRUE(text.contains(QFileInfo(copy).canonicalFilePath())) << text.toStdString();
+      EXPECT_TRUE(text.contains(QLatin1String(c.text))) << text.toStdString();
+      CVelImage image;
+      EXPECT_FALSE(image.Create(QString(), 0x50000000, QRect(0, 0, 200, 150), &parent, 1030));
+      EXPECT_TRUE(parent.findChildren<QWidget*>().isEmpty());
+    } else {
+      ASSERT_NE(control, nullptr);
+      EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+      delete control->Window();
+      CoFreeUnusedLibraries();
+    }
   }
 }
 

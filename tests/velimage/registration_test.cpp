@@ -2,6 +2,7 @@
 // removal, and the failure codes.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -74,9 +75,14 @@ TEST(VelImageRegistration, WritesExactlyTheClassEntriesAndUnregistrationRemovesT
   const QString ppg = QStringLiteral("CLSID\\{76064FC7-70F7-4ABF-8F4F-3CD002C4DE97}");
   const QString tlb = QStringLiteral("TypeLib\\{C5756CB8-D40E-4965-95E0-052224C30B26}\\1.0");
   const QString libid = QStringLiteral("{C5756CB8-D40E-4965-95E0-052224C30B26}");
+  // Both classes record the library's length and digest beside its path.
+  const QByteArray bytes = vltest::ReadFile(lib);
+  const QString size = QString::number(bytes.size());
+  const QString digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
   QStringList expected = foreign;
   expected << ctl + "|=VelImage Control" << ctl + "\\InprocServer32|=" + lib
            << ctl + "\\InprocServer32|ThreadingModel=Apartment"
+           << ctl + "\\InprocServer32|Size=" + size << ctl + "\\InprocServer32|SHA256=" + digest
            << ctl + "\\ProgID|=VELIMAGE.VelImageCtrl.1" << ctl + "\\Insertable\\"
            << ctl + "\\MiscStatus|=0" << ctl + "\\MiscStatus\\1|=131473"
            << ctl + "\\ToolboxBitmap32|=" + lib + ", 1" << ctl + "\\TypeLib|=" + libid
@@ -86,6 +92,7 @@ TEST(VelImageRegistration, WritesExactlyTheClassEntriesAndUnregistrationRemovesT
            << "VELIMAGE.VelImageCtrl.1\\Insertable\\"
            << ppg + "|=VelImage Property Page" << ppg + "\\InprocServer32|=" + lib
            << ppg + "\\InprocServer32|ThreadingModel=Apartment"
+           << ppg + "\\InprocServer32|Size=" + size << ppg + "\\InprocServer32|SHA256=" + digest
            << ppg + "\\ProgID|=VELIMAGE.VelImagePropPage.1"
            << "VELIMAGE.VelImagePropPage.1|=VelImage Property Page"
            << "VELIMAGE.VelImagePropPage.1\\CLSID|={76064FC7-70F7-4ABF-8F4F-3CD002C4DE97}"

@@ -116,8 +116,11 @@ void SetControlOfWindow(QWidget* window, IControl* control);
 
 // ---- registration -------------------------------------------------------------------
 // A creatable class: CLSID\{clsid} (default = type name) with InprocServer32 (default =
-// library path, ThreadingModel "Apartment" when apartment is set) and ProgID; the ProgID
-// key (default = type name) points back with its own CLSID key.
+// library path, ThreadingModel "Apartment" when apartment is set, "Size" = the library
+// file's length in bytes in decimal, "SHA256" = its SHA-256 digest in lower-case hex)
+// and ProgID; the ProgID key (default = type name) points back with its own CLSID key.
+// Size and digest let creation refuse a library damaged or replaced since it was
+// registered: loading such a file can fault inside the dynamic loader.
 struct ClassRegistration {
   CLSID clsid{};
   QString progId;
@@ -171,8 +174,10 @@ QString InprocServerPath(const CLSID& clsid);
 
 // ---- creation ------------------------------------------------------------------------------
 // REGDB_E_CLASSNOTREG when the class is not registered, CO_E_DLLNOTFOUND when its
-// library file is missing, CO_E_ERRORINDLL when it cannot be loaded or lacks
-// DllGetClassObject, else what the library answers.
+// library file is missing (or named by a relative path), CO_E_ERRORINDLL when the file
+// no longer has the size and digest recorded at registration (or none are recorded),
+// when it cannot be loaded or lacks DllGetClassObject, else what the library answers.
+// GetLastClassErrorText() says what failed.
 HRESULT CoGetClassObject(const CLSID& clsid, IClassFactory** factory);
 HRESULT CoCreateInstance(const CLSID& clsid, QWidget* parent, IControl** control);
 // Unloads every loaded library whose DllCanUnloadNow returns S_OK.
@@ -180,12 +185,26 @@ void CoFreeUnusedLibraries();
 // True while the library at that path is loaded by the class registry.
 bool IsServerLoaded(const QString& libraryPath);
 
+// The checks creation makes before it loads a class's library: registered, an absolute
+// path, the file there, and the size and digest recorded at registration matching it.
+// S_OK or the codes of CoGetClassObject; GetLastClassErrorText() says what failed.
+HRESULT VerifyInprocServer(const CLSID& clsid);
+
 // ---- self-registration ---------------------------------------------------------------
 // Loads the library at path and calls its DllRegisterServer / DllUnregisterServer.
 // CO_E_DLLNOTFOUND / CO_E_ERRORINDLL when it cannot be loaded or lacks the entry point,
 // else the entry point's result (S_OK, SELFREG_E_TYPELIB, SELFREG_E_CLASS).
+// After a successful DllRegisterServer every key and value it wrote through this
+// class registry is read back from the store; one that does not read back as written
+// turns the result into SELFREG_E_TYPELIB (type library and interface entries) or
+// SELFREG_E_CLASS (the rest).
 HRESULT RegisterServer(const QString& libraryPath);
 HRESULT UnregisterServer(const QString& libraryPath);
+
+// What the last failing call of the creation, verification and self-registration
+// functions above found on this thread, in plain words naming the library file or
+// registry entry at fault; empty when the last such call succeeded.
+QString GetLastClassErrorText();
 
 // The absolute path of the loaded library that holds address (for a library to name
 // itself in InprocServer32), or empty.

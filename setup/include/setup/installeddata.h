@@ -1,17 +1,25 @@
 #pragma once
 // What the first-run installer lays out: drive C: with its start-up files, the
 // MS-DOS mode templates and the settings that point at them, the catalogue, and the
-// picture control's registration. Every step leaves what is already there alone,
-// so running it again changes nothing.
+// picture control's registration. Every step leaves what is already there and sound
+// alone, so running it again changes nothing: a catalogue that is not one is moved
+// aside and laid out again, and the picture control is registered again on every run
+// and its registration read back.
 #include <QString>
 #include <QStringList>
 
 namespace vlplay {
 
 struct InstallOptions {
-  // Host path of libvelimage; empty = skip the registration.
+  // Host path of libvelimage (made absolute); empty = skip the registration.
   QString velimageLibrary;
 };
+
+// The picture control module for a program in programDir: where an installed tree
+// keeps it (beside the libraries, in their playmoor folder), else where the build
+// tree puts it (beside the libraries). The first that exists, or empty; *tried gets
+// every path looked at.
+QString FindPictureControlModule(const QString& programDir, QStringList* tried = nullptr);
 
 struct InstallReport {
   bool ok = true;
