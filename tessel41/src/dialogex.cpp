@@ -108,26 +108,8 @@ BOOL CDialogEx::BuildFromTemplate(UINT nIDTemplate) {
   if (tpl->style & WS_CHILD) setWindowFlags(Qt::Widget);
   tessel41::BuildDialog(*tpl, this, module);
   m_bBuilt = true;
-  ConnectButtons();
+  ConnectCommandButtons();
   return TRUE;
-}
-
-void CDialogEx::ConnectButtons() {
-  std::vector<QWidget*> all;
-  CollectChildren(this, &all);
-  for (QWidget* w : all) {
-    auto* button = qobject_cast<QAbstractButton*>(w);
-    if (!button || !w->property(tessel41::kCtrlIdProperty).isValid()) continue;
-    const int id = tessel41::GetDlgCtrlID(w);
-    connect(button, &QAbstractButton::clicked, this, [this, id] {
-      if (id == IDOK)
-        OnOK();
-      else if (id == IDCANCEL)
-        OnCancel();
-      else
-        OnCommand(id);
-    });
-  }
 }
 
 BOOL CDialogEx::Create(UINT nIDTemplate, QWidget* pParent) {
@@ -211,18 +193,16 @@ void CDialogEx::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
     return;
   }
-  if (HandleDialogKey(e)) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!HandleDialogKey(e)) QDialog::keyPressEvent(e);
 }
 
-void CDialogEx::OnKeyCommand(int nID) {
+void CDialogEx::OnDialogCommand(int nID) {
   if (nID == IDOK)
     OnOK();
   else if (nID == IDCANCEL)
     OnCancel();
+  else
+    OnCommand(nID);
 }
 
 // ---- controls ---------------------------------------------------------------------------

@@ -73,14 +73,7 @@ BOOL CPropertyPageEx::CreatePage(CPropertySheetEx* sheet) {
   if (const tessel41::DialogTemplate* tpl = tessel41::FindDialogTemplate(module, m_nIDTemplate))
     tessel41::BuildDialog(*tpl, this, module);
   m_bCreated = TRUE;
-  std::vector<QWidget*> all;
-  CollectChildren(this, &all);
-  for (QWidget* w : all) {
-    auto* button = qobject_cast<QAbstractButton*>(w);
-    if (!button || !w->property(tessel41::kCtrlIdProperty).isValid()) continue;
-    const int id = tessel41::GetDlgCtrlID(w);
-    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
-  }
+  ConnectCommandButtons();
   OnInitDialog();
   return TRUE;
 }
@@ -244,22 +237,9 @@ BOOL CPropertySheetEx::BuildSheet() {
     if (!b.want) continue;
     const tessel41::DialogItemTemplate item{
         b.id, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, b.text, 0, 0, 50, 14};
-    auto* w = qobject_cast<QAbstractButton*>(
-        tessel41::CreateDialogItem(item, this, m_baseUnits, tessel41::CurrentResourceModule()));
-    if (!w) continue;
-    const int id = b.id;
-    connect(w, &QAbstractButton::clicked, this, [this, id] {
-      if (id == IDOK)
-        OnOKButton();
-      else if (id == IDCANCEL)
-        OnCancelButton();
-      else if (id == IDHELP)
-        OnHelp();
-      else if (CPropertyPageEx* page = GetActivePage(); page && page->OnKillActive())
-        for (const QPointer<CPropertyPageEx>& p : m_pages)
-          if (p && p->IsCreated()) p->OnOK();
-    });
+    tessel41::CreateDialogItem(item, this, m_baseUnits, tessel41::CurrentResourceModule());
   }
+  ConnectCommandButtons();
   connect(m_pTabBar, &QTabBar::currentChanged, this, [this](int i) { SetActivePage(i); });
   m_bBuilt = true;
   const int start = m_nStartPage < m_pages.size() ? int(m_nStartPage) : 0;
@@ -411,15 +391,21 @@ void CPropertySheetEx::keyPressEvent(QKeyEvent* e) {
       return;
     }
   }
-  if (HandleDialogKey(e)) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!HandleDialogKey(e)) QDialog::keyPressEvent(e);
 }
 
-void CPropertySheetEx::OnKeyCommand(int nID) {
-  if (nID == IDCANCEL) OnCancelButton();
+void CPropertySheetEx::OnDialogCommand(int nID) {
+  if (nID == IDOK) {
+    OnOKButton();
+  } else if (nID == IDCANCEL) {
+    OnCancelButton();
+  } else if (nID == IDHELP) {
+    OnHelp();
+  } else if (nID == ID_APPLY_NOW) {
+    if (CPropertyPageEx* page = GetActivePage(); page && page->OnKillActive())
+      for (const QPointer<CPropertyPageEx>& p : m_pages)
+        if (p && p->IsCreated()) p->OnOK();
+  }
 }
 
 void CPropertySheetEx::paintEvent(QPaintEvent*) { PaintBackground(this); }

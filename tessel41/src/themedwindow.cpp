@@ -239,7 +239,8 @@ BOOL CThemedWindow::IsCancelBlocked() const {
 BOOL CThemedWindow::HandleDialogKey(QKeyEvent* e) {
   if (!m_hThemed || (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) return FALSE;
   if (e->key() == Qt::Key_Escape) {
-    if (!IsCancelBlocked()) OnKeyCommand(IDCANCEL);
+    if (!IsCancelBlocked()) OnDialogCommand(IDCANCEL);
+    e->accept();
     return TRUE;
   }
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return FALSE;
@@ -255,12 +256,23 @@ BOOL CThemedWindow::HandleDialogKey(QKeyEvent* e) {
     if (target->isEnabled()) target->click();
   } else {
     const QWidget* ok = tessel41::GetDlgItem(m_hThemed, IDOK);
-    if (!ok || ok->isEnabled()) OnKeyCommand(IDOK);
+    if (!ok || ok->isEnabled()) OnDialogCommand(IDOK);
   }
+  e->accept();
   return TRUE;
 }
 
-void CThemedWindow::OnKeyCommand(int) {}
+void CThemedWindow::OnDialogCommand(int) {}
+
+void CThemedWindow::ConnectCommandButtons() {
+  for (QWidget* w : OwnControls()) {
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || !w->property(tessel41::kCtrlIdProperty).isValid()) continue;
+    const int id = tessel41::GetDlgCtrlID(w);
+    QObject::connect(button, &QAbstractButton::clicked, m_hThemed,
+                     [this, id] { OnDialogCommand(id); });
+  }
+}
 
 // ---- painting and controls ------------------------------------------------------------
 

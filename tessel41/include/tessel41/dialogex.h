@@ -79,8 +79,8 @@ class CDialogEx : public QDialog, public CThemedWindow {
   virtual void OnCancel();
   // A push button with an id other than IDOK and IDCANCEL was clicked.
   virtual BOOL OnCommand(int nID);
-  // Return with no button to press is OK, Escape is Cancel.
-  void OnKeyCommand(int nID) override;
+  // IDOK is OnOK, IDCANCEL OnCancel, any other id OnCommand.
+  void OnDialogCommand(int nID) override;
 
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
@@ -97,7 +97,6 @@ class CDialogEx : public QDialog, public CThemedWindow {
 
  private:
   BOOL BuildFromTemplate(UINT nIDTemplate);
-  void ConnectButtons();
   void OnAttachedDestroyed();
 
   UINT m_nIDTemplate = 0;

@@ -63,6 +63,8 @@ class CPropertyPageEx : public QWidget, public CThemedWindow {
  protected:
   virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
   virtual BOOL OnCommand(int nID);
+  // A click on one of the page's buttons: OnCommand.
+  void OnDialogCommand(int nID) override { OnCommand(nID); }
 
   // With m_buttons, m_sliders and m_pBackGndDIB (stored; the page paints no
   // background of its own) of the themed window.
@@ -132,8 +134,8 @@ class CPropertySheetEx : public QDialog, public CThemedWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void done(int r) override;
   void reject() override;
-  // Escape is Cancel.
-  void OnKeyCommand(int nID) override;
+  // OK, Cancel, Help and Apply.
+  void OnDialogCommand(int nID) override;
 
   // With m_bIREnabled, m_pBackGndDIB, m_buttons and m_sliders of the themed window.
   CTabCtrlEx m_tabCtrl;

@@ -103,10 +103,15 @@ class CThemedWindow {
   // Return and Escape as the platform's dialogs take them: Return presses the focused
   // push button, else the visible default one, else sends IDOK; Escape sends IDCANCEL.
   // A disabled button with the command's id blocks the command. Keys with modifiers
-  // other than Shift and keypad are not taken. TRUE when the key was taken.
+  // other than Shift and keypad are not taken. TRUE (and the event accepted) when the
+  // key was taken.
   BOOL HandleDialogKey(QKeyEvent* event);
-  // A command a key sends where there is no button to press (IDOK, IDCANCEL).
-  virtual void OnKeyCommand(int nID);
+  // A command of the window: a click on one of its buttons (by control id), or a key
+  // with no button to press (IDOK, IDCANCEL). Nothing by default.
+  virtual void OnDialogCommand(int nID);
+  // Connects every button of the window's own controls that has a control id to
+  // OnDialogCommand.
+  void ConnectCommandButtons();
   // Whether the window's Escape is blocked: its Cancel button is there but disabled.
   BOOL IsCancelBlocked() const;
 
