@@ -163,7 +163,10 @@ void CDialogEx::EndDialog(int nResult) { QDialog::done(nResult); }
 
 void CDialogEx::done(int r) { EndDialog(r); }
 void CDialogEx::accept() { OnOK(); }
-void CDialogEx::reject() { OnCancel(); }
+// Closing from the title bar is Cancel too, and a disabled Cancel button blocks it.
+void CDialogEx::reject() {
+  if (!IsCancelBlocked()) OnCancel();
+}
 
 void CDialogEx::DestroyWindow() {
   if (m_hAttached) {
@@ -352,12 +355,13 @@ bool CDialogEx::eventFilter(QObject* watched, QEvent* e) {
       PaintBackground(m_hAttached);
     } else if (e->type() == QEvent::Show) {
       if (!m_bPrepared) Prepare();
-    } else if (e->type() == QEvent::KeyPress) {
-      // The window handles its own keys, but Escape must not get past a disabled
-      // Cancel button.
-      auto* key = static_cast<QKeyEvent*>(e);
-      if (key->key() == Qt::Key_Escape && IsCancelBlocked()) {
-        key->accept();
+    } else if (e->type() == QEvent::KeyPress || e->type() == QEvent::Close) {
+      // The window handles its own keys and closing, but neither Escape nor the title
+      // bar may get past a disabled Cancel button.
+      const bool escape = e->type() == QEvent::Close ||
+                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+      if (escape && IsCancelBlocked()) {
+        e->ignore();
         return true;
       }
     } else {

@@ -360,7 +360,9 @@ BOOL CPropertySheetEx::Create(QWidget* pParent) {
 
 void CPropertySheetEx::EndDialog(int nResult) { QDialog::done(nResult); }
 void CPropertySheetEx::done(int r) { EndDialog(r); }
-void CPropertySheetEx::reject() { OnCancelButton(); }
+void CPropertySheetEx::reject() {
+  if (!IsCancelBlocked()) OnCancelButton();
+}
 
 void CPropertySheetEx::OnOKButton() {
   CPropertyPageEx* page = GetActivePage();

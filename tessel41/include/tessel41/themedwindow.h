@@ -112,7 +112,8 @@ class CThemedWindow {
   // Connects every button of the window's own controls that has a control id to
   // OnDialogCommand.
   void ConnectCommandButtons();
-  // Whether the window's Escape is blocked: its Cancel button is there but disabled.
+  // Whether Escape and closing from the title bar are blocked: the window's Cancel
+  // button is there but disabled.
   BOOL IsCancelBlocked() const;
 
   // Paints the window's background through OnEraseBkgnd.
