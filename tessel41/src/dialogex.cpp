@@ -1,18 +1,15 @@
 #include "tessel41/dialogex.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,9 +18,7 @@
 
 #include "tessel41/buttonex.h"
 #include "tessel41/dib.h"
-#include "tessel41/dibpal.h"
 #include "tessel41/iconex.h"
-#include "tessel41/theme.h"
 
 namespace {
 

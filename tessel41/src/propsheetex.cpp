@@ -1,20 +1,15 @@
 #include "tessel41/propsheetex.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
-#include <functional>
 
 #include "tessel41/buttonex.h"
-#include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
-#include "tessel41/dibpal.h"
 #include "tessel41/theme.h"
 
 namespace {
