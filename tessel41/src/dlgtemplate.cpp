@@ -25,6 +25,7 @@
 #include <map>
 #include <utility>
 
+#include "tessel41/buttonex.h"
 #include "tessel41/dib.h"
 
 namespace tessel41 {
@@ -262,6 +263,101 @@ QWidget* MakeClassIdControl(const QString& clsid, QWidget* parent, int id) {
   return w ? w : new QWidget(parent);
 }
 
+bool IsPushButton(const QWidget* w) {
+  const DWORD low = GetWindowStyle(w) & 0xFF;
+  return GetWindowClass(w).compare(QLatin1String("Button"), Qt::CaseInsensitive) == 0 &&
+         (low == BS_PUSHBUTTON || low == BS_DEFPUSHBUTTON) && qobject_cast<const QPushButton*>(w);
+}
+
+bool RowsOverlap(const QRect& a, const QRect& b) { return a.top() <= b.bottom() && b.top() <= a.bottom(); }
+
+// Widens the push buttons among made whose captions do not fit beside the remote's
+// disc. Rows of buttons (overlapping vertically) grow into the free room on either
+// side, the larger first, keeping a gap of four dialog units to their neighbours; what
+// does not fit there pushes the controls to the row's right along and widens the
+// dialog by as much. Buttons of one column (same left edge and width) keep one width.
+void FitButtonCaptions(QWidget* dialog, const std::vector<QWidget*>& made, const QSize& base) {
+  struct Fit {
+    QWidget* w;
+    QRect r;
+    int need;
+  };
+  std::vector<Fit> fits;
+  for (QWidget* w : made) {
+    auto* button = qobject_cast<QPushButton*>(w);
+    if (!IsPushButton(w) || button->text().isEmpty()) continue;
+    fits.push_back({w, w->geometry(), std::max(w->width(), ButtonWidthFor(button->text(), true))});
+  }
+  for (Fit& a : fits)
+    for (const Fit& b : fits)
+      if (a.r.left() == b.r.left() && a.r.width() == b.r.width()) a.need = std::max(a.need, b.need);
+
+  std::sort(fits.begin(), fits.end(), [](const Fit& a, const Fit& b) { return a.r.top() < b.r.top(); });
+  const int gap = MulDiv(4, base.width(), 4);
+  // Rooms are measured in the dialog as laid out, so that the rows of a column fit alike.
+  const int laidOut = dialog->width();
+  int width = laidOut;
+  for (std::size_t first = 0; first < fits.size();) {
+    // One row: the buttons that reach into the band of the ones before them.
+    QRect band = fits[first].r;
+    std::size_t end = first + 1;
+    while (end < fits.size() && RowsOverlap(band, fits[end].r)) band |= fits[end++].r;
+    std::vector<Fit*> row;
+    int grow = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      row.push_back(&fits[i]);
+      grow += fits[i].need - fits[i].r.width();
+    }
+    first = end;
+    if (grow <= 0) continue;
+    std::sort(row.begin(), row.end(), [](const Fit* a, const Fit* b) { return a->r.left() < b->r.left(); });
+    const auto inRow = [&row](const QWidget* w) {
+      return std::any_of(row.begin(), row.end(), [w](const Fit* f) { return f->w == w; });
+    };
+
+    // The free room on either side, up to the nearest control in the band or the edge.
+    int leftEdge = 0, rightEdge = laidOut;
+    for (QWidget* w : made) {
+      const QRect g = w->geometry();
+      if (inRow(w) || !RowsOverlap(g, band)) continue;
+      if (g.right() < band.left()) leftEdge = std::max(leftEdge, g.right() + 1);
+      if (g.left() > band.right()) rightEdge = std::min(rightEdge, g.left());
+    }
+    const int leftRoom = std::max(0, band.left() - leftEdge - gap);
+    const int rightRoom = std::max(0, rightEdge - (band.right() + 1) - gap);
+    int toLeft, toRight;
+    if (leftRoom >= rightRoom) {
+      toLeft = std::min(grow, leftRoom);
+      toRight = std::min(grow - toLeft, rightRoom);
+    } else {
+      toRight = std::min(grow, rightRoom);
+      toLeft = std::min(grow - toRight, leftRoom);
+    }
+    const int pushed = grow - toLeft - toRight;
+
+    // The row again, from its new left edge, with its own gaps between the buttons.
+    int x = band.left() - toLeft;
+    int prevRight = band.left();
+    for (Fit* f : row) {
+      x += f->r.left() - prevRight;
+      prevRight = f->r.right() + 1;
+      f->w->setGeometry(x, f->r.top(), f->need, f->r.height());
+      x += f->need;
+    }
+    if (pushed <= 0) continue;
+    int oldRight = band.right() + 1, newRight = x;
+    for (QWidget* w : made) {
+      const QRect g = w->geometry();
+      if (inRow(w) || !RowsOverlap(g, band) || g.left() <= band.right()) continue;
+      oldRight = std::max(oldRight, g.right() + 1);
+      w->move(g.left() + pushed, g.top());
+      newRight = std::max(newRight, g.right() + 1 + pushed);
+    }
+    width = std::max(width, newRight + std::max(0, laidOut - oldRight));
+  }
+  if (width > dialog->width()) dialog->resize(width, dialog->height());
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(HINSTANCE module, std::initializer_list<const DialogTemplate*> tpls) {
@@ -419,6 +515,7 @@ BOOL BuildDialog(const DialogTemplate& tpl, QWidget* dialog, HINSTANCE module) {
     }
     made.push_back(w);
   }
+  FitButtonCaptions(dialog, made, base);
 
   // A static text's mnemonic moves the focus to the next control that takes it.
   for (std::size_t i = 0; i < made.size(); ++i) {
@@ -438,6 +535,44 @@ BOOL BuildDialog(const DialogTemplate& tpl, QWidget* dialog, HINSTANCE module) {
     }
   }
   return TRUE;
+}
+
+QStringList CheckButtonCaptions(const DialogTemplate& tpl, HINSTANCE module) {
+  QWidget dialog;
+  BuildDialog(tpl, &dialog, module);
+  return CheckButtonCaptions(tpl, &dialog);
+}
+
+QStringList CheckButtonCaptions(const DialogTemplate& tpl, const QWidget* dialog) {
+  QStringList faults;
+  if (!dialog) return faults;
+  const QSize base = DialogBaseUnitsOf(dialog);
+  // Each control with its template rectangle: controls are made in template order.
+  const auto children = dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  std::vector<std::pair<QWidget*, QRect>> controls;
+  for (std::size_t i = 0; i < tpl.items.size() && i < std::size_t(children.size()); ++i) {
+    const DialogItemTemplate& item = tpl.items[i];
+    controls.emplace_back(children[qsizetype(i)],
+                          MapDialogRect(QRect(item.x, item.y, item.cx, item.cy), base));
+  }
+  const QString where = QStringLiteral("dialog %1, button %2 \"%3\": ").arg(tpl.id);
+  for (const auto& [w, was] : controls) {
+    auto* button = qobject_cast<QPushButton*>(w);
+    if (!IsPushButton(w) || button->text().isEmpty()) continue;
+    const QString at = where.arg(GetDlgCtrlID(w)).arg(button->text());
+    const QRect g = w->geometry();
+    const int need = ButtonWidthFor(button->text(), true);
+    if (g.width() < need)
+      faults << at + QStringLiteral("%1 pixels wide, its caption and disc need %2")
+                         .arg(g.width())
+                         .arg(need);
+    if (!dialog->rect().contains(g))
+      faults << at + QStringLiteral("reaches past the dialog's edge");
+    for (const auto& [other, otherWas] : controls)
+      if (other != w && g.intersects(other->geometry()) && !was.intersects(otherWas))
+        faults << at + QStringLiteral("runs into control %1").arg(GetDlgCtrlID(other));
+  }
+  return faults;
 }
 
 }  // namespace tessel41

@@ -14,11 +14,8 @@
 #include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
 #include "tessel41/dlgitem.h"
-#include "tessel41/propsheetex.h"
 
 namespace {
-
-constexpr char kTakenOverProperty[] = "vlTakenOver";
 
 // State of the message box, one set per process.
 struct MessageBoxState {
@@ -55,6 +52,7 @@ class CreationWatch : public QObject {
 
 // The framework's box, with the platform's Escape rule: Cancel when there is one, OK
 // when OK is the only button, otherwise nothing (and no closing from the title bar).
+// A disabled button is not pressed.
 class CQelMessageBox : public QMessageBox {
  public:
   CQelMessageBox(QWidget* parent, QAbstractButton* escape)
@@ -71,7 +69,8 @@ class CQelMessageBox : public QMessageBox {
     QMessageBox::keyPressEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
-    if (m_escape) {
+    // A disabled Cancel button keeps the box open as it keeps Escape from answering.
+    if (m_escape && m_escape->isEnabled()) {
       m_escape->click();
       e->accept();
     } else {
@@ -119,13 +118,11 @@ LONG CBTHookProc(int nCode, QWidget* hWnd, void*) {
   if (nCode != HCBT_CREATEWND || !hWnd) return 0;
   const QString& name = State().appName;
   auto* dialog = qobject_cast<QDialog*>(hWnd);
-  // Our own dialogs already carry the look; a window is taken over once.
-  if (!dialog || dynamic_cast<CDialogEx*>(hWnd) || dynamic_cast<CPropertySheetEx*>(hWnd) ||
-      hWnd->property(kTakenOverProperty).toBool())
-    return 0;
+  // Windows of the library's own already carry the look, and so does a window taken
+  // over before.
+  if (!dialog || CThemedWindow::FromHandle(hWnd)) return 0;
   const QString title = hWnd->windowTitle();
   if (title.isEmpty() || title != name) return 0;
-  hWnd->setProperty(kTakenOverProperty, true);
   auto* dlg = new CDialogEx(0u, nullptr, TRUE);
   dlg->SetAutoDelete();
   dlg->CreateFromHWND(hWnd);

@@ -1,69 +1,20 @@
 #include "tessel41/propsheetex.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
-#include <functional>
 
 #include "tessel41/buttonex.h"
-#include "tessel41/dialogex.h"
 #include "tessel41/dib.h"
-#include "tessel41/dibpal.h"
 #include "tessel41/theme.h"
 
 namespace {
 
 using tessel41::CollectChildren;
-
-// One step of a walk over buttons and trackbars, shared by sheets and pages: plain
-// push buttons become owner-drawn and, unless something is attached already, get a
-// CButtonEx of the given type.
-void ConvertChild(QWidget* hWnd, QWidget* owner, CButtonEx::IRButtonType type,
-                  std::vector<CButtonEx*>* buttons, std::vector<QWidget*>* sliders) {
-  const QString cls = tessel41::GetWindowClass(hWnd).left(128);
-  if (cls == QLatin1String("Button")) {
-    const DWORD style = tessel41::GetWindowStyle(hWnd);
-    const DWORD low = style & 0xFF;
-    if (low != BS_PUSHBUTTON && low != BS_DEFPUSHBUTTON) return;
-    tessel41::SetWindowStyle(hWnd, (style & 0xFFFF0000u) | BS_OWNERDRAW);
-    if (tessel41::GetAttachedObject(hWnd)) return;
-    auto* button = new CButtonEx;
-    if (button->CreateFromDlgItem(UINT(tessel41::GetDlgCtrlID(hWnd)), owner, type))
-      buttons->push_back(button);
-    else
-      delete button;
-  } else if (cls == QLatin1String("msctls_trackbar32")) {
-    if (std::find(sliders->begin(), sliders->end(), hWnd) == sliders->end())
-      sliders->push_back(hWnd);
-  }
-}
-
-
-// Return presses the focused push button, else the default one; Escape is Cancel.
-bool HandleDialogKey(QWidget* dlg, QKeyEvent* e) {
-  if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
-  if (e->key() == Qt::Key_Escape) {
-    auto* cancel = qobject_cast<QAbstractButton*>(tessel41::GetDlgItem(dlg, IDCANCEL));
-    if (cancel && cancel->isEnabled()) cancel->click();
-    return true;
-  }
-  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-  QPushButton* target = qobject_cast<QPushButton*>(dlg->focusWidget());
-  if (!target)
-    for (QPushButton* b : dlg->findChildren<QPushButton*>())
-      if (b->isDefault() && b->isVisible()) {
-        target = b;
-        break;
-      }
-  if (target && target->isEnabled()) target->click();
-  return true;
-}
 
 QSize TemplatePixelSize(const tessel41::DialogTemplate* tpl) {
   if (!tpl) return {};
@@ -78,7 +29,7 @@ QSize TemplatePixelSize(const tessel41::DialogTemplate* tpl) {
 
 CPropertyPageEx::CPropertyPageEx(HINSTANCE hInst, UINT nIDTemplate, UINT nIDCaption)
     : m_hInstance(hInst), m_nIDTemplate(nIDTemplate), m_nIDCaption(nIDCaption) {
-  m_pBackGndDIB = QelGetLightDIB();
+  SetThemedWindow(this);
   setAutoFillBackground(false);  // the sheet's texture shows behind the page
   hide();
 }
@@ -90,9 +41,7 @@ CPropertyPageEx::CPropertyPageEx(HINSTANCE hInst, UINT, UINT, const QString& tem
                                  UINT nIDCaption)
     : CPropertyPageEx(hInst, tessel41::DialogTemplateIdFromName(templateName), nIDCaption) {}
 
-CPropertyPageEx::~CPropertyPageEx() {
-  for (CButtonEx* b : m_buttons) delete b;
-}
+CPropertyPageEx::~CPropertyPageEx() = default;
 
 QString CPropertyPageEx::GetCaption() const {
   HINSTANCE module = tessel41::CurrentResourceModule();
@@ -102,9 +51,7 @@ QString CPropertyPageEx::GetCaption() const {
   return tpl && tpl->caption ? QString::fromUtf8(tpl->caption) : QString();
 }
 
-CPropertySheetEx* CPropertyPageEx::GetSheet() const {
-  return dynamic_cast<CPropertySheetEx*>(parentWidget());
-}
+CPropertySheetEx* CPropertyPageEx::GetSheet() const { return m_pSheet; }
 
 QWidget* CPropertyPageEx::GetDlgItem(int nID) const { return tessel41::GetDlgItem(this, nID); }
 
@@ -113,25 +60,15 @@ BOOL CPropertyPageEx::UpdateData(BOOL bSave) { return DoDataExchange(bSave); }
 BOOL CPropertyPageEx::OnCommand(int) { return FALSE; }
 BOOL CPropertyPageEx::OnKillActive() { return UpdateData(TRUE); }
 
-BOOL CPropertyPageEx::IsSlider(QWidget* pWnd) const {
-  return std::find(m_sliders.begin(), m_sliders.end(), pWnd) != m_sliders.end();
-}
-
 BOOL CPropertyPageEx::CreatePage(CPropertySheetEx* sheet) {
   if (m_bCreated) return TRUE;
+  m_pSheet = sheet;
   setParent(sheet);
   HINSTANCE module = tessel41::CurrentResourceModule();
   if (const tessel41::DialogTemplate* tpl = tessel41::FindDialogTemplate(module, m_nIDTemplate))
     tessel41::BuildDialog(*tpl, this, module);
   m_bCreated = TRUE;
-  std::vector<QWidget*> all;
-  CollectChildren(this, &all);
-  for (QWidget* w : all) {
-    auto* button = qobject_cast<QAbstractButton*>(w);
-    if (!button || !w->property(tessel41::kCtrlIdProperty).isValid()) continue;
-    const int id = tessel41::GetDlgCtrlID(w);
-    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
-  }
+  ConnectCommandButtons();
   OnInitDialog();
   return TRUE;
 }
@@ -140,16 +77,13 @@ BOOL CPropertyPageEx::OnInitDialog() {
   std::vector<QWidget*> children;
   CollectChildren(this, &children);
   for (QWidget* child : children) EnumChildWindowsProc(child, this);
-  children.clear();  // the walk may have made controls of its own
-  CollectChildren(this, &children);
-  tessel41::ApplyControlColors(
-      children, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
+  ApplyControlColors(OwnControls());  // the walk may have made controls of its own
   return TRUE;
 }
 
 BOOL CPropertyPageEx::EnumChildWindowsProc(QWidget* hWnd, CPropertyPageEx* pPage) {
   if (!pPage) return FALSE;
-  ConvertChild(hWnd, pPage, CButtonEx::irNone, &pPage->m_buttons, &pPage->m_sliders);
+  pPage->ConvertControl(hWnd, CButtonEx::irNone);
   return TRUE;
 }
 
@@ -188,6 +122,7 @@ QBrush* CPropertyPageEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor
 CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, UINT nIDCaption, QWidget* pParent,
                                    BOOL bIREnabled, UINT iSelectPage)
     : QDialog(pParent) {
+  SetThemedWindow(this);
   HINSTANCE module = tessel41::CurrentResourceModule();
   setWindowTitle(module ? module->LoadString(nIDCaption) : QString());
   CommonConstruct(hInst, bIREnabled, iSelectPage);
@@ -196,6 +131,7 @@ CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, UINT nIDCaption, QWidget* pP
 CPropertySheetEx::CPropertySheetEx(HINSTANCE hInst, const QString& caption, QWidget* pParent,
                                    BOOL bIREnabled, UINT iSelectPage)
     : QDialog(pParent) {
+  SetThemedWindow(this);
   setWindowTitle(caption);
   CommonConstruct(hInst, bIREnabled, iSelectPage);
 }
@@ -218,13 +154,12 @@ void CPropertySheetEx::CommonConstruct(HINSTANCE hInst, BOOL bIREnabled, UINT iS
 
 CPropertySheetEx::~CPropertySheetEx() {
   m_tabCtrl.Detach();
-  for (CButtonEx* b : m_buttons) delete b;
-  m_buttons.clear();
   // Pages belong to whoever made them, not to the sheet's window.
   for (const QPointer<CPropertyPageEx>& p : m_pages)
     if (p) {
       p->hide();
       p->setParent(nullptr);
+      p->m_pSheet = nullptr;
     }
 }
 
@@ -297,22 +232,9 @@ BOOL CPropertySheetEx::BuildSheet() {
     if (!b.want) continue;
     const tessel41::DialogItemTemplate item{
         b.id, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, b.text, 0, 0, 50, 14};
-    auto* w = qobject_cast<QAbstractButton*>(
-        tessel41::CreateDialogItem(item, this, m_baseUnits, tessel41::CurrentResourceModule()));
-    if (!w) continue;
-    const int id = b.id;
-    connect(w, &QAbstractButton::clicked, this, [this, id] {
-      if (id == IDOK)
-        OnOKButton();
-      else if (id == IDCANCEL)
-        OnCancelButton();
-      else if (id == IDHELP)
-        OnHelp();
-      else if (CPropertyPageEx* page = GetActivePage(); page && page->OnKillActive())
-        for (const QPointer<CPropertyPageEx>& p : m_pages)
-          if (p && p->IsCreated()) p->OnOK();
-    });
+    tessel41::CreateDialogItem(item, this, m_baseUnits, tessel41::CurrentResourceModule());
   }
+  ConnectCommandButtons();
   connect(m_pTabBar, &QTabBar::currentChanged, this, [this](int i) { SetActivePage(i); });
   m_bBuilt = true;
   const int start = m_nStartPage < m_pages.size() ? int(m_nStartPage) : 0;
@@ -383,10 +305,14 @@ BOOL CPropertySheetEx::OnInitDialog() {
   m_tabCtrl.OnWMSetFont(&m_font, TRUE);
   m_tabCtrl.CalcSize();  // its notification lays the sheet out again
   Layout();
-  std::vector<QWidget*> children;
-  CollectChildren(this, &children);
-  for (QWidget* child : children) EnumChildWindowsProc(child, this);
-  ApplyControlColors(this);
+  std::vector<QWidget*> all;
+  CollectChildren(this, &all);
+  for (QWidget* child : all) EnumChildWindowsProc(child, this);
+  // The sheet's own controls; pages colour theirs.
+  std::vector<QWidget*> own;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !FromHandle(w)) own.push_back(w);
+  ApplyControlColors(own);
   return TRUE;
 }
 
@@ -408,22 +334,8 @@ BOOL CPropertySheetEx::EnumChildWindowsProc(QWidget* hWnd, CPropertySheetEx* pSh
         break;
     }
   }
-  ConvertChild(hWnd, pSheet, type, &pSheet->m_buttons, &pSheet->m_sliders);
+  pSheet->ConvertControl(hWnd, type);
   return TRUE;
-}
-
-BOOL CPropertySheetEx::IsSlider(QWidget* pWnd) const {
-  return std::find(m_sliders.begin(), m_sliders.end(), pWnd) != m_sliders.end();
-}
-
-void CPropertySheetEx::ApplyControlColors(QWidget* root) {
-  // The sheet's own controls; pages colour theirs.
-  std::vector<QWidget*> own;
-  for (QObject* o : root->children())
-    if (auto* w = qobject_cast<QWidget*>(o); w && !dynamic_cast<CPropertyPageEx*>(w))
-      own.push_back(w);
-  tessel41::ApplyControlColors(
-      own, [this](QPainter* dc, QWidget* w, UINT kind) { return OnCtlColor(dc, w, kind); });
 }
 
 int CPropertySheetEx::DoModal() {
@@ -443,7 +355,9 @@ BOOL CPropertySheetEx::Create(QWidget* pParent) {
 
 void CPropertySheetEx::EndDialog(int nResult) { QDialog::done(nResult); }
 void CPropertySheetEx::done(int r) { EndDialog(r); }
-void CPropertySheetEx::reject() { OnCancelButton(); }
+void CPropertySheetEx::reject() {
+  if (!IsCancelBlocked()) OnCancelButton();
+}
 
 void CPropertySheetEx::OnOKButton() {
   CPropertyPageEx* page = GetActivePage();
@@ -474,25 +388,24 @@ void CPropertySheetEx::keyPressEvent(QKeyEvent* e) {
       return;
     }
   }
-  if (HandleDialogKey(this, e)) {
-    e->accept();
-    return;
+  if (!HandleDialogKey(e)) QDialog::keyPressEvent(e);
+}
+
+void CPropertySheetEx::OnDialogCommand(int nID) {
+  if (nID == IDOK) {
+    OnOKButton();
+  } else if (nID == IDCANCEL) {
+    OnCancelButton();
+  } else if (nID == IDHELP) {
+    OnHelp();
+  } else if (nID == ID_APPLY_NOW) {
+    if (CPropertyPageEx* page = GetActivePage(); page && page->OnKillActive())
+      for (const QPointer<CPropertyPageEx>& p : m_pages)
+        if (p && p->IsCreated()) p->OnOK();
   }
-  QDialog::keyPressEvent(e);
 }
 
-BOOL CPropertySheetEx::OnEraseBkgnd(QPainter* pDC) {
-  pDC->save();
-  QelActivatePalette(pDC);
-  if (m_pBackGndDIB) m_pBackGndDIB->BitBltTile(pDC, rect());
-  pDC->restore();
-  return TRUE;
-}
-
-void CPropertySheetEx::paintEvent(QPaintEvent*) {
-  QPainter dc(this);
-  OnEraseBkgnd(&dc);
-}
+void CPropertySheetEx::paintEvent(QPaintEvent*) { PaintBackground(this); }
 
 QBrush* CPropertySheetEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor) {
   switch (nCtlColor) {
@@ -515,60 +428,29 @@ QBrush* CPropertySheetEx::OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColo
 }
 
 BOOL CPropertySheetEx::OnQueryNewPalette() {
-  if (tessel41::RealizeProductPalette()) update();
+  CThemedWindow::OnQueryNewPalette();
   // The parent realizes its own palette too.
-  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget()))
-    parentDlg->OnQueryNewPalette();
-  else if (auto* parentSheet = dynamic_cast<CPropertySheetEx*>(parentWidget()))
-    parentSheet->OnQueryNewPalette();
+  if (CThemedWindow* parent = GetParentThemedWindow()) parent->OnQueryNewPalette();
   return FALSE;
 }
 
 void CPropertySheetEx::OnPaletteChanged(QWidget* pFocusWnd) {
-  if (pFocusWnd != this) OnQueryNewPalette();
-  if (auto* parentDlg = dynamic_cast<CDialogEx*>(parentWidget()))
-    parentDlg->OnPaletteChanged(pFocusWnd);
-  else if (auto* parentSheet = dynamic_cast<CPropertySheetEx*>(parentWidget()))
-    parentSheet->OnPaletteChanged(pFocusWnd);
-}
-
-void CPropertySheetEx::OnActivate(UINT nState, QWidget*, BOOL) {
-  if (!IsIREnabled()) return;
-  for (CButtonEx* b : m_buttons) {
-    if (!b) break;
-    b->ShowBlips(nState != WA_INACTIVE);
-  }
+  CThemedWindow::OnPaletteChanged(pFocusWnd);
+  if (CThemedWindow* parent = GetParentThemedWindow()) parent->OnPaletteChanged(pFocusWnd);
 }
 
 void CPropertySheetEx::OnSetFocus(QWidget*) {
-  if (!IsIREnabled()) return;
-  for (CButtonEx* b : m_buttons) {
-    if (!b) break;
-    b->Invalidate(TRUE);
-  }
+  if (IsIREnabled()) InvalidateButtons();
 }
 
 bool CPropertySheetEx::event(QEvent* e) {
-  switch (e->type()) {
-    case QEvent::WindowActivate:
-      OnQueryNewPalette();
-      OnActivate(WA_ACTIVE, nullptr, FALSE);
-      break;
-    case QEvent::WindowDeactivate:
-      OnActivate(WA_INACTIVE, QApplication::activeWindow(), FALSE);
-      break;
-    case QEvent::FocusIn:
-      OnSetFocus(nullptr);
-      break;
-    default:
-      if (e->type() == tessel41::CNotifyEvent::Type()) {
-        const auto& hdr = static_cast<tessel41::CNotifyEvent*>(e)->Header();
-        if (hdr.hwndFrom == m_pTabBar && hdr.code == TCN_SELCHANGE) {
-          Layout();
-          return true;
-        }
-      }
-      break;
+  if (e->type() == tessel41::CNotifyEvent::Type()) {
+    const auto& hdr = static_cast<tessel41::CNotifyEvent*>(e)->Header();
+    if (hdr.hwndFrom == m_pTabBar && hdr.code == TCN_SELCHANGE) {
+      Layout();
+      return true;
+    }
   }
+  HandleWindowEvent(e);
   return QDialog::event(e);
 }

@@ -12,56 +12,13 @@
 #include <QString>
 #include <vector>
 
-#include <functional>
-#include <vector>
-
 #include "platform/win32.h"
 #include "tessel41/dlgtemplate.h"
+#include "tessel41/themedwindow.h"
 
-class CButtonEx;
-class CDIB;
 class CIconEx;
-class QBrush;
-class QPainter;
 
-// Control-colour request kinds.
-constexpr UINT CTLCOLOR_MSGBOX = 0;
-constexpr UINT CTLCOLOR_EDIT = 1;
-constexpr UINT CTLCOLOR_LISTBOX = 2;
-constexpr UINT CTLCOLOR_BTN = 3;
-constexpr UINT CTLCOLOR_DLG = 4;
-constexpr UINT CTLCOLOR_SCROLLBAR = 5;
-constexpr UINT CTLCOLOR_STATIC = 6;
-
-// Activation states.
-constexpr UINT WA_INACTIVE = 0;
-constexpr UINT WA_ACTIVE = 1;
-constexpr UINT WA_CLICKACTIVE = 2;
-
-namespace tessel41 {
-// The brushes a control-colour handler hands back: the stock white brush and the
-// hollow brush (paints nothing, so the dialog's texture shows through).
-QBrush* WhiteBrush();
-QBrush* HollowBrush();
-// The request kind a control of that class asks its dialog for.
-UINT CtlColorKind(const QWidget* control);
-// Asks the dialog's handler for the control's colours and makes the widget paint
-// accordingly: a hollow brush leaves the parent's texture visible, another brush fills
-// the control's background with it.
-void ApplyCtlColor(QWidget* control, QBrush* brush, Qt::BGMode mode);
-// Every descendant control in the platform's child-window order: each child, then its
-// own children. Separate windows parented to the dialog are not its controls.
-void CollectChildren(QWidget* w, std::vector<QWidget*>* out);
-// Asks handler (a dialog's control-colour handler) for the colours of every control
-// that requests them, and applies the answer with ApplyCtlColor.
-void ApplyControlColors(const std::vector<QWidget*>& controls,
-                        const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler);
-// Selects and realizes the product palette on a device context of a window and puts
-// the previous palette back; returns the number of entries that changed.
-UINT RealizeProductPalette();
-}  // namespace tessel41
-
-class CDialogEx : public QDialog {
+class CDialogEx : public QDialog, public CThemedWindow {
  public:
   explicit CDialogEx(UINT nIDTemplate, QWidget* pParent = nullptr, BOOL bIREnabled = FALSE);
   // The module handle is not used: templates come from the current resource module.
@@ -87,8 +44,6 @@ class CDialogEx : public QDialog {
 
   void Prepare();
   void EnableAutoIR();
-  void ShowBlips(BOOL bShow);
-  BOOL IsIREnabled() const { return m_bIREnabled == 1; }
   void SetAutoDelete() { m_bAutoDelete = 1; }
   BOOL IsAutoDeletable() const { return m_bAutoDelete == 1; }
   BOOL IsPrepared() const { return m_bPrepared; }
@@ -111,13 +66,10 @@ class CDialogEx : public QDialog {
   const std::vector<QWidget*>& GetSliders() const { return m_sliders; }
   UINT GetTemplateId() const { return m_nIDTemplate; }
 
-  // Message handlers.
+  // Message handlers; control colours, palette messages and activation are the
+  // themed window's (the dialog's rules).
   virtual BOOL OnInitDialog();
-  virtual BOOL OnEraseBkgnd(QPainter* pDC);
-  virtual QBrush* OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor);
-  virtual void OnPaletteChanged(QWidget* pFocusWnd);
-  virtual BOOL OnQueryNewPalette();
-  virtual void OnActivate(UINT nState, QWidget* pWndOther, BOOL bMinimized);
+  BOOL OnEraseBkgnd(QPainter* pDC) override;
   virtual void OnNcDestroy();
 
  protected:
@@ -127,7 +79,8 @@ class CDialogEx : public QDialog {
   virtual void OnCancel();
   // A push button with an id other than IDOK and IDCANCEL was clicked.
   virtual BOOL OnCommand(int nID);
-  BOOL IsSlider(QWidget* pWnd) const;
+  // IDOK is OnOK, IDCANCEL OnCancel, any other id OnCommand.
+  void OnDialogCommand(int nID) override;
 
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
@@ -137,20 +90,13 @@ class CDialogEx : public QDialog {
   void accept() override;
   void reject() override;
 
+  // With m_bIREnabled, m_sliders, m_buttons and m_pBackGndDIB of the themed window.
   BOOL m_bPrepared = FALSE;
-  BOOL m_bIREnabled = FALSE;
   BOOL m_bAutoDelete = FALSE;
-  std::vector<QWidget*> m_sliders;
-  std::vector<CButtonEx*> m_buttons;
   std::vector<CIconEx*> m_icons;
-  CDIB* m_pBackGndDIB = nullptr;
 
  private:
   BOOL BuildFromTemplate(UINT nIDTemplate);
-  void HandleWindowEvent(QEvent* event);
-  void ConnectButtons();
-  void ApplyControlColors();
-  void PaintBackground(QWidget* w);
   void OnAttachedDestroyed();
 
   UINT m_nIDTemplate = 0;

@@ -30,6 +30,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -174,7 +175,21 @@ QSize DialogBaseUnitsOf(const QWidget* dialog);
 // Gives dialog the template's caption, font and client size and makes its controls as
 // children, in template order. Icon and bitmap statics load their pictures from
 // module. Returns FALSE (and makes nothing) when dialog is null.
+//
+// Every push button is made at least as wide as its caption needs beside the remote's
+// disc (ButtonWidthFor), since any of them may carry one: a row of buttons grows into
+// the free room beside it, then pushes what stands to its right along and widens the
+// dialog; buttons of one column keep one width.
 BOOL BuildDialog(const DialogTemplate& tpl, QWidget* dialog, HINSTANCE module);
+
+// Builds the template into a scratch window and describes, one line each, the push
+// buttons that come out wrong: a caption clipped beside its disc (the button narrower
+// than ButtonWidthFor says), a button overlapping a control it stood clear of in the
+// template, or one reaching past the dialog's edge. Empty when all are right.
+QStringList CheckButtonCaptions(const DialogTemplate& tpl, HINSTANCE module = nullptr);
+// The same for a window already built from the template (its direct children are the
+// template's controls, in order).
+QStringList CheckButtonCaptions(const DialogTemplate& tpl, const QWidget* dialog);
 // One control of a template, as a child of parent, laid out with the base units.
 QWidget* CreateDialogItem(const DialogItemTemplate& item, QWidget* parent, const QSize& baseUnits,
                           HINSTANCE module);

@@ -18,12 +18,9 @@
 #include "platform/win32.h"
 #include "tessel41/dlgtemplate.h"
 #include "tessel41/tabctrlex.h"
+#include "tessel41/themedwindow.h"
 
-class CButtonEx;
-class CDIB;
 class CPropertySheetEx;
-class QBrush;
-class QPainter;
 
 // Sheet header flags.
 constexpr DWORD PSH_NOAPPLYNOW = 0x80;
@@ -32,7 +29,7 @@ constexpr DWORD PSH_HASHELP = 0x200;
 constexpr int AFX_IDC_TAB_CONTROL = 0x3020;
 constexpr int ID_APPLY_NOW = 0x3021;
 
-class CPropertyPageEx : public QWidget {
+class CPropertyPageEx : public QWidget, public CThemedWindow {
  public:
   CPropertyPageEx(HINSTANCE hInst, UINT nIDTemplate, UINT nIDCaption = 0);
   CPropertyPageEx(HINSTANCE hInst, UINT nIgnored1, UINT nIgnored2, UINT nIDTemplate,
@@ -60,29 +57,31 @@ class CPropertyPageEx : public QWidget {
   virtual BOOL OnKillActive();
   virtual void OnOK() {}
   virtual void OnCancel() {}
-  virtual QBrush* OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor);
+  QBrush* OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor) override;
   static BOOL EnumChildWindowsProc(QWidget* hWnd, CPropertyPageEx* pPage);
 
  protected:
   virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
   virtual BOOL OnCommand(int nID);
-  BOOL IsSlider(QWidget* pWnd) const;
+  // A click on one of the page's buttons: OnCommand.
+  void OnDialogCommand(int nID) override { OnCommand(nID); }
 
-  std::vector<CButtonEx*> m_buttons;
-  std::vector<QWidget*> m_sliders;
+  // With m_buttons, m_sliders and m_pBackGndDIB (stored; the page paints no
+  // background of its own) of the themed window.
   HINSTANCE m_hInstance = nullptr;
-  CDIB* m_pBackGndDIB = nullptr;
 
  private:
   friend class CPropertySheetEx;
   BOOL CreatePage(CPropertySheetEx* sheet);
+
+  CPropertySheetEx* m_pSheet = nullptr;  // the sheet the page was created in
 
   UINT m_nIDTemplate = 0;
   UINT m_nIDCaption = 0;
   BOOL m_bCreated = FALSE;
 };
 
-class CPropertySheetEx : public QDialog {
+class CPropertySheetEx : public QDialog, public CThemedWindow {
  public:
   CPropertySheetEx(HINSTANCE hInst, UINT nIDCaption, QWidget* pParent = nullptr,
                    BOOL bIREnabled = FALSE, UINT iSelectPage = 0);
@@ -115,19 +114,17 @@ class CPropertySheetEx : public QDialog {
   BOOL Create(QWidget* pParent = nullptr);
   void EndDialog(int nResult);
 
-  BOOL IsIREnabled() const { return m_bIREnabled == 1; }
   const std::vector<CButtonEx*>& GetButtons() const { return m_buttons; }
   const std::vector<QWidget*>& GetSliders() const { return m_sliders; }
   static BOOL EnumChildWindowsProc(QWidget* hWnd, CPropertySheetEx* pSheet);
 
-  // Message handlers.
+  // Message handlers; the background and activation are the themed window's.
   virtual BOOL OnInitDialog();
-  virtual BOOL OnEraseBkgnd(QPainter* pDC);
-  virtual QBrush* OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor);
-  virtual void OnPaletteChanged(QWidget* pFocusWnd);
-  virtual BOOL OnQueryNewPalette();
-  virtual void OnActivate(UINT nState, QWidget* pWndOther, BOOL bMinimized);
-  virtual void OnSetFocus(QWidget* pOldWnd);
+  QBrush* OnCtlColor(QPainter* pDC, QWidget* pWnd, UINT nCtlColor) override;
+  // Both also reach the parent window.
+  void OnPaletteChanged(QWidget* pFocusWnd) override;
+  BOOL OnQueryNewPalette() override;
+  void OnSetFocus(QWidget* pOldWnd) override;
   // The Help button; the sheet itself has no help to show.
   virtual void OnHelp() {}
 
@@ -137,21 +134,18 @@ class CPropertySheetEx : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void done(int r) override;
   void reject() override;
+  // OK, Cancel, Help and Apply.
+  void OnDialogCommand(int nID) override;
 
+  // With m_bIREnabled, m_pBackGndDIB, m_buttons and m_sliders of the themed window.
   CTabCtrlEx m_tabCtrl;
-  BOOL m_bIREnabled = FALSE;
-  CDIB* m_pBackGndDIB = nullptr;
   QFont m_font;
-  std::vector<CButtonEx*> m_buttons;
-  std::vector<QWidget*> m_sliders;
   HINSTANCE m_hInstance = nullptr;
 
  private:
   void CommonConstruct(HINSTANCE hInst, BOOL bIREnabled, UINT iSelectPage);
   BOOL BuildSheet();
   void Layout();
-  void ApplyControlColors(QWidget* root);
-  BOOL IsSlider(QWidget* pWnd) const;
   void OnOKButton();
   void OnCancelButton();
 
