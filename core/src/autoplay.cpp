@@ -1,6 +1,7 @@
 #include "core/autoplay.h"
 
 #include "core/registrykey.h"
+#include "core/settings.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -8,10 +9,10 @@ using namespace platform;
 
 namespace {
 
-const QString kConfig = QStringLiteral("config");
-const QString kNormalExit = QStringLiteral("NormalExit");
-const QString kAutoPlay = QStringLiteral("AutoPlay");
-const QString kDesktopAutoPlay = QStringLiteral("DesktopAutoPlay");
+const QString kConfig = QString::fromLatin1(vlplay::kConfigSection);
+const QString kNormalExit = QString::fromLatin1(vlplay::settings::NormalExit.key);
+const QString kAutoPlay = QString::fromLatin1(vlplay::settings::AutoPlay.key);
+const QString kDesktopAutoPlay = QString::fromLatin1(vlplay::settings::DesktopAutoPlay.key);
 
 BOOL WriteMask(DWORD mask) {
   const BYTE data[4] = {BYTE(mask), BYTE(mask >> 8), BYTE(mask >> 16), BYTE(mask >> 24)};
@@ -43,7 +44,7 @@ CAutoPlayGuard::CAutoPlayGuard(IDesktopAutoRun* desktop)
     : m_desktop(desktop ? *desktop : DesktopAutoRun()) {}
 
 void CAutoPlayGuard::ReadNormalExit() {
-  PreviousExitNormal = static_cast<int>(GetProfileInt(kConfig, kNormalExit, 1));
+  PreviousExitNormal = static_cast<int>(vlplay::settings::NormalExit.Get());
 }
 
 BOOL CAutoPlayGuard::WriteConfigInt(const QString& key, int value) {
@@ -63,7 +64,7 @@ BOOL CAutoPlayGuard::SuppressAutoPlay() {
   } else {
     // The last run did not put its values back: the live ones carry its override.
     SavedAutoRun = GetProfileInt(kConfig, kAutoPlay, int(kDefaultAutoRun));
-    const int saved = static_cast<int>(GetProfileInt(kConfig, kDesktopAutoPlay, -1));
+    const int saved = static_cast<int>(vlplay::settings::DesktopAutoPlay.Get());
     // Nothing saved: that run did not change the desktop, so its value is the user's.
     SavedDesktopNever = saved == 0 || saved == 1 ? saved : desktopLive;
   }

@@ -60,6 +60,7 @@ constexpr SettingInfo Row(const StringSetting& s) {
 constexpr SettingInfo kTable[] = {
     Row(settings::NormalExit),
     Row(settings::AutoPlay),
+    Row(settings::DesktopAutoPlay),
     Row(settings::RestartProgram),
     Row(settings::AutoexecFile),
     Row(settings::ConfigFile),

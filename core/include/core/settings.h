@@ -51,6 +51,9 @@ inline constexpr StringSetting AutoexecFile{kConfigSection, "AutoexecFile", ""};
 inline constexpr StringSetting ConfigFile{kConfigSection, "ConfigFile", ""};
 // Path of the batch file the MS-DOS mode launch writes.
 inline constexpr StringSetting GameScriptFile{kConfigSection, "GameScriptFile", ""};
+// The desktop's own "never autorun" switch as it was before the program changed it:
+// 1 on, 0 off, -1 the desktop has no such switch.
+inline constexpr IntSetting DesktopAutoPlay{kConfigSection, "DesktopAutoPlay", -1};
 // 1 = start MS-DOS programs without asking first.
 inline constexpr IntSetting NoMSDOSWarning{kConfigSection, "NoMSDOSWarning", 0};
 // "Sort%u", one per category: 1 = the category is ordered by title, anything else
