@@ -142,8 +142,12 @@ QByteArray Pe32WithIcons(const QList<GroupImage>& images, std::uint16_t groupId)
   return Pe32WithGroup(images, GroupDirectory(images), groupId);
 }
 
+QByteArray Pe64WithIcons(const QList<GroupImage>& images) {
+  return Pe32WithGroup(images, GroupDirectory(images), 1, true);
+}
+
 QByteArray Pe32WithGroup(const QList<GroupImage>& icons, const QByteArray& group,
-                         std::uint16_t groupId) {
+                         std::uint16_t groupId, bool pe32plus) {
   constexpr std::uint32_t kSectionRva = 0x1000, kFileAlign = 0x200;
   std::map<std::uint32_t, std::map<std::uint32_t, QByteArray>> tree;
   for (const GroupImage& image : icons) tree[3][image.id] = image.bytes;
@@ -157,22 +161,24 @@ QByteArray Pe32WithGroup(const QList<GroupImage>& icons, const QByteArray& group
   Put32(f, 0x3C, 0x40);
   f.replace(0x40, 4, QByteArray("PE\0\0", 4));
   const int coff = 0x44;
-  Put16(f, coff, 0x14C);     // i386
+  Put16(f, coff, pe32plus ? 0x8664 : 0x14C);
   Put16(f, coff + 2, 1);     // one section
-  Put16(f, coff + 16, 224);  // optional header size
+  const int optSize = pe32plus ? 240 : 224;
+  Put16(f, coff + 16, std::uint16_t(optSize));
   Put16(f, coff + 18, 0x0102);
   const int opt = coff + 20;
-  Put16(f, opt, 0x10B);
-  Put32(f, opt + 28, 0x400000);  // image base
+  Put16(f, opt, pe32plus ? 0x20B : 0x10B);
+  if (!pe32plus) Put32(f, opt + 28, 0x400000);  // image base (64 bits at +24 for PE32+)
   Put32(f, opt + 32, 0x1000);    // section alignment
   Put32(f, opt + 36, kFileAlign);
   Put32(f, opt + 56, kSectionRva + ((rawSize + 0xFFF) & ~0xFFFu));  // image size
   Put32(f, opt + 60, kFileAlign);                                   // headers size
   Put16(f, opt + 68, 2);                                            // GUI subsystem
-  Put32(f, opt + 92, 16);                                           // data directories
-  Put32(f, opt + 96 + 2 * 8, kSectionRva);
-  Put32(f, opt + 96 + 2 * 8 + 4, std::uint32_t(rsrc.size()));
-  const int sec = opt + 224;
+  const int dirs = pe32plus ? opt + 112 : opt + 96;
+  Put32(f, dirs - 4, 16);  // data directories
+  Put32(f, dirs + 2 * 8, kSectionRva);
+  Put32(f, dirs + 2 * 8 + 4, std::uint32_t(rsrc.size()));
+  const int sec = opt + optSize;
   f.replace(sec, 6, QByteArray(".rsrc\0", 6));
   Put32(f, sec + 8, std::uint32_t(rsrc.size()));
   Put32(f, sec + 12, kSectionRva);

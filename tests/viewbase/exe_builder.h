@@ -29,7 +29,9 @@ QByteArray IcoFile(const QList<GroupImage>& images);
 QByteArray Pe32WithIcons(const QList<GroupImage>& images, std::uint16_t groupId = 1);
 // The same with the RT_ICON images icons and any group directory bytes.
 QByteArray Pe32WithGroup(const QList<GroupImage>& icons, const QByteArray& group,
-                         std::uint16_t groupId = 1);
+                         std::uint16_t groupId = 1, bool pe32plus = false);
+// The same as a 64-bit (PE32+) image.
+QByteArray Pe64WithIcons(const QList<GroupImage>& images);
 // A 16-bit NE image whose resource table holds the images and one group.
 QByteArray NeWithIcons(const QList<GroupImage>& images, std::uint16_t groupId = 1,
                        unsigned alignShift = 4);

@@ -55,6 +55,7 @@ TEST(ExeIconReader, PeAndNeGroupsDecodeToTheirImages) {
     QByteArray file;
   } cases[] = {
       {"PE32", vbtest::Pe32WithIcons(TwoImages())},
+      {"PE32+", vbtest::Pe64WithIcons(TwoImages())},
       {"NE, 16-byte alignment", vbtest::NeWithIcons(TwoImages())},
       {"NE, 512-byte alignment", vbtest::NeWithIcons(TwoImages(), 1, 9)},
   };

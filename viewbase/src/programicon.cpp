@@ -64,8 +64,8 @@ struct CachedIcon {
 };
 
 constexpr int kMaxCachedFiles = 256;
-// Program files are mapped, not read; one that cannot be mapped is read up to this.
-constexpr qint64 kMaxReadBytes = qint64(64) << 20;
+// Program files up to this size are read whole; larger ones are mapped.
+constexpr qint64 kMaxReadBytes = qint64(32) << 20;
 
 QHash<QString, CachedIcon>& Cache() {
   static QHash<QString, CachedIcon> cache;
@@ -83,13 +83,15 @@ QIcon IconFromExe(const QString& hostPath) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   const qint64 size = file.size();
   if (size < 64) return {};
-  if (uchar* mapped = file.map(0, size)) {
-    const QByteArray ico = vlplay::ExtractExeIconGroup(mapped, std::size_t(size));
+  QByteArray ico;
+  if (size <= kMaxReadBytes) {
+    // Read, not mapped: a file cut short by someone else while it is parsed would
+    // fault a mapping.
+    ico = vlplay::ExtractExeIconGroup(file.read(size));
+  } else if (uchar* mapped = file.map(0, size)) {
+    ico = vlplay::ExtractExeIconGroup(mapped, std::size_t(size));
     file.unmap(mapped);
-    return ico.isEmpty() ? QIcon() : vlplay::IconFromIcoData(ico);
   }
-  const QByteArray data = file.read(std::min(size, kMaxReadBytes));
-  const QByteArray ico = vlplay::ExtractExeIconGroup(data);
   return ico.isEmpty() ? QIcon() : vlplay::IconFromIcoData(ico);
 }
 
