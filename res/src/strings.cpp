@@ -10,6 +10,7 @@ void AddStringTable(platform::Module& m) {
       {123, "Could not delete the 'VLMERGE.MDP' file. The file is probably in use by another application. To fix the problem, restart Windows and run the Playmoor again."},
       {124, "Could not open the Playmoor update file. The file is probably corrupt. Do you want to delete the damaged file?\n\n (Hint: to fix the problem answer 'No', restart Windows and run the Playmoor again. If the problem persists, you must delete the file and obtain another Playmoor update.)"},
       {141, "Unknown"},
+      {161, "The Playmoor database file VLPLAY.MDB is damaged. Do you want to go back to the last good copy of it?\n\n(The damaged file is kept as VLPLAY.MDB.DAMAGED. Changes made since the copy was taken are lost. If you answer 'No', Playmoor shows the damaged database but does not save any change to it.)"},
       {57344, "Velmora Playmoor"},
   });
 }
