@@ -71,17 +71,21 @@ QString ColumnList() {
   return cols.join(u',');
 }
 
+// Binds column c of `row` as the record sets read a text column (NULL as empty).
+void BindAsText(sqlite3_stmt* to, int param, sqlite3_stmt* row, int c) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c));
+  sqlite3_bind_text(to, param, text ? text : "", text ? sqlite3_column_bytes(row, c) : 0,
+                    SQLITE_TRANSIENT);
+}
+
 // Binds the update row's merged columns to parameters 1..17 of `to`, as the record
 // sets would carry them: text (NULL as empty), a Yes/No as 0 or 1, a Long as 32 bits.
 void BindMerged(sqlite3_stmt* to, sqlite3_stmt* row) {
   for (int c = 0; c < kMergedCount; ++c) {
     switch (kMerged[c].type) {
-      case 'T': {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c));
-        sqlite3_bind_text(to, c + 1, text ? text : "", text ? sqlite3_column_bytes(row, c) : 0,
-                          SQLITE_TRANSIENT);
+      case 'T':
+        BindAsText(to, c + 1, row, c);
         break;
-      }
       case 'B':
         sqlite3_bind_int(to, c + 1, sqlite3_column_int64(row, c) != 0 ? 1 : 0);
         break;
@@ -219,8 +223,8 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
       long failed = 0;
       try {
         sqlite3_reset(find);
-        sqlite3_bind_value(find, 1, sqlite3_column_value(read, 0));
-        sqlite3_bind_value(find, 2, sqlite3_column_value(read, 1));
+        BindAsText(find, 1, read, 0);
+        BindAsText(find, 2, read, 1);
         if (db.Step(find)) {
           const sqlite3_int64 row = sqlite3_column_int64(find, 0);
           const bool installed = sqlite3_column_int64(find, 1) != 0;

@@ -35,12 +35,13 @@ CVlplayDoc::CVlplayDoc() {
   const bool damaged =
       m_bDamaged || (!m_bDatabaseOpen && catalogue::IsDamageCode(openError) &&
                      QFileInfo(path).isFile());
+  bool restored = false;
   if (damaged) {
     const QString copy = catalogue::NewestGoodCopy(path);
     if (!copy.isEmpty() &&
         catalogue::MessageBox(kIdsRestoreCatalogue, catalogue::kMbYesNo) == IDYES) {
       CloseCatalogue();
-      catalogue::RestoreGoodCopy(path, copy);
+      restored = !catalogue::RestoreGoodCopy(path, copy).isEmpty();
       try {
         OpenCatalogue();
       } catch (const CDaoException&) {
@@ -50,8 +51,10 @@ CVlplayDoc::CVlplayDoc() {
     }
   }
   // A catalogue that checked out is the newest good copy; the update merge that
-  // follows at start-up can always be taken back to it.
-  if (m_bDatabaseOpen && !m_bDamaged) catalogue::KeepGoodCopy(m_pExecute->Database(), path);
+  // follows at start-up can always be taken back to it. (One just brought back is
+  // that copy already: copying it again would only push an older one out.)
+  if (m_bDatabaseOpen && !m_bDamaged && !restored)
+    catalogue::KeepGoodCopy(m_pExecute->Database(), path);
 }
 
 void CVlplayDoc::OpenCatalogue() {

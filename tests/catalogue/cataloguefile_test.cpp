@@ -116,6 +116,9 @@ TEST(CatalogueFile, DamagedCatalogue) {
       ASSERT_TRUE(doc.m_bDatabaseOpen);
       EXPECT_FALSE(doc.m_bDamaged);
       EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "PRAGMA quick_check"), "ok");
+      EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), good);
+      EXPECT_EQ(vltest::ReadFile(Copy(1)), good);  // the copies are left as they were
+      EXPECT_FALSE(QFileInfo::exists(Copy(2)));
       EXPECT_TRUE(doc.OnNewDocument());
       EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
       doc.SelectCategory(1);
