@@ -6,9 +6,12 @@
 
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
+#include "viewbase/catalogueui.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // The catalogue's message boxes and merge progress (only with a widget application).
+  InstallCatalogueUi();
   CVlplayDoc doc;
   const QString path = platform::DosToHostPath("C:\\Velmora\\Data\\vlplay.mdb");
   if (!doc.m_bDatabaseOpen) {

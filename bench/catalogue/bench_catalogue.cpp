@@ -1,11 +1,13 @@
 // Catalogue speed on real files: opening and selecting a category, reading the
 // last page of titles, moving a program, and the update merge beside a plain
 // prepared upsert of the same rows in one transaction (its floor), at 1k, 10k and
-// 50k programs.
+// 50k programs. The merge is timed from the open document (the document's own
+// open, with its check and good copy of the catalogue, is BM_OpenAndSelectCategory);
+// without a user interface, questions are answered No.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <map>
 
-#include "catalogue/catmsgbox.h"
 #include "catalogue/dataexecute.h"
 #include "catalogue/schema.h"
 #include "catalogue/vlplaydoc.h"
@@ -211,15 +212,16 @@ void BM_MergeVsFloor(benchmark::State& state) {
     Place(catalogueFile, CatalogueHost());
     Place(updateFile, UpdateHost());
     QElapsedTimer t;
-    t.start();
+    double m = 0;
     {
       CVlplayDoc doc;
+      t.start();
       if (!doc.m_pExecute->MergeUpdateFile() || QFileInfo::exists(UpdateHost())) {
         state.SkipWithError("merge failed");
         break;
       }
+      m = t.nsecsElapsed() / 1e9;
     }
-    const double m = t.nsecsElapsed() / 1e9;
     Place(catalogueFile, CatalogueHost());
     Place(updateFile, UpdateHost());
     t.restart();
@@ -244,6 +246,7 @@ BENCHMARK(BM_OpenAndSelectCategory)
 BENCHMARK(BM_ReadLastPageTitles)->Arg(1000)->Arg(10000)->Arg(50000);
 BENCHMARK(BM_MoveProgram)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeVsFloor)
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
     ->UseManualTime()
@@ -256,13 +259,10 @@ int main(int argc, char** argv) {
   QTemporaryDir root;
   qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   g_templates = root.path() + "/templates";
   QDir().mkpath(g_templates);
   QDir().mkpath(QFileInfo(CatalogueHost()).absolutePath());
-  catalogue::SetMessageBoxFn(
-      [](UINT, UINT type) { return type == catalogue::kMbYesNo ? IDNO : IDOK; });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,6 +1,6 @@
 #include "catalogue/dataexecute.h"
 
-#include "catalogue/catmsgbox.h"
+#include "catalogue/catalogueui.h"
 #include "catalogue/execitem.h"
 
 CDataExecute::CDataExecute() {

@@ -1,29 +1,35 @@
 // The update merge: folds the update file vlmerge.mdb into the catalogue. New
 // titles are added, known titles that are not installed are refreshed, installed
-// titles stay as they are; identity is the pair of title and publisher.
+// titles stay as they are; identity is the pair of title and publisher, compared
+// by the catalogue's own column collation.
 //
-// Writes go in batched transactions for speed. Each entry is written whole or not
-// at all (its writes are single statements, and a new row whose numbering fails is
-// taken back), so a failed entry leaves nothing behind and the others go on; a batch is
-// committed every few hundred entries or a fraction of a second, and before the
-// merge ends for any reason (Cancel included). A process killed mid-batch loses
-// only that uncommitted batch: the update file then stays and the next merge
-// writes those entries again, finding any that were committed by title.
+// The entries are read and written with prepared statements on the two open
+// databases of the record sets (the same connections, conditions and columns as the
+// record sets use), so that a large update file costs little more than the writes
+// themselves.
+//
+// Writes go in batched transactions. Each entry is written whole or not at all (its
+// writes are single statements, and a new row whose numbering fails is taken back),
+// so a failed entry leaves nothing behind and the others go on; a batch is committed
+// every many thousand entries or a fraction of a second, and before the merge ends
+// for any reason (Cancel included). A process killed mid-batch loses only that
+// uncommitted batch: the update file then stays and the next merge writes those
+// entries again, finding any that were committed by title.
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <iterator>
 
-#include "catalogue/catmsgbox.h"
+#include "catalogue/catalogueui.h"
 #include "catalogue/dataexecute.h"
-#include "catalogue/updateprogressdlg.h"
 
 namespace {
 
-constexpr int kBatchEntries = 4096;
-constexpr qint64 kBatchMs = 400;
+constexpr long kBatchEntries = 100000;
+constexpr qint64 kBatchMs = 2000;
 
 // The update file is damaged when its pages do not check out, even if its first
 // page opened; the merge then asks before it reads a single entry.
@@ -43,7 +49,101 @@ void CheckUpdateFile(CDataMerge* merge) {
     throw CDaoException(QStringLiteral("The update file is damaged: ") + result);
 }
 
+// The columns an update row gives a catalogue row, in statement order, with how the
+// record sets read them (Long, Text, Bool).
+struct MergedColumn {
+  const char* name;
+  char type;
+};
+constexpr MergedColumn kMerged[] = {
+    {"Title", 'T'},          {"Publisher", 'T'},        {"Bitmap", 'T'},
+    {"Exec Path", 'T'},      {"CD Title", 'T'},         {"Command Line", 'T'},
+    {"DOS Config", 'T'},     {"DOS Exec", 'T'},         {"CD Check Path", 'T'},
+    {"CD Autodetect", 'B'},  {"Default Start", 'B'},    {"Working Directory", 'T'},
+    {"DOS Game", 'B'},       {"Install Location", 'T'}, {"Install Program", 'T'},
+    {"Install Readme", 'T'}, {"Install Media", 'L'},
+};
+constexpr int kMergedCount = static_cast<int>(std::size(kMerged));
+
+QString ColumnList() {
+  QStringList cols;
+  for (const MergedColumn& c : kMerged) cols << QStringLiteral("[%1]").arg(QLatin1String(c.name));
+  return cols.join(u',');
+}
+
+// Binds column c of `row` as the record sets read a text column (NULL as empty).
+void BindAsText(sqlite3_stmt* to, int param, sqlite3_stmt* row, int c) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c));
+  sqlite3_bind_text(to, param, text ? text : "", text ? sqlite3_column_bytes(row, c) : 0,
+                    SQLITE_TRANSIENT);
+}
+
+// Binds the update row's merged columns to parameters 1..17 of `to`, as the record
+// sets would carry them: text (NULL as empty), a Yes/No as 0 or 1, a Long as 32 bits.
+void BindMerged(sqlite3_stmt* to, sqlite3_stmt* row) {
+  for (int c = 0; c < kMergedCount; ++c) {
+    switch (kMerged[c].type) {
+      case 'T':
+        BindAsText(to, c + 1, row, c);
+        break;
+      case 'B':
+        sqlite3_bind_int(to, c + 1, sqlite3_column_int64(row, c) != 0 ? 1 : 0);
+        break;
+      default:
+        sqlite3_bind_int64(to, c + 1, static_cast<LONG>(sqlite3_column_int64(row, c)));
+        break;
+    }
+  }
+}
+
+// A statement of the merge's own, outside the database's statement cache (whose
+// eviction must not finalize a statement the merge still holds).
+sqlite3_stmt* PrepareOwn(CDaoDatabase& db, const QString& sql) {
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(db.Handle(), text.constData(), static_cast<int>(text.size()),
+                                    &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    db.Throw(rc);
+  }
+  return stmt;
+}
+
 }  // namespace
+
+// Marks the set as merging for the lifetime of the object.
+class MergingScope {
+ public:
+  MergingScope(bool& flag, std::function<void()> end) : m_flag(flag), m_end(std::move(end)) {
+    m_flag = true;
+  }
+  ~MergingScope() {
+    m_flag = false;
+    m_end();
+  }
+  MergingScope(const MergingScope&) = delete;
+  MergingScope& operator=(const MergingScope&) = delete;
+
+ private:
+  bool& m_flag;
+  std::function<void()> m_end;
+};
+
+void CDataExecute::CallWhenNotMerging(QObject* context, std::function<void()> fn) {
+  if (!m_bMerging) {
+    fn();
+    return;
+  }
+  m_afterMerge.emplace_back(context, std::move(fn));
+}
+
+void CDataExecute::EndMerging() {
+  auto calls = std::move(m_afterMerge);
+  m_afterMerge.clear();
+  for (auto& [context, fn] : calls)
+    if (context) QMetaObject::invokeMethod(context.data(), std::move(fn), Qt::QueuedConnection);
+}
 
 BOOL CDataExecute::MergeUpdateFile() {
   auto* merge = new CDataMerge;
@@ -72,10 +172,12 @@ BOOL CDataExecute::MergeUpdateFile() {
 }
 
 long CDataExecute::MergeRows(CDataMerge* merge) {
-  CUpdateProgressDlg dlg(merge->MoveToEnd());
-  dlg.Create();
+  MergingScope merging(m_bMerging, [this] { EndMerging(); });
+  catalogue::ICatalogueUi& ui = catalogue::Ui();
+  ui.BeginProgress(merge->MoveToEnd());
 
   CDaoDatabase& db = Database();
+  CDaoDatabase& source = merge->Database();
   long failures = 0;
   long pending = 0;  // entries written since the last commit
   QElapsedTimer batchClock;
@@ -83,17 +185,80 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
     if (db.InTransaction()) db.CommitTrans();
     pending = 0;
   };
+  const QString cols = ColumnList();
+  QString params = QStringLiteral("?");
+  for (int c = 1; c < kMergedCount; ++c) params += QStringLiteral(",?");
+  QString set;
+  for (int c = 0; c < kMergedCount; ++c)
+    set += QStringLiteral("%1[%2] = ?").arg(c ? QStringLiteral(",") : QString(),
+                                            QLatin1String(kMerged[c].name));
+  // The first row found is the first of the set's own order.
+  const QString order =
+      m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* find = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* number = nullptr;
+  sqlite3_stmt* refresh = nullptr;
+  QString lastTitle, lastPublisher;
   try {
     // One read transaction over the update file: its rows are then read without
     // taking and dropping the file lock for each of them.
-    merge->Database().BeginTrans();
-    merge->MoveFirst();
-    while (!merge->IsEOF()) {
+    source.BeginTrans();
+    read = PrepareOwn(source, QStringLiteral("SELECT %1 FROM [Execute] ORDER BY rowid").arg(cols));
+    find = PrepareOwn(db, QStringLiteral("SELECT rowid, [Installed] FROM [Execute] WHERE "
+                                         "[Execute].[Title] = ? And [Execute].[Publisher] = ? "
+                                         "ORDER BY %1 LIMIT 1")
+                              .arg(order));
+    insert =
+        PrepareOwn(db, QStringLiteral("INSERT INTO [Execute] (%1) VALUES (%2)").arg(cols, params));
+    number =
+        PrepareOwn(db, QStringLiteral("UPDATE [Execute] SET [User Order] = rowid WHERE rowid = ?"));
+    refresh = PrepareOwn(db, QStringLiteral("UPDATE [Execute] SET %1 WHERE rowid = ?").arg(set));
+    while (source.Step(read)) {
       if (!db.InTransaction()) {
         db.BeginTrans();
         batchClock.start();
       }
-      const long failed = MergeOneRow(merge);
+      long failed = 0;
+      try {
+        sqlite3_reset(find);
+        BindAsText(find, 1, read, 0);
+        BindAsText(find, 2, read, 1);
+        if (db.Step(find)) {
+          const sqlite3_int64 row = sqlite3_column_int64(find, 0);
+          const bool installed = sqlite3_column_int64(find, 1) != 0;
+          sqlite3_reset(find);
+          if (!installed) {
+            sqlite3_reset(refresh);
+            BindMerged(refresh, read);
+            sqlite3_bind_int64(refresh, kMergedCount + 1, row);
+            db.Step(refresh);
+          }
+        } else {
+          // A new title: added with the update's data and the column defaults for
+          // [Category] and [Installed], then numbered last in the user order.
+          sqlite3_reset(find);
+          sqlite3_reset(insert);
+          BindMerged(insert, read);
+          db.Step(insert);
+          const sqlite3_int64 added = sqlite3_last_insert_rowid(db.Handle());
+          try {
+            sqlite3_reset(number);
+            sqlite3_bind_int64(number, 1, added);
+            db.Step(number);
+          } catch (const CDaoException&) {
+            // An entry is written whole or not at all: take the new row back.
+            sqlite3_reset(number);
+            db.Execute(QStringLiteral("DELETE FROM [Execute] WHERE rowid = ?"),
+                       {QVariant(qint64(added))});
+            throw;
+          }
+        }
+      } catch (const CDaoException&) {
+        for (sqlite3_stmt* s : {find, insert, number, refresh}) sqlite3_reset(s);
+        failed = 1;
+      }
       if (failed && !db.InTransaction()) {
         // The engine gave up the whole transaction: the batch is lost.
         failures += pending;
@@ -101,64 +266,40 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
       }
       failures += failed;
       if (!failed) ++pending;
+      lastTitle = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+      lastPublisher =
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)));
       if (pending >= kBatchEntries || batchClock.elapsed() >= kBatchMs) commit();
-      dlg.PumpMessages();
-      if (dlg.m_bCancelled) {
+      ui.StepProgress();
+      if (ui.ProgressCancelled()) {
         failures = 1;
         break;
       }
-      merge->MoveNext();
-      dlg.Step();
     }
     commit();
-    merge->Database().Rollback();
   } catch (const CDaoException&) {
     // Reading the update file or committing failed: keep what was committed.
     failures += pending + 1;
     try {
-      db.Rollback();
-      merge->Database().Rollback();
+      if (db.InTransaction()) db.Rollback();
     } catch (const CDaoException&) {
     }
   }
-  dlg.DestroyWindow();
-  return failures;
-}
-
-long CDataExecute::MergeOneRow(CDataMerge* merge) {
+  for (sqlite3_stmt* s : {read, find, insert, number, refresh}) sqlite3_finalize(s);
+  try {
+    if (source.InTransaction()) source.Rollback();
+  } catch (const CDaoException&) {
+  }
+  // The set is left on the last title, as a merge through its rows would leave it;
+  // the document's first category selection replaces the filter.
   try {
     SetFilter(QStringLiteral("[Execute].[Title] = ? And [Execute].[Publisher] = ?"),
-              {merge->m_Title, merge->m_Publisher});
+              {lastTitle, lastPublisher});
     Requery();
-    if (IsBOF() && IsEOF()) {
-      // A new title: added with the update's data and the column defaults for
-      // [Category] and [Installed], then numbered last in the user order.
-      AddNew();
-      if (CopyFromMergeRow(merge) != 0) return 1;
-      const std::int64_t added = GetLastModifiedBookmark();
-      try {
-        SetBookmark(added);
-        Edit();
-        m_User_Order = m_Unique;
-        Update();
-      } catch (...) {
-        // An entry is written whole or not at all: take the new row back.
-        CancelUpdate();
-        Database().Execute(QStringLiteral("DELETE FROM [Execute] WHERE rowid = ?"),
-                           {QVariant(qint64(added))});
-        return 1;
-      }
-      return 0;
-    }
-    if (!m_Installed) {
-      Edit();
-      return CopyFromMergeRow(merge);
-    }
-    return 0;
-  } catch (...) {
-    CancelUpdate();
-    return 1;
+  } catch (const CDaoException&) {
   }
+  ui.EndProgress();
+  return failures;
 }
 
 long CDataExecute::CopyFromMergeRow(CDataMerge* merge) {

@@ -1,11 +1,13 @@
 #include "catalogue/vlplaydoc.h"
 
-#include <QApplication>
-#include <QPixmap>
+#include <QFileInfo>
 #include <algorithm>
 
+#include "catalogue/catalogueui.h"
+#include "catalogue/cataloguefile.h"
 #include "catalogue/dataexecute.h"
 #include "catalogue/execitem.h"
+#include "platform/drivemap.h"
 #include "platform/profile.h"
 #include "res/vlplay_module.h"
 
@@ -13,17 +15,57 @@ namespace {
 const QString kConfigSection = QStringLiteral("Config");
 
 QString SortKey(UINT category) { return QStringLiteral("Sort%1").arg(category); }
+
+// "The catalogue is damaged; go back to the newest good copy?"
+constexpr UINT kIdsRestoreCatalogue = 161;
 }  // namespace
 
 CVlplayDoc::CVlplayDoc() {
+  const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
+  int openError = 0;
+  try {
+    OpenCatalogue();
+  } catch (const CDaoException& e) {
+    openError = e.m_nRetCode;
+  }
+  m_bDamaged = m_bDatabaseOpen &&
+               catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
+  // A file that opens damaged, or that the engine calls damaged when it is opened,
+  // may go back to its newest good copy; the user decides, the damaged file is kept.
+  const bool damaged =
+      m_bDamaged || (!m_bDatabaseOpen && catalogue::IsDamageCode(openError) &&
+                     QFileInfo(path).isFile());
+  bool restored = false;
+  if (damaged) {
+    const QString copy = catalogue::NewestGoodCopy(path);
+    if (!copy.isEmpty() &&
+        catalogue::MessageBox(kIdsRestoreCatalogue, catalogue::kMbYesNo) == IDYES) {
+      CloseCatalogue();
+      restored = !catalogue::RestoreGoodCopy(path, copy).isEmpty();
+      try {
+        OpenCatalogue();
+      } catch (const CDaoException&) {
+      }
+      m_bDamaged = m_bDatabaseOpen &&
+                   catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
+    }
+  }
+  // A catalogue that checked out is the newest good copy; the update merge that
+  // follows at start-up can always be taken back to it. (One just brought back is
+  // that copy already: copying it again would only push an older one out.)
+  if (m_bDatabaseOpen && !m_bDamaged && !restored)
+    catalogue::KeepGoodCopy(m_pExecute->Database(), path);
+}
+
+void CVlplayDoc::OpenCatalogue() {
+  m_bDatabaseOpen = FALSE;
   m_pContents = new CDataContents;
   try {
     m_pContents->Open();
   } catch (const CDaoException&) {
     delete m_pContents;
     m_pContents = nullptr;
-    m_bDatabaseOpen = FALSE;
-    return;
+    throw;
   }
   m_pExecute = new CDataExecute;
   try {
@@ -33,22 +75,37 @@ CVlplayDoc::CVlplayDoc() {
     m_pExecute = nullptr;
     delete m_pContents;
     m_pContents = nullptr;
-    m_bDatabaseOpen = FALSE;
-    return;
+    throw;
   }
   m_bDatabaseOpen = TRUE;
 }
 
-CVlplayDoc::~CVlplayDoc() {
+void CVlplayDoc::CloseCatalogue() {
   delete m_pContents;
+  m_pContents = nullptr;
   delete m_pExecute;
+  m_pExecute = nullptr;
   delete m_pPublishers;
+  m_pPublishers = nullptr;
+  m_bDatabaseOpen = FALSE;
 }
+
+CVlplayDoc::~CVlplayDoc() { CloseCatalogue(); }
 
 bool CVlplayDoc::OnNewDocument() {
   if (!platform::CDocument::OnNewDocument()) return false;
-  if (m_pExecute) m_pExecute->MergeUpdateFile();
+  // A damaged catalogue takes no update: the update file stays for a later start.
+  if (CanWrite()) m_pExecute->MergeUpdateFile();
   return true;
+}
+
+bool CVlplayDoc::IsBusy() const { return m_pExecute && m_pExecute->IsMerging(); }
+
+void CVlplayDoc::CallWhenIdle(QObject* context, std::function<void()> fn) {
+  if (m_pExecute)
+    m_pExecute->CallWhenNotMerging(context, std::move(fn));
+  else
+    fn();
 }
 
 bool CVlplayDoc::Position(int index) {
@@ -88,19 +145,6 @@ QString CVlplayDoc::GetProgramIconFile(int index) {
   return b.contains(QLatin1String(".ico")) ? b : QString();
 }
 
-QIcon CVlplayDoc::LoadProgramIcon(int index) {
-  // The shared icon helper of the views (icon file, else the program file's own
-  // icon) takes over here once it exists; until then every program shows the
-  // application's icon, resource 128.
-  (void)GetProgramIconFile(index);
-  const platform::ResourceBytes bytes = vlplay::Module().FindResource("icon", 128);
-  if (bytes) {
-    QPixmap pixmap;
-    if (pixmap.loadFromData(bytes.data, static_cast<uint>(bytes.size))) return QIcon(pixmap);
-  }
-  return QApplication::windowIcon();
-}
-
 BOOL CVlplayDoc::IsProgramInstalled(int index) {
   return HasProgram(index) ? m_pExecute->m_Installed : FALSE;
 }
@@ -118,6 +162,7 @@ LONG CVlplayDoc::GetProgramUserOrder(int index) {
 }
 
 BOOL CVlplayDoc::SetProgramUserOrder(int index, LONG value) {
+  if (!CanWrite()) return FALSE;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
     m_pExecute->Edit();
@@ -138,6 +183,7 @@ BOOL CVlplayDoc::GetProgram(int index, CExecItem& item) {
 }
 
 BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
+  if (!CanWrite()) return FALSE;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
     m_pExecute->Edit();
@@ -152,7 +198,7 @@ BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
 }
 
 BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
-  if (!m_pExecute || !m_pExecute->CanUpdate()) return FALSE;
+  if (!CanWrite() || !m_pExecute->CanUpdate()) return FALSE;
   CDaoDatabase& db = m_pExecute->Database();
   try {
     // The row and its user order are one change: a failure leaves no half-made row.
@@ -184,6 +230,7 @@ BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
 }
 
 BOOL CVlplayDoc::DeleteProgram(int index) {
+  if (!CanWrite()) return FALSE;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
     m_pExecute->Delete();
@@ -196,6 +243,7 @@ BOOL CVlplayDoc::DeleteProgram(int index) {
 }
 
 void CVlplayDoc::RenameProgram(int index, const QString& title) {
+  if (!CanWrite()) return;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return;
     m_pExecute->Edit();
@@ -207,6 +255,7 @@ void CVlplayDoc::RenameProgram(int index, const QString& title) {
 }
 
 BOOL CVlplayDoc::SetProgramCategory(int index, UINT category) {
+  if (!CanWrite()) return FALSE;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
     m_pExecute->Edit();
@@ -220,6 +269,7 @@ BOOL CVlplayDoc::SetProgramCategory(int index, UINT category) {
 }
 
 BOOL CVlplayDoc::MoveProgram(int target, int moved) {
+  if (!CanWrite()) return FALSE;
   const LONG unique = GetProgramUnique(moved);
   const LONG order = GetProgramUserOrder(target);
   if (order == -1) {
@@ -318,6 +368,7 @@ QString CVlplayDoc::GetCategoryPicture(UINT category) {
 }
 
 void CVlplayDoc::RenameCategory(UINT category, const QString& name) {
+  if (m_bDamaged) return;
   if (!PositionContents(category) || !m_pContents->CanUpdate()) return;
   m_pContents->Edit();
   m_pContents->m_Title = name;

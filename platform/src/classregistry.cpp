@@ -7,7 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
+#include <QObject>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -75,13 +75,13 @@ namespace {
 constexpr const char* kControlProperty = "_vl_control";
 }
 
-IControl* ControlOfWindow(QWidget* window) {
+IControl* ControlOfWindow(QObject* window) {
   if (!window) return nullptr;
   const QVariant v = window->property(kControlProperty);
   return v.isValid() ? reinterpret_cast<IControl*>(v.value<quintptr>()) : nullptr;
 }
 
-void SetControlOfWindow(QWidget* window, IControl* control) {
+void SetControlOfWindow(QObject* window, IControl* control) {
   if (window) window->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(control)));
 }
 

@@ -47,6 +47,7 @@ void AddStringTable(platform::Module& m) {
       {IDS_GO_BACK_KEY, "&S"},
       {IDS_INSTALL_KEY, " "},
       {IDS_APP_TITLE, "Velmora Playmoor"},
+      {IDS_CATALOGUE_DAMAGED, "The Playmoor database file VLPLAY.MDB is damaged. Do you want to go back to the last good copy of it?\n\n(The damaged file is kept as VLPLAY.MDB.DAMAGED. Changes made since the copy was taken are lost. If you answer 'No', Playmoor shows the damaged database but does not save any change to it.)"},
   });
 }
 }  // namespace vlplay

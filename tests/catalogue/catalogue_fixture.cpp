@@ -6,15 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "catalogue/catmsgbox.h"
 #include "catalogue/recordsets.h"
 #include "catalogue/schema.h"
 #include "platform/drivemap.h"
 
 namespace cattest {
 namespace {
-Answers* g_answers = nullptr;
-
 QString Prepare(const QString& dos) {
   const QString path = platform::DosToHostPath(dos);
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -88,17 +85,41 @@ QStringList Rows(const QString& hostPath) {
   return out;
 }
 
-Answers::Answers() {
-  g_answers = this;
-  catalogue::SetMessageBoxFn([](UINT id, UINT type) {
-    g_answers->shown.push_back(id);
-    return type == catalogue::kMbYesNo ? g_answers->yesNo : IDOK;
-  });
+QStringList FullRows(const QString& hostPath, const QString& where) {
+  CDaoDatabase db;
+  db.Open(hostPath);
+  sqlite3_stmt* s = db.Prepare(QStringLiteral("SELECT * FROM [Execute] %1 ORDER BY [Unique]").arg(where));
+  QStringList out;
+  while (db.Step(s)) {
+    QStringList cols;
+    for (int c = 0; c < sqlite3_column_count(s); ++c)
+      cols << QString::fromUtf8(sqlite3_column_name(s, c)) + QLatin1Char('=') +
+                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+    out << cols.join(u'|');
+  }
+  CDaoDatabase::Release(s);
+  return out;
 }
 
-Answers::~Answers() {
-  catalogue::SetMessageBoxFn(nullptr);
-  g_answers = nullptr;
+Answers::Answers() { previous = catalogue::SetUi(this); }
+
+Answers::~Answers() { catalogue::SetUi(previous); }
+
+int Answers::MessageBox(UINT id, UINT type) {
+  shown.push_back(id);
+  return type == catalogue::kMbYesNo ? yesNo : IDOK;
+}
+
+void Answers::BeginProgress(long total) {
+  begun.push_back(total);
+  steps = 0;
+  cancelled = false;
+}
+
+void Answers::StepProgress() {
+  ++steps;
+  if (onStep) onStep();
+  if (cancelAfter && steps == cancelAfter) cancelled = true;
 }
 
 }  // namespace cattest

@@ -2,10 +2,16 @@
 // Real catalogue and update files at their DOS places on the test's drive C:.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <ostream>
 #include <vector>
 
+#include "catalogue/catalogueui.h"
 #include "catalogue/daorecordset.h"
 #include "platform/win32.h"
+
+// Readable test failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace cattest {
 
@@ -45,13 +51,30 @@ void InsertRows(CDaoDatabase& db, const std::vector<Row>& rows);
 QString QueryValue(const QString& hostPath, const QString& sql);
 // "title|publisher|category|installed|userOrder" of every [Execute] row by [Unique].
 QStringList Rows(const QString& hostPath);
+// Every column of every [Execute] row, by [Unique], as "column=value|..." texts.
+QStringList FullRows(const QString& hostPath, const QString& where = QString());
 
-// Message boxes answered without a window; every shown id is recorded.
-struct Answers {
+// The catalogue's user interface without windows, installed for its lifetime:
+// every message box shown is recorded and answered, progress is counted, and Cancel
+// is pressed after `cancelAfter` steps (0: never). `onStep` runs on every step.
+struct Answers : catalogue::ICatalogueUi {
   Answers();
-  ~Answers();
+  ~Answers() override;
+  int MessageBox(UINT id, UINT type) override;
+  void BeginProgress(long total) override;
+  void StepProgress() override;
+  bool ProgressCancelled() override { return cancelled; }
+  void EndProgress() override { ++ended; }
+
   std::vector<UINT> shown;
   int yesNo = IDNO;
+  int cancelAfter = 0;
+  std::vector<long> begun;  // the totals of BeginProgress
+  int steps = 0;
+  int ended = 0;
+  bool cancelled = false;
+  std::function<void()> onStep;
+  catalogue::ICatalogueUi* previous = nullptr;
 };
 
 }  // namespace cattest

@@ -3,27 +3,20 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 
 #include "catalogue/dataexecute.h"
 #include "catalogue/schema.h"
-#include "catalogue/updateprogressdlg.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
 #include "support/test_env.h"
@@ -36,6 +29,18 @@ std::vector<Row> Numbered(int n, const QString& prefix) {
   std::vector<Row> rows;
   for (int i = 0; i < n; ++i) rows.push_back({prefix + QString::number(i), "Pub"});
   return rows;
+}
+
+// Gives every column of the rows of an update file a value no catalogue row of the
+// tests has.
+void SetEveryColumn(const QString& path) {
+  CDaoDatabase db;
+  db.Open(path);
+  db.Execute(QStringLiteral(
+      "UPDATE [Execute] SET [Bitmap]='b', [Exec Path]='e', [CD Title]='c', [Command Line]='l', "
+      "[DOS Config]='dc', [DOS Exec]='de', [CD Check Path]='cc', [CD Autodetect]=1, "
+      "[Default Start]=1, [Working Directory]='w', [DOS Game]=1, [Install Location]='il', "
+      "[Install Program]='ip', [Install Readme]='ir', [Install Media]=2, [Unique]=50"));
 }
 
 // Runs the merge as the document does at start-up; returns MergeUpdateFile's result.
@@ -80,7 +85,11 @@ TEST(Merge, Cases) {
        {"a|PUB|2|0|9"}},
       {"installed row untouched",
        {{"A", "Pub", 2, 1, 9}},
-       upd({{"A", "Pub", 3, 0, 77, "C:\\NEW.BMP"}}),
+       [] {
+         // The update row differs from the catalogue row in every column.
+         cattest::MakeUpdateFile({{"a", "PUB", 3, 0, 77}});
+         SetEveryColumn(cattest::UpdatePath());
+       },
        0,
        TRUE,
        {},
@@ -127,15 +136,19 @@ TEST(Merge, Cases) {
     QFile::remove(cattest::UpdatePath());
     cattest::MakeCatalogue(c.catalogue);
     c.update();
+    const bool hasUpdate = QFileInfo::exists(cattest::UpdatePath());
+    // Whatever the update says, an installed row keeps every column.
+    const QStringList installed =
+        cattest::FullRows(cattest::CataloguePath(), QStringLiteral("WHERE [Installed] <> 0"));
     cattest::Answers answers;
-    int entries = 0;
-    CUpdateProgressDlg::PumpHook() = [&](CUpdateProgressDlg& dlg) {
-      EXPECT_TRUE(dlg.isVisible());
-      if (++entries == c.cancelAfter) dlg.CancelButton()->click();
-    };
+    answers.cancelAfter = c.cancelAfter;
     EXPECT_EQ(RunMerge(), c.result);
-    CUpdateProgressDlg::PumpHook() = nullptr;
     EXPECT_EQ(answers.shown, c.messages);
+    // Progress is begun once and ended once exactly when there was something to merge.
+    EXPECT_EQ(answers.begun.size(), hasUpdate ? 1u : 0u);
+    EXPECT_EQ(answers.ended, hasUpdate ? 1 : 0);
+    EXPECT_EQ(cattest::FullRows(cattest::CataloguePath(), QStringLiteral("WHERE [Installed] <> 0")),
+              installed);
     EXPECT_EQ(QFileInfo::exists(cattest::UpdatePath()), c.fileStays);
     EXPECT_EQ(cattest::Rows(cattest::CataloguePath()), c.rows);
   }
@@ -144,15 +157,7 @@ TEST(Merge, Cases) {
 TEST(Merge, RefreshCopiesEveryMergedColumn) {
   cattest::MakeCatalogue({{"A", "Pub", 2, 0, 9}});
   cattest::MakeUpdateFile({{"A", "Pub"}});
-  {
-    CDaoDatabase db;
-    db.Open(cattest::UpdatePath());
-    db.Execute(QStringLiteral(
-        "UPDATE [Execute] SET [Bitmap]='b', [Exec Path]='e', [CD Title]='c', [Command Line]='l', "
-        "[DOS Config]='dc', [DOS Exec]='de', [CD Check Path]='cc', [CD Autodetect]=1, "
-        "[Default Start]=1, [Working Directory]='w', [DOS Game]=1, [Install Location]='il', "
-        "[Install Program]='ip', [Install Readme]='ir', [Install Media]=2, [Unique]=50"));
-  }
+  SetEveryColumn(cattest::UpdatePath());
   cattest::Answers answers;
   EXPECT_TRUE(RunMerge());
   EXPECT_EQ(
@@ -217,24 +222,19 @@ TEST(Merge, DamagedUpdateFileAsksAndNeverCrashes) {
   EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-TEST(Merge, CancelClickedWhileRunningThenMergedAgain) {
+TEST(Merge, CancelledPartwayThenMergedAgain) {
   const int kRows = 3000;
   cattest::MakeCatalogue({});
   cattest::MakeUpdateFile(Numbered(kRows, "T"));
-  cattest::Answers answers;
-  // A real click on Cancel, delivered by the event loop while the merge runs.
-  CUpdateProgressDlg::PumpHook() = [n = 0](CUpdateProgressDlg& dlg) mutable {
-    if (++n == 3) {
-      QPushButton* cancel = dlg.CancelButton();
-      QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
-    }
-  };
-  EXPECT_FALSE(RunMerge());
-  CUpdateProgressDlg::PumpHook() = nullptr;
-  EXPECT_EQ(answers.shown, std::vector<UINT>{121});
-  const qsizetype merged = cattest::Rows(cattest::CataloguePath()).size();
-  EXPECT_GE(merged, 3);
-  EXPECT_LT(merged, kRows);
+  {
+    cattest::Answers answers;
+    answers.cancelAfter = 700;
+    EXPECT_FALSE(RunMerge());
+    EXPECT_EQ(answers.begun, std::vector<long>{kRows});
+    EXPECT_EQ(answers.shown, std::vector<UINT>{121});
+  }
+  // Cancel stops after the entry in progress; what was merged stays.
+  EXPECT_EQ(cattest::Rows(cattest::CataloguePath()).size(), 700);
   EXPECT_TRUE(QFileInfo::exists(cattest::UpdatePath()));
 
   EXPECT_TRUE(RunMerge());
@@ -242,6 +242,37 @@ TEST(Merge, CancelClickedWhileRunningThenMergedAgain) {
   EXPECT_EQ(rows.size(), kRows);
   EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), kRows);
   EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
+}
+
+TEST(Merge, BusyOnlyWhileTheEntriesAreMerged) {
+  cattest::MakeCatalogue({});
+  cattest::MakeUpdateFile(Numbered(5, "T"));
+  CVlplayDoc doc;
+  cattest::Answers answers;
+  std::vector<bool> busy;
+  QObject context;
+  bool ranAfter = false;
+  int calls = 0;
+  answers.onStep = [&] {
+    busy.push_back(doc.IsBusy());
+    // A request that reaches the document mid-merge waits for its end.
+    if (busy.size() == 2)
+      doc.CallWhenIdle(&context, [&] {
+        ++calls;
+        ranAfter = !doc.IsBusy();
+      });
+  };
+  EXPECT_FALSE(doc.IsBusy());
+  EXPECT_TRUE(doc.m_pExecute->MergeUpdateFile());
+  EXPECT_EQ(busy, std::vector<bool>(5, true));
+  EXPECT_FALSE(doc.IsBusy());
+  EXPECT_EQ(calls, 0);  // posted, not run inside the merge
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(ranAfter);
+  // When idle, the call runs at once.
+  doc.CallWhenIdle(&context, [&] { ++calls; });
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(Merge, KilledChildLeavesConsistentCatalogue) {
@@ -311,43 +342,4 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
   EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
             QString::number(kRows));
   std::printf("killed %d times during the merge\n", killedMidway);
-}
-
-TEST(Merge, ProgressWindowLooksRight) {
-  CUpdateProgressDlg dlg(40);
-  dlg.Create();
-  for (int i = 0; i < 25; ++i) dlg.Step();
-  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Playmoor"));
-  EXPECT_EQ(dlg.ProgressBar()->value(), 25);
-  EXPECT_EQ(dlg.ProgressBar()->maximum(), 40);
-  const QImage image = dlg.grab().toImage();
-  EXPECT_FALSE(image.isNull());
-  const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
-  if (!dir.isEmpty()) image.save(dir + QStringLiteral("/update_progress.png"));
-  dlg.CancelButton()->click();
-  EXPECT_TRUE(dlg.m_bCancelled);
-  EXPECT_FALSE(dlg.isVisible());
-}
-
-TEST(Merge, DamagedFileQuestionInTheProductMessageBox) {
-  cattest::MakeCatalogue({});
-  vltest::WriteFile(cattest::UpdatePath(), QByteArray(2048, '\x11'));
-  QString text;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      if (!box || !box->isVisible()) continue;
-      text = box->text();
-      const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
-      if (!dir.isEmpty()) box->grab().save(dir + QStringLiteral("/merge_question.png"));
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == QStringLiteral("&Yes")) b->click();
-      poll.stop();
-    }
-  });
-  poll.start(20);
-  EXPECT_TRUE(RunMerge());
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Could not open the Playmoor update file.")));
-  EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
 }

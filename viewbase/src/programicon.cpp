@@ -12,6 +12,7 @@
 
 #include "platform/drivemap.h"
 #include "res/vlplay_module.h"
+#include "catalogue/vlplaydoc.h"
 #include "viewbase/exeicon.h"
 
 namespace vlplay {
@@ -149,4 +150,8 @@ QIcon GetProgramIcon(const QString& iconFile, const QString& programFile) {
     if (!icon.isNull()) return icon;
   }
   return vlplay::ApplicationIcon();
+}
+
+QIcon LoadProgramIcon(CVlplayDoc& doc, int index) {
+  return GetProgramIcon(doc.GetProgramIconFile(index), doc.GetProgramPath(index));
 }

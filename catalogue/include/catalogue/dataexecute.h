@@ -1,6 +1,11 @@
 #pragma once
 // The catalogue's programs, table [Execute] of vlplay.mdb: the document's record
 // set for the current category, and the target of the update merge.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
 #include "catalogue/recordsets.h"
 
 class CExecItem;
@@ -28,6 +33,12 @@ class CDataExecute : public CDaoRecordset {
   long MergeRows(CDataMerge* merge);
   long CopyFromMergeRow(CDataMerge* merge);
   void CloseUpdateFile(CDataMerge* merge, BOOL deleteFile);
+  // True while MergeRows runs: the set and its database are in the middle of the
+  // merge, and nothing else may use them.
+  bool IsMerging() const { return m_bMerging; }
+  // Runs fn at once when no merge runs, else as a posted call on context once the
+  // merge has ended (not at all when context is gone by then).
+  void CallWhenNotMerging(QObject* context, std::function<void()> fn);
 
   LONG m_Unique = 0;
   LONG m_Category = 0;
@@ -55,5 +66,8 @@ class CDataExecute : public CDaoRecordset {
   int m_nCategory = 100;  // 100: no category chosen yet
 
  private:
-  long MergeOneRow(CDataMerge* merge);
+  void EndMerging();
+
+  bool m_bMerging = false;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterMerge;
 };

@@ -2,8 +2,9 @@
 // The program's only document: the open catalogue, served to the views as four
 // categories and, for the current category, programs addressed by their 0-based
 // position in the current order. [Unique] is a program's stable identity.
-#include <QIcon>
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/document.h"
@@ -13,6 +14,7 @@ class CDataContents;
 class CDataExecute;
 class CExecItem;
 class CPublisherSet;
+class QObject;
 
 // View-update hints (1, 2 and 3 are the view types the frame switched to).
 constexpr long HINT_CATEGORY_NAMES = 3000;
@@ -21,7 +23,10 @@ constexpr long HINT_CATALOGUE_CHANGED = 3002;
 
 class CVlplayDoc : public platform::CDocument {
  public:
-  // Opens the catalogue; m_bDatabaseOpen tells whether that worked.
+  // Opens the catalogue; m_bDatabaseOpen tells whether that worked. The file is
+  // checked as it is opened: a good one is copied (see cataloguefile.h), a damaged
+  // one is offered to be replaced by the newest good copy (message 161) and, when
+  // it stays, is read but never written (m_bDamaged).
   CVlplayDoc();
   ~CVlplayDoc() override;
 
@@ -35,7 +40,8 @@ class CVlplayDoc : public platform::CDocument {
   QString GetProgramPath(int index);
   QString GetProgramBitmap(int index);
   QString GetProgramIconFile(int index);
-  QIcon LoadProgramIcon(int index);
+  // The icon itself is made on the window side: LoadProgramIcon(doc, index) in
+  // viewbase/programicon.h, from the icon file and the program file.
   BOOL IsProgramInstalled(int index);
   BOOL IsWindowsProgram(int index);
   LONG GetProgramUnique(int index);
@@ -75,13 +81,27 @@ class CVlplayDoc : public platform::CDocument {
 
   CDataExecute* Execute() const { return m_pExecute; }
 
+  // True while the update merge holds the catalogue's record sets: nothing may call
+  // the document then (see docs/architecture.md, "One thing at a time").
+  bool IsBusy() const;
+  // Runs fn now when the document is not busy, else as a posted call on context once
+  // it is no longer busy. Requests that reach the document from outside (the bus
+  // objects, a second copy, posted calls) go through it.
+  void CallWhenIdle(QObject* context, std::function<void()> fn);
+
   CPublisherSet* m_pPublishers = nullptr;
   BOOL m_bSortByTitle[4] = {FALSE, FALSE, FALSE, FALSE};
   BOOL m_bDatabaseOpen = FALSE;
   CDataContents* m_pContents = nullptr;
   CDataExecute* m_pExecute = nullptr;
+  // The catalogue opened but did not check out, and was not replaced: it is read,
+  // and every operation that would write it fails.
+  BOOL m_bDamaged = FALSE;
 
  private:
+  void OpenCatalogue();
+  void CloseCatalogue();
+  bool CanWrite() const { return m_pExecute && !m_bDamaged; }
   // Moves m_pExecute to the program at index; FALSE when there is none.
   bool Position(int index);
   bool PositionContents(UINT category);

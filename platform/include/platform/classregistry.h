@@ -17,6 +17,7 @@
 
 #include "platform/win32.h"
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -110,9 +111,9 @@ using PFN_DllUnregisterServer = HRESULT (*)();
 
 // The IControl behind a window that a class factory made, or null. Used to bind a
 // control that a dialog template created to its wrapper.
-IControl* ControlOfWindow(QWidget* window);
+IControl* ControlOfWindow(QObject* window);
 // Class factories call this on each window they hand out.
-void SetControlOfWindow(QWidget* window, IControl* control);
+void SetControlOfWindow(QObject* window, IControl* control);
 
 // ---- registration -------------------------------------------------------------------
 // A creatable class: CLSID\{clsid} (default = type name) with InprocServer32 (default =

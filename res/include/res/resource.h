@@ -26,6 +26,8 @@ inline constexpr UINT IDS_CONFIRM_DELETE = 114;         // %1: the program's tit
 inline constexpr UINT IDS_SAVE_FAILED = 115;
 inline constexpr UINT IDS_DELETE_FAILED = 116;
 inline constexpr UINT IDS_SORT_FAILED = 117;
+// The catalogue is damaged: go back to the newest good copy?
+inline constexpr UINT IDS_CATALOGUE_DAMAGED = 161;
 inline constexpr UINT IDS_NEED_AUTOEXEC = 118;
 inline constexpr UINT IDS_NEED_CONFIG = 119;
 inline constexpr UINT IDS_NEED_PUBLISHER = 120;

@@ -23,3 +23,10 @@ QIcon IconFromIcoDevice(QIODevice* device);
 // Every image of an .ico file in bytes, as one icon; null when none decodes.
 QIcon IconFromIcoData(const QByteArray& ico);
 }  // namespace vlplay
+
+class CVlplayDoc;
+
+// The icon the views show for the program at index of the document's current
+// category: GetProgramIcon of its icon file and program file; never null while
+// icon 128 can be read (also for an index with no program).
+QIcon LoadProgramIcon(CVlplayDoc& doc, int index);

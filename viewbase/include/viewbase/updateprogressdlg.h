@@ -22,9 +22,10 @@ class CUpdateProgressDlg : public QDialog {
   // Makes and shows the window, without a parent, and sets up the bar.
   BOOL Create();
   void Step();
-  // Lets pending window messages (the Cancel click) be handled; called by the merge
-  // after every entry, before it reads m_bCancelled. Runs the event loop at most
-  // every few milliseconds so that the merge stays fast.
+  // Lets the window's pending events (the Cancel click) be handled; called by the
+  // merge after every entry, before it reads m_bCancelled. Runs the event loop at
+  // most every few milliseconds so that the merge stays fast, and never runs
+  // timers or socket notifiers (see CCatalogueUi for what else is held back).
   void PumpMessages();
   void DestroyWindow();
 

@@ -1,4 +1,4 @@
-#include "catalogue/updateprogressdlg.h"
+#include "viewbase/updateprogressdlg.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -65,7 +65,10 @@ void CUpdateProgressDlg::Step() {
 void CUpdateProgressDlg::PumpMessages() {
   if (PumpHook()) PumpHook()(*this);
   if (!m_sincePump.isValid() || m_sincePump.elapsed() >= kPumpIntervalMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Timers and socket notifiers stay due until the normal event loop runs again,
+    // after the merge: their handlers may use the catalogue.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
     m_sincePump.restart();
   }
 }

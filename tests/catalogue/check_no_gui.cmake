@@ -1,0 +1,20 @@
+# cmake -DFILES="a;b;..." -P check_no_gui.cmake
+# Fails when ldd lists a Qt GUI library for any of the files (empty entries are
+# skipped: a program that is not built).
+foreach(f IN LISTS FILES)
+  if(f STREQUAL "")
+    continue()
+  endif()
+  if(NOT EXISTS "${f}")
+    message(FATAL_ERROR "${f} does not exist")
+  endif()
+  execute_process(COMMAND ldd "${f}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd ${f} failed (${rc})")
+  endif()
+  string(REGEX MATCHALL "libQt6(Widgets|Gui)[^ \t\n]*" gui "${out}")
+  if(gui)
+    message(FATAL_ERROR "${f} loads ${gui}")
+  endif()
+  message(STATUS "${f}: no GUI library")
+endforeach()
