@@ -197,9 +197,12 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
   // the conversions to int below inside their range.
   constexpr double kFar = double(1 << 30);
   if (dstL >= kFar || dstT >= kFar || dstR <= -kFar || dstB <= -kFar) return;
-  p->save();
-  p->setCompositionMode(mode);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Only the mode and the smoothing hint change, and only they are put back: a full
+  // save() and restore() of the painter's state costs more than a small blit.
+  const QPainter::CompositionMode oldMode = p->compositionMode();
+  const bool smooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
+  if (oldMode != mode) p->setCompositionMode(mode);
+  if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (sw == dw && sh == dh) {
     p->drawImage(QPoint(int(dstL), int(dstT)), img,
                  QRect(int(srcL), int(srcT), int(srcR - srcL), int(srcB - srcT)));
@@ -209,7 +212,8 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
                         QPointF(std::round(dstR), std::round(dstB))),
                  img, QRectF(QPointF(srcL, srcT), QPointF(srcR, srcB)));
   }
-  p->restore();
+  if (oldMode != mode) p->setCompositionMode(oldMode);
+  if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 // One colour field of a 16/32-bit pixel: where it sits and what each of its values
@@ -736,16 +740,60 @@ void CDIB::StretchDraw(QPainter* pDC, int x, int y, int width, int height, int x
   Blit(pDC, GetImage(), x, y, width, height, xSrc, ySrc, widthSrc, heightSrc, rop);
 }
 
+namespace {
+
+// Tiles from `start` in steps of `step` up to `end` (exclusive): the first and one past
+// the last tile index that can touch [lo, hi). Without a window every tile counts.
+struct TileRange {
+  qint64 first = 0, last = 0;
+};
+TileRange Tiles(qint64 start, qint64 end, qint64 step, bool bounded, qint64 lo, qint64 hi) {
+  TileRange t{0, end > start ? (end - start + step - 1) / step : 0};
+  if (!bounded) return t;
+  if (lo > start) t.first = std::min(t.last, (lo - start) / step);  // tiles ending by lo
+  if (hi <= start) t.last = 0;
+  else t.last = std::min(t.last, (hi - start + step - 1) / step);
+  if (t.first > t.last) t.first = t.last;
+  return t;
+}
+
+// The part of the painter's coordinates that reaches its device (and its clip), when
+// the painter only translates; false when that cannot be said, so everything is drawn.
+bool VisibleArea(const QPainter* p, QRect* area) {
+  if (!p || !p->isActive() || !p->device() || p->transform().type() > QTransform::TxTranslate)
+    return false;
+  const QPaintDevice* d = p->device();
+  QRectF r(0, 0, d->width(), d->height());
+  r.translate(-p->transform().dx(), -p->transform().dy());
+  if (p->hasClipping()) r &= p->clipBoundingRect();
+  *area = r.toAlignedRect();
+  return true;
+}
+
+}  // namespace
+
 void CDIB::BitBltTile(QPainter* pDC, const QRect& rect) {
   const int W = GetWidth(), H = GetHeight();
   if (W <= 0 || H <= 0) return;
   // 64-bit steps: the last tile of a rectangle near the end of the int range would
-  // otherwise step past it.
-  const qint64 right = qint64(rect.x()) + rect.width(), bottom = qint64(rect.y()) + rect.height();
-  for (qint64 x = rect.x(); x < right; x += W)
-    for (qint64 y = rect.y(); y < bottom; y += H)
+  // otherwise step past it. Tiles that would land wholly outside the device are not
+  // blitted, so a huge rectangle costs only the tiles that show.
+  const qint64 left = rect.x(), top = rect.y();
+  // right() + 1 rather than x + width(): width() overflows for rectangles spanning the int range.
+  const qint64 right = qint64(rect.right()) + 1, bottom = qint64(rect.bottom()) + 1;
+  QRect area;
+  const bool bounded = VisibleArea(pDC, &area);
+  const qint64 aL = area.x(), aT = area.y(), aR = aL + area.width(), aB = aT + area.height();
+  const TileRange cols = Tiles(left, right, W, bounded, aL, aR);
+  const TileRange rows = Tiles(top, bottom, H, bounded, aT, aB);
+  for (qint64 c = cols.first; c < cols.last; ++c) {
+    const qint64 x = left + c * W;
+    for (qint64 r = rows.first; r < rows.last; ++r) {
+      const qint64 y = top + r * H;
       DrawRegion(pDC, int(x), int(y), int(std::min<qint64>(W, right - x)),
                  int(std::min<qint64>(H, bottom - y)), 0, 0, SRCCOPY);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------
@@ -775,16 +823,27 @@ void CDIBitmap::DeactivatePalette(QPainter* pDC) { SelectPalette(pDC, m_pOldPale
 void CDIBitmap::Draw(QPainter* pDC, const QRect* pRect, DWORD rop) {
   if (!m_bLoaded || !pRect) return;
   const int W = m_dib.GetWidth(), H = m_dib.GetHeight();
-  const qint64 right = qint64(pRect->x()) + pRect->width(),
-               bottom = qint64(pRect->y()) + pRect->height();
+  const qint64 right = qint64(pRect->right()) + 1, bottom = qint64(pRect->bottom()) + 1;
   if (bottom <= 0 || W <= 0 || H <= 0) return;
-  for (qint64 y = 0; y < bottom; y += H)
-    for (qint64 x = 0; x < right; x += W) m_dib.Draw(pDC, int(x), int(y), rop);
+  // Tiles from (0, 0), unclipped; those wholly outside the device are skipped.
+  QRect area;
+  const bool bounded = VisibleArea(pDC, &area);
+  const qint64 aL = area.x(), aT = area.y(), aR = aL + area.width(), aB = aT + area.height();
+  const TileRange rows = Tiles(0, bottom, H, bounded, aT, aB);
+  const TileRange cols = Tiles(0, right, W, bounded, aL, aR);
+  for (qint64 r = rows.first; r < rows.last; ++r)
+    for (qint64 c = cols.first; c < cols.last; ++c)
+      m_dib.Draw(pDC, int(c * W), int(r * H), rop);
 }
 
 void CDIBitmap::DrawRegion(QPainter* pDC, const QRect* pRect, const QPoint* pSrc, DWORD rop) {
   if (!m_bLoaded || !pRect || !pSrc) return;
-  m_dib.DrawRegion(pDC, pRect->x(), pRect->y(), pRect->width(), pRect->height(), pSrc->x(),
+  // Width and height in 64 bits: QRect's own overflow for rectangles spanning the int range.
+  auto extent = [](int from, int to) {
+    return int(std::clamp<qint64>(qint64(to) - from + 1, 0, std::numeric_limits<int>::max()));
+  };
+  m_dib.DrawRegion(pDC, pRect->x(), pRect->y(), extent(pRect->left(), pRect->right()),
+                   extent(pRect->top(), pRect->bottom()), pSrc->x(),
                    pSrc->y(), rop);
 }
 

@@ -42,8 +42,14 @@ BOOL CStaticBitmap::Attach(QWidget* pWnd) {
 void CStaticBitmap::Draw(QPoint point, QPainter* pDC) {
   if (!pDC) return;
   if (m_bMasked) {
-    pDC->setBackground(QelResolveColor(PALETTERGB(255, 255, 255)));
-    pDC->setPen(QelResolveColor(PALETTERGB(0, 0, 0)));
+    const std::uint64_t stamp = QelGetPalette()->GetStamp();
+    if (stamp != m_nMaskStamp || stamp == 0) {
+      m_maskBack = QelResolveColor(PALETTERGB(255, 255, 255));
+      m_maskText = QelResolveColor(PALETTERGB(0, 0, 0));
+      m_nMaskStamp = stamp;
+    }
+    pDC->setBackground(m_maskBack);
+    pDC->setPen(m_maskText);
     m_mask.Draw(pDC, point.x(), point.y(), SRCAND);
     m_image.Draw(pDC, point.x(), point.y(), SRCPAINT);
   } else {

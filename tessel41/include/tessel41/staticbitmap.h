@@ -2,10 +2,12 @@
 // A bitmap, optionally drawn through a mask, either shown in a static control of a
 // dialog or drawn by hand into any device context (the theme's coloured discs are
 // such objects without a window).
+#include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 
 #include "platform/win32.h"
 #include "tessel41/dib.h"
@@ -54,6 +56,10 @@ class CStaticBitmap : public QObject {
 
  private:
   QPointer<QWidget> m_pWnd;
+  // The mask draw's background and text colours resolved through the product palette,
+  // kept while that palette stays as it was.
+  QColor m_maskBack, m_maskText;
+  std::uint64_t m_nMaskStamp = 0;
 };
 
 // The control of a dialog with that id: a child (at any depth) whose "controlId"

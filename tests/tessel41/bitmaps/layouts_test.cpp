@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -136,8 +137,9 @@ void ExpectPixels(CDIB& dib, const Layout& l) {
     for (int x = 0; x < w; ++x) {
       EXPECT_EQ(Px(out, x + 1, y + 1), l.expected[std::size_t(y)][std::size_t(x)])
           << "pixel " << x << "," << y;
-      if (l.bits == 8)  // pixel operations see the same rows
+      if (l.bits == 8) {  // pixel operations see the same rows
         EXPECT_EQ(*dib.GetPixelAddress(x, y), l.rows[std::size_t(y)][std::size_t(x)]);
+      }
     }
   EXPECT_EQ(Px(out, 0, 0), 0x010203u);
   EXPECT_EQ(Px(out, w + 1, h + 1), 0x010203u);
@@ -205,4 +207,30 @@ TEST(DibLayouts, FailedReloadLeavesTheBitmapNotLoaded) {
   ASSERT_TRUE(bm.LoadDIBitmap(&module, 135));
   EXPECT_TRUE(bm.IsLoaded());
   EXPECT_EQ(bm.GetPalette()->GetNumColors(), 256);
+}
+
+// Rectangles from one end of the int range to the other (QRect's own width() overflows
+// for them): tiling, the bitmap's tiles and region and the palette chart draw what
+// lands on the device and nothing else.
+TEST(DibLayouts, RectanglesSpanningTheIntRange) {
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  const QRect all(QPoint(lo, lo), QPoint(hi, hi));
+  const platform::Module& module = tessel41::Module();
+  CDIBitmap bm;
+  ASSERT_TRUE(bm.LoadDIBitmap(&module, 135));  // a 15 x 15 disc, black corners
+  CDIB tile;
+  ASSERT_TRUE(tile.Create(4, 4));
+  tile.GetClrTabAddress()[0] = RGBQUAD{30, 20, 10, 0};
+  QImage out(20, 20, QImage::Format_RGB32);
+  out.fill(qRgb(1, 2, 3));
+  QPainter p(&out);
+  tile.BitBltTile(&p, all);
+  tile.BitBltTile(nullptr, QRect(QPoint(hi - 5, hi - 5), QPoint(hi, hi)));
+  EXPECT_EQ(Px(out, 19, 19), 0x0A141Eu);
+  const QPoint src(0, 0);
+  bm.DrawRegion(&p, &all, &src);
+  bm.Draw(&p, &all);
+  EXPECT_EQ(Px(out, 0, 0), 0u);
+  EXPECT_EQ(Px(out, 15, 15), 0u);  // the second row and column of tiles
+  bm.GetPalette()->Draw(&p, &all);
 }
