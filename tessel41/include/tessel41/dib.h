@@ -154,6 +154,7 @@ class CDIB {
     return m_pBits;
   }
   const BYTE* GetBitsAddress() const { return m_pBits; }
+  // The colour table; for a BI_BITFIELDS image its three masks (red, green, blue).
   RGBQUAD* GetClrTabAddress() {
     m_bImageStale = true;
     return m_pBitmapInfo ? reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(m_pBitmapInfo) + 40)

@@ -3,6 +3,7 @@
 // dialog or drawn by hand into any device context (the theme's coloured discs are
 // such objects without a window).
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -55,7 +56,13 @@ class CStaticBitmap : public QObject {
   BOOL m_bMasked = FALSE;
 
  private:
+  // The masked draw as one blit, when the pictures and the painter allow it; null for
+  // the two raster-op blits.
+  const QImage* OneBlit(QPainter* pDC);
+
   QPointer<QWidget> m_pWnd;
+  QImage m_oneBlit;
+  qint64 m_maskKey = 0, m_imageKey = 0;
   // The mask draw's background and text colours resolved through the product palette,
   // kept while that palette stays as it was.
   QColor m_maskBack, m_maskText;
