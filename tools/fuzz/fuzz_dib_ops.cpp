@@ -6,6 +6,8 @@
 //   2 MapColorsToPalette with a palette of any length and any entries
 //   3 tiling a rectangle with an image
 //   4 CDIBitmap: loads (resources found or not, files into its bitmap), draws, palettes
+//   5 masked CStaticBitmap draws: any image and mask, on opaque and translucent targets,
+//     must give exactly the pixels of the two raster-op blits they stand for
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include "tessel41/dib.h"
 #include "tessel41/dibpal.h"
 #include "tessel41/module.h"
+#include "tessel41/staticbitmap.h"
 #include "tessel41/theme.h"
 
 namespace {
@@ -192,6 +195,47 @@ void Bitmaps(Params& in, QPainter& p) {
   }
 }
 
+void MaskedDraws(Params& in) {
+  CStaticBitmap bm;
+  bm.CreateVirtual(0, 1);  // no module: masked, with blank pictures to fill
+  const QByteArray rest = in.Rest();
+  const qsizetype half = rest.size() / 2;
+  Params a(reinterpret_cast<const std::uint8_t*>(rest.constData()), std::size_t(half));
+  Params b(reinterpret_cast<const std::uint8_t*>(rest.constData()) + half,
+           std::size_t(rest.size() - half));
+  MakeDib(*bm.GetImage(), a, rest.left(half));
+  MakeDib(*bm.GetMask(), b, rest.mid(half));
+  // A mask of black and white only, when asked, so that the one-blit form is reached.
+  if (in.Byte() & 1) {
+    CDIB* m = bm.GetMask();
+    for (int y = 0; y < m->GetHeight(); ++y)
+      for (int x = 0; x < m->GetWidth(); ++x)
+        if (BYTE* px = m->GetPixelAddress(x, y)) *px = *px & 1 ? 255 : 0;
+    CDIB* i = bm.GetImage();
+    for (int y = 0; y < i->GetHeight() && y < m->GetHeight(); ++y)
+      for (int x = 0; x < i->GetWidth() && x < m->GetWidth(); ++x)
+        if (BYTE* px = i->GetPixelAddress(x, y))
+          if (*m->GetPixelAddress(x, y) == 255) *px = 0;
+  }
+  const QPoint at(in.Small() % 48, in.Small() % 48);
+  for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    QImage ours(40, 30, f), two(40, 30, f);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) ours.setPixel(x, y, qRgb(x * 6, y * 8, 200 - x));
+    two = ours.copy();
+    {
+      QPainter p(&ours);
+      bm.Draw(at, &p);
+    }
+    {
+      QPainter p(&two);
+      bm.GetMask()->Draw(&p, at.x(), at.y(), SRCAND);
+      bm.GetImage()->Draw(&p, at.x(), at.y(), SRCPAINT);
+    }
+    if (ours != two) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -200,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QImage target(64, 48, QImage::Format_RGB32);
   target.fill(Qt::white);
   QPainter p(&target);
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0:
       Resources(in, p);
       break;
@@ -215,6 +259,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 4:
       Bitmaps(in, p);
+      break;
+    case 5:
+      MaskedDraws(in);
       break;
   }
   return 0;

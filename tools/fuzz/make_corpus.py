@@ -117,6 +117,8 @@ def main():
     for i, op in enumerate((0, 2, 3, 4, 0, 2, 5, 1, 2)):
         steps += bytes([0, i * 3, 0, 0, 4, 0, 0, 40, 0, 0, 30, 0, 0, 2, 0, 1, 0, 0, op, i])
     ops['bitmap_steps'] = bytes([4]) + steps[:64].ljust(64, b'\0') + seeds['rgb8']
+    for bw in (0, 1):  # masked draws: a byte asking for a black-and-white mask, a point, two files
+        ops['masked_%d' % bw] = bytes([5, bw, 3, 2]) + seeds['rgb8'] + seeds['rgb8']
     ops['mapcolours_long_palette'] = (bytes([2, 44, 1]) + bytes(range(256)) * 4 + seeds['rgb8'])
     write('dib_ops', ops)
 
