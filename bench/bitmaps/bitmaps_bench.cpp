@@ -1,8 +1,13 @@
-// Our blits and loader against Qt's BMP reader and QPainter on the same work:
-//   - tiling the light texture (646 x 121) over 1920 x 1080,
-//   - stretching a 124 x 156 picture to 248 x 312,
-//   - loading 100 small 8-bit BMP files.
-// After the runs the ratios (ours / Qt's, lower is faster) are printed.
+// Our blits and loader against Qt's BMP reader and QPainter doing the same work:
+//   - Tile: the light texture (646 x 121) over 1920 x 1080,
+//   - Stretch: a 124 x 156 picture to 248 x 312,
+//   - Disc: a 15 x 15 coloured disc through its mask (two raster-op blits),
+//   - Load8 / Load24 / LoadRle8: 100 small BMP files of each kind read and decoded.
+// Equal work on both sides: every draw starts from a picture already decoded to the
+// same RGB32 format and kept (our CDIB keeps its drawing image; the Qt side converts
+// once, before the loop), and every load reads the file and decodes it to RGB32.
+// After the runs the ratios of CPU times (ours / Qt's, lower is faster) are printed:
+// CPU time, as the machine may be shared with other work.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -12,20 +17,89 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "tessel41/dib.h"
 #include "tessel41/module.h"
+#include "tessel41/staticbitmap.h"
 #include "tessel41/theme.h"
 
 namespace {
 
-QImage QtImageOf(UINT module_bitmap) {
-  const platform::ResourceBytes r = tessel41::Module().FindResource("bitmap", module_bitmap);
-  return QImage::fromData(
-      QByteArray::fromRawData(reinterpret_cast<const char*>(r.data), qsizetype(r.size)), "BMP");
+QImage QtRgb32Of(const QByteArray& bmp) {
+  return QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray ResourceBytes(UINT id) {
+  const platform::ResourceBytes r = tessel41::Module().FindResource("bitmap", id);
+  return QByteArray(reinterpret_cast<const char*>(r.data), qsizetype(r.size));
+}
+
+void U16(QByteArray& out, int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+void U32(QByteArray& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A BMP file: 40-byte header, `colours` table entries (grey), the given pixel data.
+QByteArray BmpFile(int w, int h, int bits, std::uint32_t compression, int colours,
+                   const QByteArray& data) {
+  QByteArray out("BM");
+  const std::uint32_t off = 14 + 40 + std::uint32_t(colours) * 4;
+  U32(out, off + std::uint32_t(data.size()));
+  U16(out, 0);
+  U16(out, 0);
+  U32(out, off);
+  U32(out, 40);
+  U32(out, std::uint32_t(w));
+  U32(out, std::uint32_t(h));
+  U16(out, 1);
+  U16(out, bits);
+  U32(out, compression);
+  U32(out, std::uint32_t(data.size()));
+  U32(out, 0);
+  U32(out, 0);
+  U32(out, bits <= 8 ? std::uint32_t(colours) : 0);
+  U32(out, 0);
+  for (int i = 0; i < colours; ++i) {
+    const char v = char(i * 255 / std::max(colours - 1, 1));
+    out.append(v).append(v).append(v).append('\0');
+  }
+  return out + data;
+}
+
+QByteArray Rows8(int w, int h, int seed) {
+  const int stride = (w + 3) / 4 * 4;
+  QByteArray d(stride * h, '\0');
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d[y * stride + x] = char((x * seed + y) & 0xFF);
+  return d;
+}
+
+QByteArray Rows24(int w, int h, int seed) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  QByteArray d(stride * h, '\0');
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) d[y * stride + 3 * x + c] = char((x * seed + y * (c + 1)) & 0xFF);
+  return d;
+}
+
+// Picture-like RLE8: runs of 1 to 8 pixels per row, each row closed by an end of line.
+QByteArray Rle8(int w, int h, int seed) {
+  QByteArray d;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w;) {
+      const int n = std::min(w - x, 1 + (x * seed + y) % 8);
+      d.append(char(n)).append(char((x + y * seed) & 0xFF));
+      x += n;
+    }
+    d.append('\0').append('\0');
+  }
+  d.append('\0').append('\1');
+  return d;
 }
 
 void BM_Tile_CDIB(benchmark::State& state) {
@@ -41,9 +115,10 @@ BENCHMARK(BM_Tile_CDIB)->Unit(benchmark::kMicrosecond);
 
 void BM_Tile_Qt(benchmark::State& state) {
   QImage target(1920, 1080, QImage::Format_RGB32);
-  const QImage light = QtImageOf(131);  // Qt reads the 8-bit file into an indexed image
+  const QImage light = QtRgb32Of(ResourceBytes(131));
   for (auto _ : state) {
     QPainter p(&target);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     for (int x = 0; x < 1920; x += light.width())
       for (int y = 0; y < 1080; y += light.height()) p.drawImage(QPoint(x, y), light);
   }
@@ -51,42 +126,15 @@ void BM_Tile_Qt(benchmark::State& state) {
 }
 BENCHMARK(BM_Tile_Qt)->Unit(benchmark::kMicrosecond);
 
-CDIB& Picture() {
-  static CDIB dib = [] {
-    CDIB d;
-    d.Create(124, 156);
-    for (int y = 0; y < 156; ++y)
-      for (int x = 0; x < 124; ++x) *d.GetPixelAddress(x, y) = BYTE((x * 7 + y * 3) & 0xFF);
-    return CDIB(d);
-  }();
-  return dib;
-}
-
-QByteArray BmpBytes(int w, int h, int seed) {
-  CDIB d;
-  d.Create(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) *d.GetPixelAddress(x, y) = BYTE((x * seed + y) & 0xFF);
-  const int stride = d.GetStride();
-  QByteArray out;
-  auto u16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
-  };
-  const std::uint32_t off = 14 + 40 + 1024;
-  out.append("BM");
-  u32(off + std::uint32_t(stride * h));
-  u16(0);
-  u16(0);
-  u32(off);
-  out.append(reinterpret_cast<const char*>(d.GetBitmapInfoAddress()), 40 + 1024);
-  out.append(reinterpret_cast<const char*>(d.GetBitsAddress()), stride * h);
-  return out;
-}
+QByteArray PictureFile() { return BmpFile(124, 156, 8, BI_RGB, 256, Rows8(124, 156, 7)); }
 
 void BM_Stretch_CDIB(benchmark::State& state) {
   QImage target(248, 312, QImage::Format_RGB32);
-  CDIB& pic = Picture();
+  CDIB pic;
+  QByteArray bytes = PictureFile();
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::ReadOnly);
+  pic.Load(&buf);
   for (auto _ : state) {
     QPainter p(&target);
     pic.StretchDraw(&p, 0, 0, 248, 312, 0, 0, 124, 156, SRCCOPY);
@@ -97,52 +145,101 @@ BENCHMARK(BM_Stretch_CDIB)->Unit(benchmark::kMicrosecond);
 
 void BM_Stretch_Qt(benchmark::State& state) {
   QImage target(248, 312, QImage::Format_RGB32);
-  const QImage pic = QImage::fromData(BmpBytes(124, 156, 7), "BMP");
+  const QImage pic = QtRgb32Of(PictureFile());
   for (auto _ : state) {
     QPainter p(&target);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QRect(0, 0, 248, 312), pic);
   }
   benchmark::DoNotOptimize(target.bits());
 }
 BENCHMARK(BM_Stretch_Qt)->Unit(benchmark::kMicrosecond);
 
-QTemporaryDir& Files() {
+// 40 discs in a row over a textured background, as a dialog's buttons draw them.
+void BM_Disc_CDIB(benchmark::State& state) {
+  QImage target(640, 20, QImage::Format_RGB32);
+  target.fill(qRgb(222, 198, 148));
+  CStaticBitmap* disc = QelGetRedNipple();
+  for (auto _ : state) {
+    QPainter p(&target);
+    for (int i = 0; i < 40; ++i) disc->Draw(QPoint(i * 16, 2), &p);
+  }
+  benchmark::DoNotOptimize(target.bits());
+}
+BENCHMARK(BM_Disc_CDIB)->Unit(benchmark::kMicrosecond);
+
+void BM_Disc_Qt(benchmark::State& state) {
+  QImage target(640, 20, QImage::Format_RGB32);
+  target.fill(qRgb(222, 198, 148));
+  const QImage mask = QtRgb32Of(ResourceBytes(137));
+  const QImage image = QtRgb32Of(ResourceBytes(138));
+  for (auto _ : state) {
+    QPainter p(&target);
+    for (int i = 0; i < 40; ++i) {
+      p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      p.drawImage(QPoint(i * 16, 2), mask);
+      p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+      p.drawImage(QPoint(i * 16, 2), image);
+    }
+  }
+  benchmark::DoNotOptimize(target.bits());
+}
+BENCHMARK(BM_Disc_Qt)->Unit(benchmark::kMicrosecond);
+
+// 100 files of each kind in a temporary folder, 32..47 x 24..31 pixels.
+enum Kind { k8, k24, kRle8 };
+QString FileOf(Kind kind, int i) {
   static QTemporaryDir dir;
   static bool made = false;
   if (!made) {
     made = true;
-    for (int i = 0; i < 100; ++i) {
-      QFile f(dir.filePath(QStringLiteral("%1.bmp").arg(i)));
-      f.open(QIODevice::WriteOnly);
-      f.write(BmpBytes(32 + i % 16, 24 + i % 8, i + 1));
-    }
+    for (int k = 0; k < 3; ++k)
+      for (int n = 0; n < 100; ++n) {
+        const int w = 32 + n % 16, h = 24 + n % 8;
+        QFile f(dir.filePath(QStringLiteral("%1-%2.bmp").arg(k).arg(n)));
+        f.open(QIODevice::WriteOnly);
+        f.write(k == k8    ? BmpFile(w, h, 8, BI_RGB, 256, Rows8(w, h, n + 1))
+                : k == k24 ? BmpFile(w, h, 24, BI_RGB, 0, Rows24(w, h, n + 1))
+                           : BmpFile(w, h, 8, BI_RLE8, 256, Rle8(w, h, n + 1)));
+      }
   }
-  return dir;
+  return dir.filePath(QStringLiteral("%1-%2.bmp").arg(int(kind)).arg(i));
 }
 
-void BM_Load100_CDIB(benchmark::State& state) {
-  QTemporaryDir& dir = Files();
+void LoadOurs(benchmark::State& state, Kind kind) {
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
-      QFile f(dir.filePath(QStringLiteral("%1.bmp").arg(i)));
+      QFile f(FileOf(kind, i));
       f.open(QIODevice::ReadOnly);
       CDIB dib;
-      benchmark::DoNotOptimize(dib.Load(&f));
+      if (!dib.Load(&f) || dib.GetImage().isNull()) state.SkipWithError("not loaded");
+      benchmark::DoNotOptimize(dib.GetImage().constBits());
     }
   }
 }
-BENCHMARK(BM_Load100_CDIB)->Unit(benchmark::kMicrosecond);
 
-void BM_Load100_Qt(benchmark::State& state) {
-  QTemporaryDir& dir = Files();
+void LoadQt(benchmark::State& state, Kind kind) {
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
-      QImage img(dir.filePath(QStringLiteral("%1.bmp").arg(i)), "BMP");
-      benchmark::DoNotOptimize(img.bits());
+      const QImage img = QImage(FileOf(kind, i), "BMP").convertToFormat(QImage::Format_RGB32);
+      if (img.isNull()) state.SkipWithError("not loaded");
+      benchmark::DoNotOptimize(img.constBits());
     }
   }
 }
-BENCHMARK(BM_Load100_Qt)->Unit(benchmark::kMicrosecond);
+
+void BM_Load8_CDIB(benchmark::State& s) { LoadOurs(s, k8); }
+void BM_Load8_Qt(benchmark::State& s) { LoadQt(s, k8); }
+void BM_Load24_CDIB(benchmark::State& s) { LoadOurs(s, k24); }
+void BM_Load24_Qt(benchmark::State& s) { LoadQt(s, k24); }
+void BM_LoadRle8_CDIB(benchmark::State& s) { LoadOurs(s, kRle8); }
+void BM_LoadRle8_Qt(benchmark::State& s) { LoadQt(s, kRle8); }
+BENCHMARK(BM_Load8_CDIB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Load8_Qt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Load24_CDIB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Load24_Qt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadRle8_CDIB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadRle8_Qt)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -151,7 +248,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -164,12 +261,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratio ours / Qt (lower is faster):\n");
-  for (const char* name : {"Tile", "Stretch", "Load100"}) {
+  std::printf("\nratio ours / Qt in CPU time (lower is faster):\n");
+  for (const char* name : {"Tile", "Stretch", "Disc", "Load8", "Load24", "LoadRle8"}) {
     const auto ours = reporter.times.find(std::string("BM_") + name + "_CDIB");
     const auto qt = reporter.times.find(std::string("BM_") + name + "_Qt");
     if (ours != reporter.times.end() && qt != reporter.times.end() && qt->second > 0)
-      std::printf("  %-8s %.2f  (%.1f us vs %.1f us)\n", name, ours->second / qt->second,
+      std::printf("  %-9s %.2f  (%.1f us vs %.1f us)\n", name, ours->second / qt->second,
                   ours->second, qt->second);
   }
   benchmark::Shutdown();

@@ -4,16 +4,28 @@
 // - Files: a colour count above 256 is rejected; a size field minus pixel offset that
 //   is smaller than the uncompressed rows need is recomputed from the header; more
 //   than the rows need is not read. RLE data takes the size field, or the header's
-//   image size when the size field gives nothing. Zero or negative widths and heights
-//   (top-down bitmaps) are rejected, since every pixel operation assumes bottom-up
-//   rows, and so are dimensions beyond kMaxDibDimension or kMaxDibPixels.
+//   image size when the size field gives nothing. Zero widths and heights, and
+//   dimensions beyond kMaxDibDimension or kMaxDibPixels, are rejected.
+// - Only layouts the blit draws load at all (file or resource): 1/4/8/16/24/32-bit
+//   uncompressed, RLE8 at 8 bits, RLE4 at 4 bits, and 16/32-bit with masks. Anything
+//   else (other compressions, bit counts that do not match them, masks that are
+//   empty, not contiguous or wider than the pixel) is refused.
+// - Header sizes 12, 40, 108 and 124. The two long headers are kept as the 40-byte
+//   header plus their red, green and blue masks; their alpha mask and colour-space
+//   fields are not used. A 16/32-bit image with masks keeps them where the colour table
+//   would be and keeps no colour table (its colours-used field reads 0).
+// - A top-down file (negative height) is turned bottom-up at load, so every pixel
+//   operation sees bottom-up rows; compressed top-down data is refused. Resources are
+//   used in place and must be bottom-up.
+// - The pixel offset may not point into the headers.
 // - Pixel operations clip their rectangles to both images and do nothing on images
 //   that are not 8 bits per pixel and uncompressed.
 // - MapColorsToPalette with a palette of fewer than 256 entries sets the remaining
 //   colour-table entries to black.
 // - GetBitColorIndex refuses offsets past the pixel buffer.
-// - The blit decodes 1/4/8/16/24/32-bit and RLE4/RLE8 images; pixels that RLE deltas
-//   or line ends skip take colour-table entry 0; an index past the colour count is black.
+// - Mask fields narrower than 8 bits are widened by repeating their bits (5-bit 31 is
+//   255, 16 is 132); wider ones keep their top 8 bits. Pixels that RLE deltas or line
+//   ends skip take colour-table entry 0; an index past the colour count is black.
 #include "tessel41/dib.h"
 
 #include <QIODevice>
@@ -21,9 +33,12 @@
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "tessel41/dibpal.h"
 
@@ -73,6 +88,43 @@ bool DimensionsOk(const BITMAPINFOHEADER& h) {
   return h.biWidth > 0 && h.biHeight > 0 && h.biWidth <= tessel41::kMaxDibDimension &&
          h.biHeight <= tessel41::kMaxDibDimension &&
          std::int64_t(h.biWidth) * h.biHeight <= kMaxDibPixels;
+}
+
+bool IsRle(const BITMAPINFOHEADER& h) {
+  return h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+}
+
+// A mask is usable when it is one run of set bits inside the pixel.
+bool MaskOk(DWORD mask, int bitCount) {
+  if (mask == 0) return false;
+  if (bitCount == 16 && (mask & 0xFFFF0000u)) return false;
+  const DWORD run = mask >> std::countr_zero(mask);
+  return (run & (run + 1)) == 0;
+}
+
+// The layouts the blit draws; masks (three, red green blue) only for BI_BITFIELDS.
+bool Drawable(const BITMAPINFOHEADER& h, const DWORD* masks) {
+  const int b = h.biBitCount;
+  switch (h.biCompression) {
+    case BI_RGB:
+      return b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
+    case BI_RLE8:
+      return b == 8;
+    case BI_RLE4:
+      return b == 4;
+    case BI_BITFIELDS:
+      return (b == 16 || b == 32) && masks && MaskOk(masks[0], b) && MaskOk(masks[1], b) &&
+             MaskOk(masks[2], b);
+    default:
+      return false;
+  }
+}
+
+// Bytes between the 40-byte header and the pixels of a header block: the masks of a
+// BI_BITFIELDS image, else the colour table.
+std::size_t TableBytes(const BITMAPINFOHEADER& h) {
+  if (h.biCompression == BI_BITFIELDS) return 12;
+  return std::size_t(std::clamp(ColorCount(h), 0, 256)) * 4;
 }
 
 // Bytes of pixel rows an uncompressed image needs; 0 for compressed ones.
@@ -145,9 +197,12 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
   // the conversions to int below inside their range.
   constexpr double kFar = double(1 << 30);
   if (dstL >= kFar || dstT >= kFar || dstR <= -kFar || dstB <= -kFar) return;
-  p->save();
-  p->setCompositionMode(mode);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Only the mode and the smoothing hint change, and only they are put back: a full
+  // save() and restore() of the painter's state costs more than a small blit.
+  const QPainter::CompositionMode oldMode = p->compositionMode();
+  const bool smooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
+  if (oldMode != mode) p->setCompositionMode(mode);
+  if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (sw == dw && sh == dh) {
     p->drawImage(QPoint(int(dstL), int(dstT)), img,
                  QRect(int(srcL), int(srcT), int(srcR - srcL), int(srcB - srcT)));
@@ -157,8 +212,33 @@ void Blit(QPainter* p, const QImage& img, int dx, int dy, int dw, int dh, int sx
                         QPointF(std::round(dstR), std::round(dstB))),
                  img, QRectF(QPointF(srcL, srcT), QPointF(srcR, srcB)));
   }
-  p->restore();
+  if (oldMode != mode) p->setCompositionMode(oldMode);
+  if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
+
+// One colour field of a 16/32-bit pixel: where it sits and what each of its values
+// draws as. Fields wider than 8 bits are cut to their top 8 bits first.
+struct Channel {
+  int shift = 0;
+  DWORD mask = 0;  // after the shift
+  BYTE value[256] = {};
+
+  explicit Channel(DWORD m) {
+    shift = std::countr_zero(m);
+    int bits = std::popcount(m);
+    if (bits > 8) {
+      shift += bits - 8;
+      bits = 8;
+    }
+    mask = (DWORD(1) << bits) - 1;
+    for (DWORD v = 0; v <= mask; ++v) {
+      int out = 0;  // the field's bits repeated down to the lowest of 8
+      for (int at = 8 - bits; at > -bits; at -= bits) out |= at >= 0 ? int(v << at) : int(v >> -at);
+      value[v] = BYTE(out & 0xFF);
+    }
+  }
+  BYTE operator()(DWORD px) const { return value[(px >> shift) & mask]; }
+};
 
 // RLE decoding into top-down RGB32 rows; every write is inside the picture.
 void DecodeRle(QImage& img, const BYTE* data, std::size_t size, const QRgb* lut, bool four) {
@@ -294,7 +374,12 @@ BOOL CDIB::Load(HINSTANCE hInst, const QString& name) {
     m_hResource = nullptr;
     return FALSE;
   }
+  return UseResource(res);
+}
+
+BOOL CDIB::UseResource(const platform::ResourceBytes& res) {
   FreeImage();
+  if (!res) return FALSE;
   const BYTE* data = res.data;
   std::size_t size = res.size;
   // Our resource files are whole BMP files; the resource itself is what follows the
@@ -307,9 +392,15 @@ BOOL CDIB::Load(HINSTANCE hInst, const QString& name) {
   BITMAPINFOHEADER h;
   std::memcpy(&h, data, 40);
   if (h.biSize != 40 || !DimensionsOk(h)) return FALSE;
-  const int n = ColorCount(h);
-  if (n > 256) return FALSE;
-  const std::size_t offset = 40 + std::size_t(n) * 4;
+  DWORD masks[3] = {};
+  if (h.biCompression == BI_BITFIELDS) {
+    // The masks sit where the colour table would; a table behind them is not kept.
+    if (size < 52 || h.biClrUsed != 0) return FALSE;
+    std::memcpy(masks, data + 40, 12);
+  }
+  if (!Drawable(h, masks)) return FALSE;
+  if (ColorCount(h) > 256) return FALSE;
+  const std::size_t offset = 40 + TableBytes(h);
   if (offset > size) return FALSE;
   const std::size_t bitsSize = size - offset;
   if (std::int64_t(bitsSize) < NeededBytes(h)) return FALSE;
@@ -338,29 +429,52 @@ BOOL CDIB::Load(QIODevice* pFile) {
   if (!ReadExact(pFile, fh, 14) || ReadLE<WORD>(fh) != 0x4D42) return FALSE;
   const DWORD fileSize = ReadLE<DWORD>(fh + 2);
   const DWORD offBits = ReadLE<DWORD>(fh + 10);
-  BITMAPINFOHEADER h;
-  if (!ReadExact(pFile, &h, 40)) return FALSE;
+  // 40 bytes are read before the header's size is known, whatever that size is.
+  BYTE hb[124] = {};
+  if (!ReadExact(pFile, hb, 40)) return FALSE;
+  const DWORD headerSize = ReadLE<DWORD>(hb);
+  BITMAPINFOHEADER h{};
+  DWORD masks[3] = {};
   bool core = false;
-  if (h.biSize == 12) {
-    BITMAPCOREHEADER c;
-    if (!pFile->seek(start + 14) || !ReadExact(pFile, &c, 12)) return FALSE;
-    std::memset(&h, 0, sizeof h);
+  std::int64_t tableAt = 14 + std::int64_t(headerSize);  // from the file's start
+  if (headerSize == 12) {
     h.biSize = 40;
-    h.biWidth = c.bcWidth;
-    h.biHeight = c.bcHeight;
-    h.biPlanes = c.bcPlanes;
-    h.biBitCount = c.bcBitCount;
+    h.biWidth = ReadLE<WORD>(hb + 4);
+    h.biHeight = ReadLE<WORD>(hb + 6);
+    h.biPlanes = ReadLE<WORD>(hb + 8);
+    h.biBitCount = ReadLE<WORD>(hb + 10);
     core = true;
-  } else if (h.biSize != 40) {
+  } else if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+    if (headerSize > 40 && !ReadExact(pFile, hb + 40, qint64(headerSize) - 40)) return FALSE;
+    std::memcpy(&h, hb, 40);
+    h.biSize = 40;
+    if (h.biCompression == BI_BITFIELDS) {
+      if (headerSize == 40) {  // the masks follow the short header
+        if (!ReadExact(pFile, masks, 12)) return FALSE;
+        tableAt += 12;
+      } else {  // red, green and blue masks inside the long header
+        std::memcpy(masks, hb + 40, 12);
+      }
+      h.biClrUsed = 0;  // an optional table behind the masks is not used for drawing
+    }
+  } else {
     return FALSE;
   }
-  if (!DimensionsOk(h)) return FALSE;
-  const int n = ColorCount(h);
+  // A top-down file: its rows are turned over below, the header says bottom-up.
+  bool topDown = false;
+  if (h.biHeight < 0 && h.biHeight != std::numeric_limits<LONG>::min() && !IsRle(h)) {
+    h.biHeight = -h.biHeight;
+    topDown = true;
+  }
+  if (!DimensionsOk(h) || !Drawable(h, masks)) return FALSE;
+  const int n = h.biCompression == BI_BITFIELDS ? 0 : ColorCount(h);
   if (n > 256) return FALSE;
+  // Pixels never start inside the headers; a header that says otherwise is damaged.
+  if (std::int64_t(offBits) < tableAt) return FALSE;
 
   std::int64_t bitsSize = std::int64_t(fileSize) - std::int64_t(offBits);
   const std::int64_t needed = NeededBytes(h);
-  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+  if (IsRle(h)) {
     if (bitsSize <= 0) bitsSize = h.biSizeImage;
     if (bitsSize <= 0) return FALSE;
   } else {
@@ -375,25 +489,41 @@ BOOL CDIB::Load(QIODevice* pFile) {
   if (!info) return FALSE;
   std::memcpy(info, &h, 40);
   auto* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(info) + 40);
+  auto seekTo = [&](std::int64_t at) { return pFile->pos() == start + at || pFile->seek(start + at); };
   bool ok = true;
-  if (!core) {
-    ok = n == 0 || ReadExact(pFile, table, qint64(n) * 4);
-  } else {
-    BYTE rgb[256 * 3];
-    ok = n == 0 || ReadExact(pFile, rgb, qint64(n) * 3);
-    for (int i = 0; ok && i < n; ++i)
-      table[i] = RGBQUAD{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
+  if (h.biCompression == BI_BITFIELDS) {
+    std::memcpy(table, masks, 12);
+  } else if (n > 0) {
+    ok = seekTo(tableAt);
+    if (ok && !core) {
+      ok = ReadExact(pFile, table, qint64(n) * 4);
+    } else if (ok) {
+      BYTE rgb[256 * 3];
+      ok = ReadExact(pFile, rgb, qint64(n) * 3);
+      for (int i = 0; ok && i < n; ++i)
+        table[i] = RGBQUAD{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
+    }
   }
   BYTE* bits = nullptr;
   if (ok) {
     bits = static_cast<BYTE*>(std::malloc(bitsSize ? std::size_t(bitsSize) : 1));
-    ok =
-        bits && pFile->seek(start + offBits) && (bitsSize == 0 || ReadExact(pFile, bits, bitsSize));
+    ok = bits && seekTo(offBits) && (bitsSize == 0 || ReadExact(pFile, bits, bitsSize));
   }
   if (!ok) {
     std::free(info);
     std::free(bits);
     return FALSE;
+  }
+  if (topDown) {  // bitsSize is exactly height rows here
+    const std::size_t stride = std::size_t(StrideFor(h.biWidth, h.biBitCount));
+    std::vector<BYTE> tmp(stride);
+    for (LONG r = 0, k = h.biHeight - 1; r < k; ++r, --k) {
+      BYTE* a = bits + std::size_t(r) * stride;
+      BYTE* b = bits + std::size_t(k) * stride;
+      std::memcpy(tmp.data(), a, stride);
+      std::memcpy(a, b, stride);
+      std::memcpy(b, tmp.data(), stride);
+    }
   }
   FreeImage();
   m_pBitmapInfo = info;
@@ -412,8 +542,7 @@ bool CDIB::MakeWritable() {
     std::free(bits);
     return false;
   }
-  const int n = std::clamp(GetNumClrEntries(), 0, 256);
-  std::memcpy(info, m_pBitmapInfo, 40 + std::size_t(n) * 4);
+  std::memcpy(info, m_pBitmapInfo, 40 + TableBytes(m_pBitmapInfo->bmiHeader));
   std::memcpy(bits, m_pBits, m_nBitsSize);
   if (m_bInfoOwned) std::free(m_pBitmapInfo);
   m_bInfoOwned = false;
@@ -530,7 +659,8 @@ const QImage& CDIB::GetImage() const {
   *m_pImage = QImage();
   if (!m_pBitmapInfo || !m_pBits) return *m_pImage;
   const auto& h = m_pBitmapInfo->bmiHeader;
-  if (!DimensionsOk(h)) return *m_pImage;
+  if (!DimensionsOk(h) || !Drawable(h, reinterpret_cast<const DWORD*>(GetClrTabAddress())))
+    return *m_pImage;
   const int w = h.biWidth, ht = h.biHeight, bpp = h.biBitCount;
   const DWORD comp = h.biCompression;
   QRgb lut[256];
@@ -545,8 +675,13 @@ const QImage& CDIB::GetImage() const {
     DecodeRle(img, m_pBits, m_nBitsSize, lut, false);
   } else if (comp == BI_RLE4 && bpp == 4) {
     DecodeRle(img, m_pBits, m_nBitsSize, lut, true);
-  } else if (comp == BI_RGB &&
-             (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
+  } else if (comp == BI_RGB || comp == BI_BITFIELDS) {
+    DWORD m[3] = {0x7C00, 0x03E0, 0x001F};  // 16-bit without masks: 5-5-5
+    if (comp == BI_BITFIELDS)
+      std::memcpy(m, table, 12);
+    else if (bpp == 32)
+      m[0] = 0xFF0000, m[1] = 0xFF00, m[2] = 0xFF;
+    const Channel cr(m[0]), cg(m[1]), cb(m[2]);
     const std::size_t stride = std::size_t(StrideFor(w, bpp));
     if (m_nBitsSize < stride * std::size_t(ht)) return *m_pImage;
     for (int r = 0; r < ht; ++r) {
@@ -564,16 +699,22 @@ const QImage& CDIB::GetImage() const {
           break;
         case 16:
           for (int x = 0; x < w; ++x) {
-            const int v = s[2 * x] | (s[2 * x + 1] << 8);
-            const int r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
-            d[x] = qRgb((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
+            const DWORD v = DWORD(s[2 * x]) | (DWORD(s[2 * x + 1]) << 8);
+            d[x] = qRgb(cr(v), cg(v), cb(v));
           }
           break;
         case 24:
           for (int x = 0; x < w; ++x) d[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
           break;
         case 32:
-          for (int x = 0; x < w; ++x) d[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+          if (comp == BI_RGB) {
+            for (int x = 0; x < w; ++x) d[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+          } else {
+            for (int x = 0; x < w; ++x) {
+              const DWORD v = ReadLE<DWORD>(s + 4 * x);
+              d[x] = qRgb(cr(v), cg(v), cb(v));
+            }
+          }
           break;
       }
     }
@@ -599,16 +740,60 @@ void CDIB::StretchDraw(QPainter* pDC, int x, int y, int width, int height, int x
   Blit(pDC, GetImage(), x, y, width, height, xSrc, ySrc, widthSrc, heightSrc, rop);
 }
 
+namespace {
+
+// Tiles from `start` in steps of `step` up to `end` (exclusive): the first and one past
+// the last tile index that can touch [lo, hi). Without a window every tile counts.
+struct TileRange {
+  qint64 first = 0, last = 0;
+};
+TileRange Tiles(qint64 start, qint64 end, qint64 step, bool bounded, qint64 lo, qint64 hi) {
+  TileRange t{0, end > start ? (end - start + step - 1) / step : 0};
+  if (!bounded) return t;
+  if (lo > start) t.first = std::min(t.last, (lo - start) / step);  // tiles ending by lo
+  if (hi <= start) t.last = 0;
+  else t.last = std::min(t.last, (hi - start + step - 1) / step);
+  if (t.first > t.last) t.first = t.last;
+  return t;
+}
+
+// The part of the painter's coordinates that reaches its device (and its clip), when
+// the painter only translates; false when that cannot be said, so everything is drawn.
+bool VisibleArea(const QPainter* p, QRect* area) {
+  if (!p || !p->isActive() || !p->device() || p->transform().type() > QTransform::TxTranslate)
+    return false;
+  const QPaintDevice* d = p->device();
+  QRectF r(0, 0, d->width(), d->height());
+  r.translate(-p->transform().dx(), -p->transform().dy());
+  if (p->hasClipping()) r &= p->clipBoundingRect();
+  *area = r.toAlignedRect();
+  return true;
+}
+
+}  // namespace
+
 void CDIB::BitBltTile(QPainter* pDC, const QRect& rect) {
   const int W = GetWidth(), H = GetHeight();
   if (W <= 0 || H <= 0) return;
   // 64-bit steps: the last tile of a rectangle near the end of the int range would
-  // otherwise step past it.
-  const qint64 right = qint64(rect.x()) + rect.width(), bottom = qint64(rect.y()) + rect.height();
-  for (qint64 x = rect.x(); x < right; x += W)
-    for (qint64 y = rect.y(); y < bottom; y += H)
+  // otherwise step past it. Tiles that would land wholly outside the device are not
+  // blitted, so a huge rectangle costs only the tiles that show.
+  const qint64 left = rect.x(), top = rect.y();
+  // right() + 1 rather than x + width(): width() overflows for rectangles spanning the int range.
+  const qint64 right = qint64(rect.right()) + 1, bottom = qint64(rect.bottom()) + 1;
+  QRect area;
+  const bool bounded = VisibleArea(pDC, &area);
+  const qint64 aL = area.x(), aT = area.y(), aR = aL + area.width(), aB = aT + area.height();
+  const TileRange cols = Tiles(left, right, W, bounded, aL, aR);
+  const TileRange rows = Tiles(top, bottom, H, bounded, aT, aB);
+  for (qint64 c = cols.first; c < cols.last; ++c) {
+    const qint64 x = left + c * W;
+    for (qint64 r = rows.first; r < rows.last; ++r) {
+      const qint64 y = top + r * H;
       DrawRegion(pDC, int(x), int(y), int(std::min<qint64>(W, right - x)),
                  int(std::min<qint64>(H, bottom - y)), 0, 0, SRCCOPY);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------
@@ -617,8 +802,13 @@ CDIBitmap::CDIBitmap() = default;
 CDIBitmap::~CDIBitmap() = default;
 
 BOOL CDIBitmap::LoadDIBitmap(HINSTANCE hInst, UINT nID) {
-  if (!m_dib.Load(hInst, nID)) return FALSE;
-  if (!m_palette.Create(&m_dib)) return FALSE;
+  // A failed load leaves the object not loaded: neither the picture nor the palette of
+  // an earlier load is drawn or selected afterwards.
+  m_bLoaded = FALSE;
+  if (!m_dib.Load(hInst, nID) || !m_palette.Create(&m_dib)) {
+    m_palette.DeleteObject();
+    return FALSE;
+  }
   m_bLoaded = TRUE;
   return TRUE;
 }
@@ -633,16 +823,27 @@ void CDIBitmap::DeactivatePalette(QPainter* pDC) { SelectPalette(pDC, m_pOldPale
 void CDIBitmap::Draw(QPainter* pDC, const QRect* pRect, DWORD rop) {
   if (!m_bLoaded || !pRect) return;
   const int W = m_dib.GetWidth(), H = m_dib.GetHeight();
-  const qint64 right = qint64(pRect->x()) + pRect->width(),
-               bottom = qint64(pRect->y()) + pRect->height();
+  const qint64 right = qint64(pRect->right()) + 1, bottom = qint64(pRect->bottom()) + 1;
   if (bottom <= 0 || W <= 0 || H <= 0) return;
-  for (qint64 y = 0; y < bottom; y += H)
-    for (qint64 x = 0; x < right; x += W) m_dib.Draw(pDC, int(x), int(y), rop);
+  // Tiles from (0, 0), unclipped; those wholly outside the device are skipped.
+  QRect area;
+  const bool bounded = VisibleArea(pDC, &area);
+  const qint64 aL = area.x(), aT = area.y(), aR = aL + area.width(), aB = aT + area.height();
+  const TileRange rows = Tiles(0, bottom, H, bounded, aT, aB);
+  const TileRange cols = Tiles(0, right, W, bounded, aL, aR);
+  for (qint64 r = rows.first; r < rows.last; ++r)
+    for (qint64 c = cols.first; c < cols.last; ++c)
+      m_dib.Draw(pDC, int(c * W), int(r * H), rop);
 }
 
 void CDIBitmap::DrawRegion(QPainter* pDC, const QRect* pRect, const QPoint* pSrc, DWORD rop) {
-  if (!pRect || !pSrc) return;
-  m_dib.DrawRegion(pDC, pRect->x(), pRect->y(), pRect->width(), pRect->height(), pSrc->x(),
+  if (!m_bLoaded || !pRect || !pSrc) return;
+  // Width and height in 64 bits: QRect's own overflow for rectangles spanning the int range.
+  auto extent = [](int from, int to) {
+    return int(std::clamp<qint64>(qint64(to) - from + 1, 0, std::numeric_limits<int>::max()));
+  };
+  m_dib.DrawRegion(pDC, pRect->x(), pRect->y(), extent(pRect->left(), pRect->right()),
+                   extent(pRect->top(), pRect->bottom()), pSrc->x(),
                    pSrc->y(), rop);
 }
 

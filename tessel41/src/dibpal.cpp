@@ -29,10 +29,16 @@ CPalette::~CPalette() {
   }
 }
 
+void CPalette::Changed() {
+  static std::uint64_t s_last = 0;  // user-interface thread only
+  m_nStamp = ++s_last;
+}
+
 BOOL CPalette::CreatePalette(const LOGPALETTE* pLogPalette) {
   if (!pLogPalette || pLogPalette->palNumEntries == 0) return FALSE;
   m_entries.assign(pLogPalette->palPalEntry, pLogPalette->palPalEntry + pLogPalette->palNumEntries);
   m_bCreated = true;
+  Changed();
   return TRUE;
 }
 
@@ -40,6 +46,7 @@ BOOL CPalette::DeleteObject() {
   if (!m_bCreated) return FALSE;
   m_bCreated = false;
   m_entries.clear();
+  Changed();
   return TRUE;
 }
 
@@ -54,12 +61,14 @@ UINT CPalette::SetPaletteEntries(UINT start, UINT count, const PALETTEENTRY* pEn
   if (!m_bCreated || !pEntries || start >= m_entries.size()) return 0;
   const UINT n = std::min<UINT>(count, UINT(m_entries.size()) - start);
   std::copy_n(pEntries, n, m_entries.begin() + start);
+  Changed();
   return n;
 }
 
 BOOL CPalette::ResizePalette(UINT count) {
   if (!m_bCreated || count == 0 || count > 1024) return FALSE;
   m_entries.resize(count, PALETTEENTRY{0, 0, 0, 0});
+  Changed();
   return TRUE;
 }
 
@@ -129,8 +138,7 @@ void CDIBPal::Draw(QPainter* pDC, const QRect* pRect, BOOL bBkgnd) {
   CPalette* old = SelectPalette(pDC, this, bBkgnd);
   RealizePalette(pDC);
   // Cell ends in 64 bits: right x 16 overflows an int for large rectangles.
-  const qint64 right = qint64(pRect->x()) + pRect->width(),
-               bottom = qint64(pRect->y()) + pRect->height();
+  const qint64 right = qint64(pRect->right()) + 1, bottom = qint64(pRect->bottom()) + 1;
   const int count = std::min(GetNumColors(), 256);
   pDC->save();
   pDC->setRenderHint(QPainter::Antialiasing, false);

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDIB dib;
     if (!dib.Load(&file)) continue;
     const QImage& img = dib.GetImage();
-    if (!img.isNull()) {
+    if (img.isNull()) __builtin_trap();  // every layout that loads must draw
+    {
       QImage target(40, 30, QImage::Format_RGB32);
       target.fill(Qt::white);
       QPainter p(&target);

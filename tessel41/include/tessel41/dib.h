@@ -30,6 +30,9 @@ constexpr DWORD SRCPAINT = 0x00EE0086;
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
 constexpr DWORD BI_RLE4 = 2;
+// 16- or 32-bit pixels whose red, green and blue fields are given by three masks; in a
+// header block the masks take the place of the colour table.
+constexpr DWORD BI_BITFIELDS = 3;
 
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER {  // 14 bytes on disk
@@ -151,6 +154,7 @@ class CDIB {
     return m_pBits;
   }
   const BYTE* GetBitsAddress() const { return m_pBits; }
+  // The colour table; for a BI_BITFIELDS image its three masks (red, green, blue).
   RGBQUAD* GetClrTabAddress() {
     m_bImageStale = true;
     return m_pBitmapInfo ? reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(m_pBitmapInfo) + 40)
@@ -172,6 +176,10 @@ class CDIB {
   const QImage& GetImage() const;
 
  protected:
+  // Takes a bitmap resource's bytes in place (the second half of the resource Load):
+  // frees what was owned and checks the layout; FALSE leaves no image.
+  BOOL UseResource(const platform::ResourceBytes& res);
+
   BITMAPINFO* m_pBitmapInfo = nullptr;
   BYTE* m_pBits = nullptr;
   const void* m_hResource = nullptr;

@@ -6,6 +6,7 @@
 // the device context (a QPainter) only remembers which palette is selected so that
 // callers can put the previous one back.
 #include <QRect>
+#include <cstdint>
 #include <vector>
 
 #include "platform/win32.h"
@@ -50,10 +51,16 @@ class CPalette {
   // Index of the entry nearest to an RGB colour (squared distance; first wins);
   // 0xFFFFFFFF when the palette has no entries.
   UINT GetNearestPaletteIndex(COLORREF cr) const;
+  // Changes with every change of the entries and differs between palettes, so that a
+  // colour resolved through a palette can be kept until this stamp moves.
+  std::uint64_t GetStamp() const { return m_nStamp; }
 
  protected:
+  void Changed();
+
   bool m_bCreated = false;
   std::vector<PALETTEENTRY> m_entries;
+  std::uint64_t m_nStamp = 0;
 };
 
 // Device-context palette selection. SelectPalette returns the palette selected

@@ -2,10 +2,13 @@
 // A bitmap, optionally drawn through a mask, either shown in a static control of a
 // dialog or drawn by hand into any device context (the theme's coloured discs are
 // such objects without a window).
+#include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 
 #include "platform/win32.h"
 #include "tessel41/dib.h"
@@ -53,7 +56,17 @@ class CStaticBitmap : public QObject {
   BOOL m_bMasked = FALSE;
 
  private:
+  // The masked draw as one blit, when the pictures and the painter allow it; null for
+  // the two raster-op blits.
+  const QImage* OneBlit(QPainter* pDC);
+
   QPointer<QWidget> m_pWnd;
+  QImage m_oneBlit;
+  qint64 m_maskKey = 0, m_imageKey = 0;
+  // The mask draw's background and text colours resolved through the product palette,
+  // kept while that palette stays as it was.
+  QColor m_maskBack, m_maskText;
+  std::uint64_t m_nMaskStamp = 0;
 };
 
 // The control of a dialog with that id: a child (at any depth) whose "controlId"

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <vector>
 
 #include "bmp_builder.h"
 #include "tessel41/dib.h"
@@ -30,6 +31,19 @@ Bmp Rle(const QByteArray& data, int w = 4, int h = 2) {
   return b;
 }
 
+// A 2 x 2 16- or 32-bit file with masks after a header of the given size.
+Bmp Masked(int bits, std::vector<std::uint32_t> masks, int header = 40) {
+  Bmp b;
+  b.width = 2;
+  b.height = 2;
+  b.bits = bits;
+  b.compression = BI_BITFIELDS;
+  b.masks = std::move(masks);
+  b.headerSize = header;
+  b.rows = {{1, 2}, {3, 4}};
+  return b;
+}
+
 QByteArray Plain() {
   Bmp b;
   b.width = 4;
@@ -37,6 +51,14 @@ QByteArray Plain() {
   b.colours = bmptest::Grey(256);
   b.rows = {{1, 2, 3, 4}, {5, 6, 7, 8}};
   return b.Build();
+}
+
+// Plain() with another compression or bit count written into its header.
+QByteArray Relabelled(std::uint32_t compression, int bits) {
+  QByteArray f = Plain();
+  SetU32(f, 30, compression);
+  f[28] = char(bits);
+  return f;
 }
 
 }  // namespace
@@ -80,10 +102,76 @@ TEST(DibBadFiles, RefusedOrDrawnSafely) {
          return f;
        },
        false},
-      {"negative height",
+      {"negative height: top-down rows",
        [] {
          QByteArray f = Plain();
          SetU32(f, 22, std::uint32_t(-2));
+         return f;
+       },
+       true},
+      {"top-down with rows cut off",
+       [] {
+         QByteArray f = Plain();
+         SetU32(f, 22, std::uint32_t(-2));
+         return f.chopped(1);
+       },
+       false},
+      {"height at the smallest int",
+       [] {
+         QByteArray f = Plain();
+         SetU32(f, 22, 0x80000000u);
+         return f;
+       },
+       false},
+      {"top-down RLE8",
+       [] {
+         Bmp b = Rle(QByteArray::fromHex("04010001"));
+         b.topDown = true;
+         return b.Build();
+       },
+       false},
+      {"masks at 8 bits",
+       [] {
+         QByteArray f = Relabelled(BI_BITFIELDS, 8);
+         return f;
+       },
+       false},
+      {"masks at 24 bits", [] { return Masked(24, {0xFF0000, 0xFF00, 0xFF}).Build(); }, false},
+      {"a zero mask", [] { return Masked(16, {0xF800, 0, 0x1F}).Build(); }, false},
+      {"a mask with a gap", [] { return Masked(16, {0xF00F, 0x07E0, 0x1F}).Build(); }, false},
+      {"a mask past the 16-bit pixel",
+       [] { return Masked(16, {0x1F0000, 0x07E0, 0x1F}).Build(); }, false},
+      {"masks cut off", [] { return Masked(16, {0xF800, 0x07E0, 0x1F}).Build().left(14 + 46); },
+       false},
+      {"RLE8 at 4 bits", [] { return Relabelled(BI_RLE8, 4); }, false},
+      {"RLE4 at 8 bits", [] { return Relabelled(BI_RLE4, 8); }, false},
+      {"JPEG data", [] { return Relabelled(4, 8); }, false},
+      {"PNG data", [] { return Relabelled(5, 8); }, false},
+      {"alpha bit fields", [] { return Relabelled(6, 32); }, false},
+      {"2 bits per pixel", [] { return Relabelled(BI_RGB, 2); }, false},
+      {"0 bits per pixel", [] { return Relabelled(BI_RGB, 0); }, false},
+      {"124-byte header cut off",
+       [] { return Masked(32, {0xFF0000, 0xFF00, 0xFF}, 124).Build().left(14 + 80); }, false},
+      {"108-byte header cut off",
+       [] { return Masked(32, {0xFF0000, 0xFF00, 0xFF}, 108).Build().left(14 + 107); }, false},
+      {"pixel offset inside the header",
+       [] {
+         QByteArray f = Plain();
+         SetU32(f, 10, 30);
+         return f;
+       },
+       false},
+      {"pixel offset inside the masks",
+       [] {
+         QByteArray f = Masked(16, {0xF800, 0x07E0, 0x1F}).Build();
+         SetU32(f, 10, 14 + 44);
+         return f;
+       },
+       false},
+      {"pixel offset inside a 124-byte header",
+       [] {
+         QByteArray f = Masked(32, {0xFF0000, 0xFF00, 0xFF}, 124).Build();
+         SetU32(f, 10, 14 + 100);
          return f;
        },
        false},
@@ -173,7 +261,9 @@ TEST(DibBadFiles, RefusedOrDrawnSafely) {
       EXPECT_EQ(*dib.GetPixelAddress(1, 1), 42);
       continue;
     }
+    // Whatever loads draws: no layout loads and then shows nothing.
     const QImage& img = dib.GetImage();
+    ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.width(), dib.GetWidth());
     QImage out(8, 8, QImage::Format_RGB32);
     out.fill(Qt::white);

@@ -31,9 +31,9 @@ QByteArray Bmp::Build() const {
     U16(header, 1);
     U16(header, bits);
   } else {
-    U32(header, 40);
+    U32(header, std::uint32_t(headerSize));
     U32(header, std::uint32_t(width));
-    U32(header, std::uint32_t(height));
+    U32(header, std::uint32_t(topDown ? -height : height));
     U16(header, 1);
     U16(header, bits);
     U32(header, compression);
@@ -42,6 +42,12 @@ QByteArray Bmp::Build() const {
     U32(header, 0);
     U32(header, clrUsed);
     U32(header, 0);
+    if (headerSize == 40) {
+      for (std::uint32_t m : masks) U32(header, m);
+    } else {
+      for (std::size_t i = 0; i < 4; ++i) U32(header, i < masks.size() ? masks[i] : 0);
+      header.append(QByteArray(headerSize - header.size(), '\0'));  // colour space and the rest
+    }
   }
   QByteArray table;
   for (QRgb c : colours) {
@@ -53,7 +59,9 @@ QByteArray Bmp::Build() const {
   QByteArray data = rawBits;
   if (data.isEmpty()) {
     const int stride = (width * bits + 31) / 32 * 4;
-    for (int r = int(rows.size()) - 1; r >= 0; --r) {
+    const int n = int(rows.size());
+    for (int k = 0; k < n; ++k) {
+      const int r = topDown ? k : n - 1 - k;
       QByteArray line(stride, '\0');
       for (int x = 0; x < int(rows[r].size()); ++x) {
         const int v = rows[r][x];
@@ -67,10 +75,11 @@ QByteArray Bmp::Build() const {
           case 8:
             line[x] = char(v);
             break;
+          case 16:
           case 24:
-            line[3 * x] = char(v & 0xFF);
-            line[3 * x + 1] = char((v >> 8) & 0xFF);
-            line[3 * x + 2] = char((v >> 16) & 0xFF);
+          case 32:
+            for (int i = 0; i < bits / 8; ++i)
+              line[bits / 8 * x + i] = char((std::uint32_t(v) >> (8 * i)) & 0xFF);
             break;
         }
       }

@@ -1,6 +1,7 @@
 #pragma once
 // Builds BMP files in memory for the loader tests: rows are given top row first and
-// written bottom-up, RLE data is passed as it is stored.
+// written bottom-up (top-down files: top row first), RLE data is passed as it is
+// stored. 16- and 32-bit values are stored as they are given (little-endian).
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -15,6 +16,10 @@ struct Bmp {
   int bits = 8;
   std::uint32_t compression = 0;
   bool core = false;
+  int headerSize = 40;                 // 40, 108 or 124 (core: 12 whatever this says)
+  std::vector<std::uint32_t> masks;    // red, green, blue[, alpha]: after a 40-byte
+                                       // header, inside a longer one
+  bool topDown = false;                // negative height, top row stored first
   std::uint32_t clrUsed = 0;
   std::vector<QRgb> colours;           // colour table
   std::vector<std::vector<int>> rows;  // top row first; values per pixel

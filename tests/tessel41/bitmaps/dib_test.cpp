@@ -360,6 +360,19 @@ TEST(Dib, BitBltTileIssuesColumnsOfClippedBlits) {
                                     QRect(far + 20, 0, 5, 10),  QRect(far + 20, 10, 5, 5)};
   EXPECT_EQ(dib.calls, atEnd);
 
+  // With a real device, only the tiles that reach it are blitted: a rectangle two
+  // million pixels wide costs the three columns and three rows over a 30 x 20 image.
+  dib.calls.clear();
+  {
+    QImage small = Canvas(30, 20);
+    QPainter p(&small);
+    dib.BitBltTile(&p, QRect(-1000000, -5, 2000000, 40));
+  }
+  std::vector<QRect> visible;
+  for (int x : {0, 10, 20})
+    for (int y : {-5, 5, 15}) visible.emplace_back(x, y, 10, 10);
+  EXPECT_EQ(dib.calls, visible);
+
   // Drawn for real, every pixel of the rectangle is covered.
   CDIB tile;
   ASSERT_TRUE(tile.Create(10, 10));

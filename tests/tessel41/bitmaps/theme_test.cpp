@@ -314,3 +314,65 @@ TEST(Theme, StaticBitmapPaintsItsDialogItemCentred) {
   EXPECT_EQ(Px(img, 17, 17), 0u);
   EXPECT_EQ(Px(img, 18, 18), Rgb(255, 255, 255));
 }
+
+// A masked draw gives exactly the pixels of its two raster-op blits (mask with SRCAND,
+// then image with SRCPAINT), whichever way it is drawn: the discs on opaque and
+// translucent-capable targets, at the edges, after a change to the picture, and a pair
+// whose mask is not purely black and white.
+TEST(Theme, MaskedDrawMatchesTheTwoRasterOpBlits) {
+  auto background = [](QImage::Format format) {
+    QImage img(24, 20, format);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x * 10, y * 12, 255 - x * 5));
+    return img;
+  };
+  auto expectSame = [&](CStaticBitmap* d, const char* what) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+      for (QPoint at : {QPoint(3, 2), QPoint(-6, -4), QPoint(15, 12)}) {
+        QImage ours = background(format), two = background(format);
+        {
+          QPainter p(&ours);
+          d->Draw(at, &p);
+          d->Draw(at + QPoint(1, 0), &p);
+        }
+        {
+          QPainter p(&two);
+          for (QPoint q : {at, at + QPoint(1, 0)}) {
+            d->GetMask()->Draw(&p, q.x(), q.y(), SRCAND);
+            d->GetImage()->Draw(&p, q.x(), q.y(), SRCPAINT);
+          }
+        }
+        for (int y = 0; y < ours.height(); ++y)
+          for (int x = 0; x < ours.width(); ++x)
+            ASSERT_EQ(ours.pixel(x, y), two.pixel(x, y))
+                << what << " format " << format << " at " << at.x() << "," << at.y() << ": "
+                << x << "," << y;
+      }
+  };
+  for (CStaticBitmap* d : {QelGetRedNipple(), QelGetGreenNipple(), QelGetYellowNipple(),
+                           QelGetBlueNipple()})
+    expectSame(d, "disc");
+
+  CStaticBitmap masked;
+  {
+    tessel41::ResourceModuleScope scope(&tessel41::Module());
+    ASSERT_TRUE(masked.CreateVirtual(138, 137));  // the red disc, drawn, then changed
+  }
+  expectSame(&masked, "disc before the change");
+  *masked.GetImage()->GetPixelAddress(7, 7) = 0;  // another colour inside
+  expectSame(&masked, "image changed inside the disc");
+  *masked.GetImage()->GetPixelAddress(0, 0) = 255;  // colour outside the disc
+  expectSame(&masked, "colour outside the disc");
+  // The mask is stored RLE8: remake it uncompressed (grey ramp: 0 black, 255 white).
+  const QImage disc = masked.GetMask()->GetImage().copy();
+  ASSERT_TRUE(masked.GetMask()->Create(15, 15));
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 15; ++x)
+      *masked.GetMask()->GetPixelAddress(x, y) = Px(disc, x, y) == 0 ? 0 : 255;
+  *masked.GetImage()->GetPixelAddress(0, 0) = 0;
+  expectSame(&masked, "mask remade");
+  *masked.GetMask()->GetPixelAddress(7, 8) = 255;  // a hole in the mask
+  expectSame(&masked, "hole in the mask");
+  *masked.GetMask()->GetPixelAddress(7, 9) = 128;  // a grey pixel
+  expectSame(&masked, "grey in the mask");
+}
