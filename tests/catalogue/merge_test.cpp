@@ -327,7 +327,8 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
       ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
       ++killedMidway;
     }
-    child.waitForFinished();
+    // A run that was not killed finishes on its own, however loaded the machine is.
+    ASSERT_TRUE(child.waitForFinished(240000));
     check(round);
   }
   EXPECT_GE(killedMidway, 5);
