@@ -1,0 +1,122 @@
+#pragma once
+// The main frame's link to the remote-control companion "vlremote.keys" on the
+// automation bus (docs/remote-protocol.md):
+// - tells the companion, each time the frame is activated, that the frame is the
+//   target of the remote's keys (its method 1, sent without waiting for the answer);
+// - while the companion was not running at start, looks for it every 5 seconds for
+//   at most one minute;
+// - exports the frame's bus object at /Frame, whose PostChar delivers the remote's
+//   keys as characters;
+// - passes on the companion's broadcasts "RemoteVisible" and "OrvoShutdown".
+//
+// Only the current owner of the companion's bus name is obeyed, for the broadcasts
+// and for PostChar alike. The owner is followed through the bus's NameOwnerChanged
+// signal, which arrives in order with the companion's own messages: a broadcast sent
+// just before the companion quits still counts as the companion's.
+#include <QChar>
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "platform/win32.h"
+#include "tessel41/cmdtargetex.h"
+
+class QDBusMessage;
+
+// The automation client of the companion: attached to "vlremote.keys" at
+// construction; IsValid() tells whether that worked.
+class CRemoteKeys : public COleDispatchDriverEx {
+ public:
+  CRemoteKeys() { m_bValid = AttachDispatch(tessel41::kRemoteProgId); }
+};
+
+// How often a missing companion is looked for, and for how long.
+struct CRemoteLinkTimers {
+  int retryMs = 5000;
+  int giveUpMs = 60000;
+};
+
+class CRemoteLink : public QObject {
+  Q_OBJECT
+ public:
+  // The frame's bus object, where the companion sends the keys.
+  static constexpr const char kFramePath[] = "/Frame";
+  static constexpr const char kFrameInterface[] = "com.velmora.Playmoor.Frame";
+
+  // The start-up probe: whether the companion runs now (attaches a CRemoteKeys on
+  // the automation bus and lets it go at once).
+  static BOOL Probe();
+
+  // bRemotePresent is the start-up probe's result; without it the link looks for the
+  // companion until it is found or timers.giveUpMs has passed. Works on the
+  // automation bus (tessel41::AutomationBus()) as it is at construction.
+  explicit CRemoteLink(BOOL bRemotePresent, QObject* parent = nullptr,
+                       CRemoteLinkTimers timers = {});
+  ~CRemoteLink() override;
+  CRemoteLink(const CRemoteLink&) = delete;
+  CRemoteLink& operator=(const CRemoteLink&) = delete;
+
+  // The frame has been activated: window is its 32-bit window number. Sends the
+  // companion (when it runs) the key target (window, TRUE, TRUE, TRUE, TRUE) and
+  // returns at once; the answer, or a failure, is ignored.
+  void OnActivate(DWORD window);
+  // The frame has lost the activation.
+  void OnDeactivate();
+  BOOL IsFrameActive() const { return m_active; }
+
+  // The frame's modal launcher dialogs: FALSE when one opens, TRUE when it is gone.
+  // No characters are passed on while one is open, nor while any modal widget is.
+  void NotifyModal(BOOL bClosed);
+  BOOL IsModal() const;
+
+  // The companion was found: by the start-up probe or later by the retry timer.
+  BOOL IsRemotePresent() const { return m_remotePresent; }
+  // The retry and give-up timers are running.
+  BOOL IsSearching() const { return m_retry.isActive() ? TRUE : FALSE; }
+  // The unique bus name of the companion as last seen, empty when it does not run.
+  const QString& CompanionOwner() const { return m_owner; }
+  // /Frame is exported (FALSE without a bus, or when the path is taken already).
+  BOOL IsFrameExported() const { return m_frameExported; }
+
+ signals:
+  // The retry timer found the companion (RemotePresent is now set). When the frame
+  // is active the companion has been sent the key target already.
+  void remoteFound();
+  // The companion's "RemoteVisible": its on-screen window was shown or hidden.
+  // Emitted for every such broadcast, also when the value repeats.
+  void remoteVisibleChanged(bool visible);
+  // The companion's "OrvoShutdown": the program is to close the normal way.
+  void shutdownRequested();
+  // A key of the remote as a character, for the active view.
+  void charReceived(QChar ch);
+
+ private slots:
+  void OnNameOwnerChanged(const QDBusMessage& message);
+  void OnRemoteVisible(const QDBusMessage& message);
+  void OnOrvoShutdown(const QDBusMessage& message);
+  void OnRetry();
+  void OnGiveUp();
+
+ private:
+  // Empty when the character was accepted (passed on or held back by a modal
+  // dialog), else the bus error name for the caller.
+  QString HandlePostChar(const QString& sender, uint window, uint charCode);
+  BOOL IsFromCompanion(const QDBusMessage& message) const;
+  void SendKeyTarget();
+  void StopSearching();
+
+  QDBusConnection m_bus{QString()};
+  QString m_busName;  // the companion's well-known name
+  QString m_owner;    // its current owner's unique name
+  BOOL m_remotePresent = FALSE;
+  BOOL m_active = FALSE;
+  std::optional<DWORD> m_window;  // the window given with the last activation
+  int m_modalDialogs = 0;
+  QTimer m_retry;
+  QTimer m_giveUp;
+  std::unique_ptr<QObject> m_frameObject;
+  BOOL m_frameExported = FALSE;
+};

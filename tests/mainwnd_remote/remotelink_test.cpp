@@ -1,0 +1,346 @@
+// The frame's link to the remote-control companion, on a private D-Bus daemon: the
+// program's connection, a fake companion's and an impostor's.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDialog>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "mainwnd/remotelink.h"
+#include "tessel41/cmdtargetex.h"
+
+namespace {
+
+constexpr DWORD kWindow = 0x5150;
+const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  for (int waited = 0; !done(); waited += 10) {
+    if (waited >= ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+// The companion's stand-in: its method 1 records the key target.
+class FakeCompanion : public CCmdTargetEx {
+ public:
+  FakeCompanion() {
+    AddDispatchMethod(tessel41::kRemoteSetTargetDispId, QStringLiteral("SetKeyTarget"),
+                      [this](const QVariantList& args, QVariant*) -> BOOL {
+                        if (args.size() != 5) return FALSE;
+                        targets.push_back(args.at(0).toUInt());
+                        flags = {args.at(1).toBool(), args.at(2).toBool(), args.at(3).toBool(),
+                                 args.at(4).toBool()};
+                        caller = CurrentCaller();
+                        return TRUE;
+                      });
+  }
+  std::vector<quint32> targets;
+  std::array<bool, 4> flags{};
+  QString caller;
+};
+
+class SignalSink : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QDBusMessage> got;
+ public slots:
+  void OnSignal(const QDBusMessage& message) { got.push_back(message); }
+};
+
+class RemoteLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
+                           QStringLiteral("--nofork")});
+    m_daemon.start();
+    ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon did not start";
+    while (!m_daemon.canReadLine()) ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    // Nothing in this process may reach the machine's own session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    m_app = QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-app"));
+    m_companion = QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-companion"));
+    m_other = QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-other"));
+    ASSERT_TRUE(m_app.isConnected() && m_companion.isConnected() && m_other.isConnected());
+    tessel41::SetAutomationBus(m_app);
+  }
+
+  void TearDown() override {
+    m_fake.reset();
+    tessel41::ResetAutomationBus();
+    m_app = m_companion = m_other = QDBusConnection(QString());
+    for (const char* name : {"vltest-app", "vltest-companion", "vltest-other"})
+      QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+  }
+
+  // Starts the fake companion on the given connection (it owns "vlremote.keys").
+  FakeCompanion& StartCompanion(const QDBusConnection& on) {
+    tessel41::SetAutomationBus(on);
+    m_fake = std::make_unique<FakeCompanion>();
+    EXPECT_TRUE(m_fake->RegisterObject(tessel41::kRemoteProgId));
+    tessel41::SetAutomationBus(m_app);
+    return *m_fake;
+  }
+
+  // Waits until the bus has handled everything this connection sent before.
+  static void RoundTrip(const QDBusConnection& on) {
+    on.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+  }
+
+  static void SendSignal(const QDBusConnection& from, const char* member,
+                         const QVariantList& args = {}) {
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/"), QString::fromLatin1(tessel41::kRemoteInterface),
+        QString::fromLatin1(member));
+    signal.setArguments(args);
+    ASSERT_TRUE(from.send(signal));
+  }
+
+  // A PostChar call as the companion makes it; the answer (reply or error).
+  QDBusMessage PostChar(const QDBusConnection& from, uint window, uint charCode) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_app.baseService(), QString::fromLatin1(CRemoteLink::kFramePath),
+        QString::fromLatin1(CRemoteLink::kFrameInterface), QStringLiteral("PostChar"));
+    call << window << charCode;
+    // The frame object lives in this very process: keep its event loop running.
+    return from.call(call, QDBus::BlockWithGui, 5000);
+  }
+
+  QProcess m_daemon;
+  QString m_address;
+  QDBusConnection m_app{QString()};
+  QDBusConnection m_companion{QString()};
+  QDBusConnection m_other{QString()};
+  std::unique_ptr<FakeCompanion> m_fake;
+};
+
+TEST_F(RemoteLinkTest, ProbeSeesWhetherTheCompanionRuns) {
+  EXPECT_FALSE(CRemoteLink::Probe());
+  StartCompanion(m_companion);
+  EXPECT_TRUE(CRemoteLink::Probe());
+  m_fake->UnregisterObject();
+  EXPECT_FALSE(CRemoteLink::Probe());
+}
+
+TEST_F(RemoteLinkTest, ActivationSendsTheKeyTargetWithoutWaitingForTheAnswer) {
+  FakeCompanion& companion = StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  EXPECT_FALSE(link.IsSearching());  // found at start: no timers
+  EXPECT_TRUE(link.IsFrameExported());
+  EXPECT_EQ(link.CompanionOwner(), m_companion.baseService());
+
+  link.OnActivate(kWindow);
+  // The companion answers on this thread: a call that waited would have run it already.
+  EXPECT_TRUE(companion.targets.empty());
+  ASSERT_TRUE(WaitFor([&] { return companion.targets.size() == 1; }));
+  EXPECT_EQ(companion.targets[0], kWindow);
+  EXPECT_EQ(companion.flags, (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(companion.caller, m_app.baseService());
+
+  // Every activation tells it again.
+  link.OnDeactivate();
+  link.OnActivate(kWindow);
+  ASSERT_TRUE(WaitFor([&] { return companion.targets.size() == 2; }));
+}
+
+TEST_F(RemoteLinkTest, RetryTimerFindsALateCompanionAndGivesItTheKeyTargetWhenActive) {
+  struct Case {
+    const char* name;
+    bool frameActive;
+  };
+  for (const Case& c : {Case{"frame active", true}, Case{"frame inactive", false}}) {
+    SCOPED_TRACE(c.name);
+    CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{50, 10000});
+    QSignalSpy found(&link, &CRemoteLink::remoteFound);
+    EXPECT_TRUE(link.IsSearching());
+    link.OnActivate(kWindow);  // nobody to tell yet
+    if (!c.frameActive) link.OnDeactivate();
+    QTest::qWait(120);
+    EXPECT_EQ(found.count(), 0);
+    EXPECT_FALSE(link.IsRemotePresent());
+
+    FakeCompanion& companion = StartCompanion(m_companion);
+    ASSERT_TRUE(WaitFor([&] { return found.count() == 1; }));
+    EXPECT_TRUE(link.IsRemotePresent());
+    EXPECT_FALSE(link.IsSearching());
+    if (c.frameActive) {
+      ASSERT_TRUE(WaitFor([&] { return companion.targets.size() == 1; }));
+      EXPECT_EQ(companion.targets[0], kWindow);
+    } else {
+      QTest::qWait(150);
+      EXPECT_TRUE(companion.targets.empty());
+    }
+    QTest::qWait(150);
+    EXPECT_EQ(found.count(), 1);  // found once, the timer is gone
+    m_fake.reset();
+  }
+}
+
+TEST_F(RemoteLinkTest, StopsLookingAfterTheGiveUpTime) {
+  CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{30, 200});
+  QSignalSpy found(&link, &CRemoteLink::remoteFound);
+  ASSERT_TRUE(WaitFor([&] { return !link.IsSearching(); }, 3000));
+  StartCompanion(m_companion);
+  QTest::qWait(200);
+  EXPECT_EQ(found.count(), 0);
+  EXPECT_FALSE(link.IsRemotePresent());
+}
+
+TEST_F(RemoteLinkTest, PostCharIsObeyedOnlyFromTheCompanionForOurWindowAndWithoutModalDialog) {
+  enum class From { Companion, Other };
+  enum class Modal { None, LauncherDialog, ModalWidget };
+  struct Case {
+    const char* name;
+    From from;
+    uint window;
+    uint charCode;
+    Modal modal;
+    QString error;  // empty: accepted
+    bool passed;
+  };
+  const Case cases[] = {
+      {"companion, our window", From::Companion, kWindow, 'g', Modal::None, {}, true},
+      {"upper case stays as sent", From::Companion, kWindow, 'S', Modal::None, {}, true},
+      {"another connection", From::Other, kWindow, 'g', Modal::None, kAccessDenied, false},
+      {"another window", From::Companion, kWindow + 1, 'g', Modal::None, kInvalidArgs, false},
+      {"beyond one character", From::Companion, kWindow, 0x1F600, Modal::None, kInvalidArgs, false},
+      {"half a surrogate pair", From::Companion, kWindow, 0xD83D, Modal::None, kInvalidArgs, false},
+      {"launcher dialog open", From::Companion, kWindow, 'r', Modal::LauncherDialog, {}, false},
+      {"modal widget open", From::Companion, kWindow, 'r', Modal::ModalWidget, {}, false},
+  };
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+
+  // Before the first activation no window has been named to the companion.
+  QDBusMessage reply = PostChar(m_companion, kWindow, 'g');
+  EXPECT_EQ(reply.errorName(), kInvalidArgs);
+  EXPECT_EQ(chars.count(), 0);
+
+  link.OnActivate(kWindow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chars.clear();
+    QDialog dialog;
+    if (c.modal == Modal::LauncherDialog) link.NotifyModal(FALSE);
+    if (c.modal == Modal::ModalWidget) {
+      dialog.setModal(true);
+      dialog.show();
+    }
+    reply = PostChar(c.from == From::Companion ? m_companion : m_other, c.window, c.charCode);
+    if (c.error.isEmpty())
+      EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    else
+      EXPECT_EQ(reply.errorName(), c.error);
+    ASSERT_EQ(chars.count(), c.passed ? 1 : 0);
+    if (c.passed) {
+      EXPECT_EQ(chars.at(0).at(0).value<QChar>(), QChar(char16_t(c.charCode)));
+    }
+
+    // Once the dialog is gone, the keys come through again.
+    if (c.modal == Modal::LauncherDialog) link.NotifyModal(TRUE);
+    dialog.hide();
+    EXPECT_FALSE(link.IsModal());
+    chars.clear();
+    ASSERT_EQ(PostChar(m_companion, kWindow, 'p').type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(chars.count(), 1);
+  }
+}
+
+TEST_F(RemoteLinkTest, BroadcastsAreObeyedOnlyFromTheCurrentOwnerOfTheName) {
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  QSignalSpy visible(&link, &CRemoteLink::remoteVisibleChanged);
+  QSignalSpy shutdown(&link, &CRemoteLink::shutdownRequested);
+
+  // An impostor first; the bus has passed its signals on before the companion speaks,
+  // so they would have arrived by the time the companion's does.
+  SendSignal(m_other, tessel41::kRemoteVisibleSignal, {QVariant::fromValue(quint32(1))});
+  SendSignal(m_other, tessel41::kOrvoShutdownSignal);
+  RoundTrip(m_other);
+  ASSERT_TRUE(m_fake->Broadcast(tessel41::kRemoteInterface, tessel41::kRemoteVisibleSignal,
+                                {QVariant::fromValue(quint32(0))}));
+  ASSERT_TRUE(WaitFor([&] { return visible.count() >= 1; }));
+  QTest::qWait(50);
+  ASSERT_EQ(visible.count(), 1);
+  EXPECT_FALSE(visible.at(0).at(0).toBool());
+  EXPECT_EQ(shutdown.count(), 0);
+
+  ASSERT_TRUE(m_fake->Broadcast(tessel41::kRemoteInterface, tessel41::kRemoteVisibleSignal,
+                                {QVariant::fromValue(quint32(1))}));
+  ASSERT_TRUE(WaitFor([&] { return visible.count() == 2; }));
+  EXPECT_TRUE(visible.at(1).at(0).toBool());
+  ASSERT_TRUE(m_fake->Broadcast(tessel41::kRemoteInterface, tessel41::kOrvoShutdownSignal));
+  ASSERT_TRUE(WaitFor([&] { return shutdown.count() == 1; }));
+
+  // The name changes hands: the former owner is now the one to ignore.
+  m_fake->UnregisterObject();
+  StartCompanion(m_other);
+  ASSERT_TRUE(WaitFor([&] { return link.CompanionOwner() == m_other.baseService(); }));
+  SendSignal(m_companion, tessel41::kOrvoShutdownSignal);
+  RoundTrip(m_companion);
+  ASSERT_TRUE(m_fake->Broadcast(tessel41::kRemoteInterface, tessel41::kRemoteVisibleSignal,
+                                {QVariant::fromValue(quint32(0))}));
+  ASSERT_TRUE(WaitFor([&] { return visible.count() == 3; }));
+  QTest::qWait(50);
+  EXPECT_EQ(shutdown.count(), 1);
+}
+
+TEST_F(RemoteLinkTest, ShutdownBroadcastJustBeforeTheCompanionQuitsStillCounts) {
+  enum class Quit { ReleasesName, Disconnects };
+  for (Quit quit : {Quit::ReleasesName, Quit::Disconnects}) {
+    SCOPED_TRACE(quit == Quit::ReleasesName ? "releases its name" : "disconnects");
+    QDBusConnection companionBus =
+        QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-quitting"));
+    ASSERT_TRUE(companionBus.isConnected());
+    StartCompanion(companionBus);
+    CRemoteLink link(TRUE);
+    QSignalSpy shutdown(&link, &CRemoteLink::shutdownRequested);
+    // What a check of the owner at handling time would see, for comparison.
+    SignalSink sink;
+    ASSERT_TRUE(m_app.connect(QString(), QStringLiteral("/"),
+                              QString::fromLatin1(tessel41::kRemoteInterface),
+                              QString::fromLatin1(tessel41::kOrvoShutdownSignal), &sink,
+                              SLOT(OnSignal(QDBusMessage))));
+    RoundTrip(m_app);
+
+    ASSERT_TRUE(m_fake->Broadcast(tessel41::kRemoteInterface, tessel41::kOrvoShutdownSignal));
+    if (quit == Quit::ReleasesName) {
+      m_fake->UnregisterObject();  // waits for the bus's answer
+    } else {
+      RoundTrip(companionBus);  // the broadcast has left before the connection closes
+      m_fake.reset();
+      companionBus = QDBusConnection(QString());
+      QDBusConnection::disconnectFromBus(QStringLiteral("vltest-quitting"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return shutdown.count() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return link.CompanionOwner().isEmpty(); }));
+    ASSERT_EQ(sink.got.size(), 1u);
+    EXPECT_FALSE(tessel41::IsSenderOwnerOf(m_app, sink.got[0], tessel41::kRemoteProgId));
+
+    m_app.disconnect(QString(), QStringLiteral("/"), QString::fromLatin1(tessel41::kRemoteInterface),
+                     QString::fromLatin1(tessel41::kOrvoShutdownSignal), &sink,
+                     SLOT(OnSignal(QDBusMessage)));
+    m_fake.reset();
+    companionBus = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("vltest-quitting"));
+  }
+}
+
+}  // namespace
+
+#include "remotelink_test.moc"
