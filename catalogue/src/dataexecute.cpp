@@ -1,6 +1,7 @@
 #include "catalogue/dataexecute.h"
 
 #include "catalogue/catalogueui.h"
+#include "res/resource.h"
 #include "catalogue/execitem.h"
 
 CDataExecute::CDataExecute() {
@@ -56,7 +57,7 @@ BOOL CDataExecute::SetSortOrder(int mode) {
     Requery();
     return TRUE;
   } catch (...) {
-    catalogue::MessageBox(117, catalogue::kMbOk);
+    catalogue::MessageBox(IDS_SORT_FAILED, catalogue::kMbOk);
     return FALSE;
   }
 }

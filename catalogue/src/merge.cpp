@@ -24,6 +24,7 @@
 #include <iterator>
 
 #include "catalogue/catalogueui.h"
+#include "res/resource.h"
 #include "catalogue/dataexecute.h"
 
 namespace {
@@ -156,14 +157,14 @@ BOOL CDataExecute::MergeUpdateFile() {
     merge->Open();
     CheckUpdateFile(merge);
   } catch (const CDaoException&) {
-    const int answer = catalogue::MessageBox(124, catalogue::kMbYesNo);
+    const int answer = catalogue::MessageBox(IDS_MERGE_OPEN_FAILED, catalogue::kMbYesNo);
     CloseUpdateFile(merge, answer == IDYES);
     return TRUE;
   }
   const long failures = MergeRows(merge);
   merge->Close();
   if (failures != 0) {
-    catalogue::MessageBox(121, catalogue::kMbOk);
+    catalogue::MessageBox(IDS_MERGE_INCOMPLETE, catalogue::kMbOk);
     CloseUpdateFile(merge, FALSE);
     return FALSE;
   }
@@ -336,7 +337,7 @@ void CDataExecute::CloseUpdateFile(CDataMerge* merge, BOOL deleteFile) {
   if (!deleteFile || path.isEmpty()) return;
   QFile file(path);
   if (!file.remove() && QFileInfo::exists(path)) {
-    catalogue::MessageBox(123, catalogue::kMbOk);
+    catalogue::MessageBox(IDS_MERGE_DELETE_FAILED, catalogue::kMbOk);
     return;
   }
   // A journal left by an interrupted writer belongs to the deleted file; it must

@@ -8,17 +8,9 @@
 #include "catalogue/dataexecute.h"
 #include "catalogue/execitem.h"
 #include "platform/drivemap.h"
-#include "platform/profile.h"
+#include "core/settings.h"
 #include "res/vlplay_module.h"
 
-namespace {
-const QString kConfigSection = QStringLiteral("Config");
-
-QString SortKey(UINT category) { return QStringLiteral("Sort%1").arg(category); }
-
-// "The catalogue is damaged; go back to the newest good copy?"
-constexpr UINT kIdsRestoreCatalogue = 161;
-}  // namespace
 
 CVlplayDoc::CVlplayDoc() {
   const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
@@ -39,7 +31,7 @@ CVlplayDoc::CVlplayDoc() {
   if (damaged) {
     const QString copy = catalogue::NewestGoodCopy(path);
     if (!copy.isEmpty() &&
-        catalogue::MessageBox(kIdsRestoreCatalogue, catalogue::kMbYesNo) == IDYES) {
+        catalogue::MessageBox(IDS_CATALOGUE_DAMAGED, catalogue::kMbYesNo) == IDYES) {
       CloseCatalogue();
       restored = !catalogue::RestoreGoodCopy(path, copy).isEmpty();
       try {
@@ -401,11 +393,11 @@ BOOL CVlplayDoc::GetSortMode() const {
 }
 
 int CVlplayDoc::GetStoredSortMode(UINT category) const {
-  return static_cast<int>(platform::GetProfileInt(kConfigSection, SortKey(category), 0));
+  return vlplay::settings::GetSortMode(category);
 }
 
 void CVlplayDoc::StoreSortMode(UINT category, int mode) {
-  platform::WriteProfileInt(kConfigSection, SortKey(category), mode);
+  vlplay::settings::SetSortMode(category, mode);
 }
 
 BOOL CVlplayDoc::GetFirstPublisher(QString& name) {

@@ -9,6 +9,7 @@
 
 #include "platform/document.h"
 #include "platform/win32.h"
+#include "res/resource.h"
 
 class CDataContents;
 class CDataExecute;
@@ -16,10 +17,6 @@ class CExecItem;
 class CPublisherSet;
 class QObject;
 
-// View-update hints (1, 2 and 3 are the view types the frame switched to).
-constexpr long HINT_CATEGORY_NAMES = 3000;
-constexpr long HINT_PROGRAMS_CHANGED = 3001;
-constexpr long HINT_CATALOGUE_CHANGED = 3002;
 
 class CVlplayDoc : public platform::CDocument {
  public:

@@ -221,14 +221,10 @@ inline constexpr long HINT_VIEW_CONTENTS = 1;
 inline constexpr long HINT_VIEW_EXEC = 2;
 inline constexpr long HINT_VIEW_ALL = 3;
 
-// What the document sends after a change. The document's header declares the same
-// three names at global scope; here they sit in namespace res, so a file may include
-// both headers. Once the document takes them from here, these move up a level.
-namespace res {
+// What the document sends after a change.
 inline constexpr long HINT_CATEGORY_NAMES = 3000;       // a category was renamed
 inline constexpr long HINT_PROGRAMS_CHANGED = 3001;     // a program of the category changed
 inline constexpr long HINT_CATALOGUE_CHANGED = 3002;    // the install wizard finished
-}  // namespace res
 
 // ---------------------------------------------------------------------------------
 // Private window messages (WM_USER is 0x400)
