@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
@@ -379,7 +380,9 @@ QString HelpPagePath(const QString& topic) {
 
 BOOL OpenHelpTopic(const QString& topic) {
   const QString path = HelpPagePath(topic);
-  if (!QFileInfo(path).isFile()) {
+  // A topic is a plain name: nothing outside the help folder is ever opened.
+  static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  if (!plainName.match(topic).hasMatch() || !QFileInfo(path).isFile()) {
     QelMessageBox(QStringLiteral("The help page %1 is not installed.").arg(QDir::toNativeSeparators(path)),
                   MB_OK | MB_ICONEXCLAMATION, 0);
     return FALSE;

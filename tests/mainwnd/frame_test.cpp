@@ -519,6 +519,16 @@ TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
   ASSERT_EQ(catcher.urls.size(), 1u);
   EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("contents.html"))));
 
+  // Only plain topic names: a page outside the folder is never opened.
+  ASSERT_TRUE(vltest::WriteFile(QDir(folder).filePath(QStringLiteral("../outside.html")), "<html></html>"));
+  for (const char* topic : {"../outside", "", "con tents", "/etc/passwd"}) {
+    text.clear();
+    AnswerNextBox(&text);
+    EXPECT_FALSE(OpenHelpTopic(QString::fromUtf8(topic))) << topic;
+    EXPECT_TRUE(text.contains(QStringLiteral("is not installed"))) << topic;
+  }
+  EXPECT_EQ(catcher.urls.size(), 1u);
+
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   SetHelpFolder(QString());
   EXPECT_TRUE(HelpFolder().endsWith(QStringLiteral("/share/playmoor/help")));

@@ -139,7 +139,7 @@ CMainFrame* GetMainFrame();
 QString HelpFolder();
 // For a tree laid out elsewhere; an empty folder goes back to the default.
 void SetHelpFolder(const QString& folder);
-// The page of a help topic ("contents", ...): <help folder>/<topic>.html.
+// The page of a help topic, a plain name ("contents", ...): <help folder>/<topic>.html.
 QString HelpPagePath(const QString& topic);
 // Opens the topic's page with the desktop's viewer; when the page is not installed
 // the product message box says so. TRUE when the page was handed to the viewer.
