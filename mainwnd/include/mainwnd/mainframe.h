@@ -1,0 +1,146 @@
+#pragma once
+// CMainFrame: the program's single top-level window. The title bar at the top, the
+// button bar at the bottom and one of three catalogue views between them (1 start
+// screen, 2 programs of a category, 3 all titles). It switches the views, runs the
+// frame's commands, passes characters on to the active view and starts the install
+// wizard.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "mainwnd/buttonbar.h"
+#include "mainwnd/frameseams.h"
+#include "mainwnd/titlebar.h"
+#include "platform/win32.h"
+#include "viewbase/commandtable.h"
+
+class CExecItem;
+class CVlplayDoc;
+class QChangeEvent;
+class QCloseEvent;
+class QKeyEvent;
+class QResizeEvent;
+class QShowEvent;
+
+class CMainFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kInitialWidth = 636;
+  static constexpr int kInitialHeight = 450;
+
+  // The frame shows doc (not owned; it outlives the frame).
+  explicit CMainFrame(CVlplayDoc* doc, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Registers the view of a type (1, 2 or 3); without one the frame shows a notice
+  // that the view is not available yet. Takes effect for views not yet created.
+  void SetViewFactory(int viewType, ViewFactory factory);
+  // The dialogs and the launcher (not owned); null goes back to the base, which
+  // says they are not available yet.
+  void SetFeatures(CFrameFeatures* features);
+  CFrameFeatures& Features() const;
+  // The remote-control link (not owned; null: none). Its signals reach the frame's
+  // OnRemoteChar, OnRemoteVisibleChanged and OnShutdownRequested.
+  void SetRemoteLink(IRemoteLink* link);
+
+  // Builds the window: caption, size, minimum size, title bar, button bar and the
+  // start screen. FALSE when a bar's bitmap is missing.
+  BOOL Create();
+
+  // Makes the view of the type active and selects the category; returns the type
+  // that was active before (0 when none was), or 1 for an unknown type.
+  int SwitchView(int viewType, int category);
+  void ShowContents();
+  void ShowAllTitles();
+  void GoBack();
+  void OpenCategory(int category);
+  // WM_OPEN_CATEGORY: opens the category once the current event is over.
+  void PostOpenCategory(int category);
+  // The install wizard with a fresh entry, preset with preset when not null; every
+  // view hears HINT_CATALOGUE_CHANGED when it ended with Finish.
+  void StartInstallWizard(const CExecItem* preset);
+  // A launcher dialog opened (FALSE) or closed (TRUE).
+  void NotifyModal(BOOL closed);
+  // Whether the button-bar slot holds a button whose command is enabled now.
+  BOOL IsBarButtonEnabled(int slot) const;
+  BOOL IsRemotePresent() const;
+  // The help contents page.
+  void OnHelpContents();
+
+  // A character from the keyboard or the remote: to the active view.
+  void OnChar(QChar ch);
+
+  CVlplayDoc* GetDocument() const { return m_pDoc; }
+  CTitleBar& GetTitleBar() { return m_titleBar; }
+  CButtonBar& GetButtonBar() { return m_buttonBar; }
+  CCommandRoute& GetRoute() { return m_route; }
+  const CCommandTable& GetCommands() const { return m_commands; }
+  int GetActiveViewType() const { return m_nActiveType; }
+  IFrameView* GetActiveView() const;
+  IFrameView* GetView(int viewType) const;
+  int GetPreviousView() const { return m_nPreviousView; }
+  int GetCurrentCategory() const { return m_nCurrentCategory; }
+  BOOL IsRemoteVisible() const { return m_bRemoteVisible; }
+  // How many times a view of the type has been made.
+  int ViewsCreated(int viewType) const;
+  // The number the companion knows this window by.
+  quint32 WindowNumber() const { return m_nWindowNumber; }
+  // The rectangle the active view fills.
+  QRect ViewRect() const;
+
+ public slots:
+  void OnRemoteChar(QChar ch);
+  void OnRemoteVisibleChanged(bool visible);
+  void OnShutdownRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void AddCommands();
+  void RecalcLayout();
+  void CentreOnScreen();
+  IFrameView* MakeView(int viewType);
+  void ShowSlot2(UINT command);
+
+  // Field order as the frame keeps them.
+  int m_nPreviousView = 1;
+  int m_nCurrentCategory = 0;
+  CCommandTable m_commands;
+  CCommandRoute m_route;
+  CTitleBar m_titleBar;
+  CButtonBar m_buttonBar;
+  BOOL m_bRemoteVisible = FALSE;
+
+  CVlplayDoc* m_pDoc;
+  CFrameFeatures* m_pFeatures = nullptr;
+  IRemoteLink* m_pRemote = nullptr;
+  QPointer<QObject> m_remoteSource;
+  std::map<int, ViewFactory> m_factories;
+  std::map<int, std::unique_ptr<IFrameView>> m_views;
+  std::map<int, int> m_created;
+  int m_nActiveType = 0;
+  int m_nOpenModals = 0;
+  bool m_bSized = false;
+  quint32 m_nWindowNumber;
+};
+
+// The frame that is the program's main window; null when there is none.
+CMainFrame* GetMainFrame();
+
+// The folder of the installed help pages: share/playmoor/help beside the program's
+// bin folder, unless one was set.
+QString HelpFolder();
+// For a tree laid out elsewhere; an empty folder goes back to the default.
+void SetHelpFolder(const QString& folder);
+// The page of a help topic, a plain name ("contents", ...): <help folder>/<topic>.html.
+QString HelpPagePath(const QString& topic);
+// Opens the topic's page with the desktop's viewer; when the page is not installed
+// the product message box says so. TRUE when the page was handed to the viewer.
+BOOL OpenHelpTopic(const QString& topic);

@@ -1,0 +1,537 @@
+// The main frame: its window, the view switching, the commands, characters, the
+// remote link's side and the features it reaches through its seams.
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "catalogue/execitem.h"
+#include "frame_support.h"
+#include "mainwnd/barbutton.h"
+#include "res/resource.h"
+#include "support/test_env.h"
+
+using frametest::AnswerNextBox;
+using frametest::FrameTest;
+
+TEST_F(FrameTest, WindowHasTheTitleIconSizeAndNoMenu) {
+  CreateAndShow();
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Velmora Playmoor"));
+  EXPECT_EQ(frame->findChildren<QMenuBar*>().size(), 0);
+  EXPECT_FALSE(frame->windowIcon().isNull());
+  // The whole window, with whatever frame the window system adds.
+  EXPECT_EQ(frame->frameGeometry().size(), QSize(636, 450));
+  const int w = frame->width(), h = frame->height();
+  const QRect screen = frame->screen()->availableGeometry();
+  EXPECT_LE(std::abs(frame->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(frame->frameGeometry().center().y() - screen.center().y()), 1);
+  EXPECT_EQ(GetMainFrame(), frame.get());
+  EXPECT_EQ(frame->GetTitleBar().GetCaption(), QStringLiteral("Playmoor"));
+  // Title bar on top, button bar at the bottom, the view between them.
+  EXPECT_EQ(frame->GetTitleBar().geometry(), QRect(0, 0, w, 43));
+  EXPECT_EQ(frame->GetButtonBar().geometry(), QRect(0, h - 43, w, 43));
+  ASSERT_NE(frame->GetActiveView(), nullptr);
+  EXPECT_EQ(frame->GetActiveView()->Window()->geometry(), QRect(0, 43, w, h - 86));
+  frame.reset();
+  EXPECT_EQ(GetMainFrame(), nullptr);
+}
+
+TEST_F(FrameTest, ClientNeverShrinksBelowTwoPanelsBetweenTheBars) {
+  CreateAndShow();
+  // Two panels of two 148-pixel backgrounds; two 43-pixel bars and a 280-pixel panel.
+  EXPECT_EQ(frame->minimumSize(), QSize(592, 366));
+  struct Case {
+    QSize asked, got;
+  } cases[] = {
+      {{100, 100}, {592, 366}},
+      {{591, 500}, {592, 500}},
+      {{700, 365}, {700, 366}},
+      {{900, 700}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    frame->resize(c.asked);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->size(), c.got) << c.asked.width() << "x" << c.asked.height();
+    EXPECT_EQ(frame->GetActiveView()->Window()->geometry(),
+              QRect(0, 43, c.got.width(), c.got.height() - 86));
+    EXPECT_EQ(frame->GetButtonBar().y(), c.got.height() - 43);
+  }
+}
+
+TEST_F(FrameTest, StartsOnTheStartScreenWithInstallAndViewAll) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  EXPECT_EQ(frame->GetActiveViewType(), 1);
+  EXPECT_EQ(frame->ViewsCreated(1), 1);
+  EXPECT_EQ(frame->ViewsCreated(2), 0);
+  CButtonBar& bar = frame->GetButtonBar();
+  const UINT commands[4] = {ID_PREV_PAGE, ID_INSTALL_WIZARD, ID_VIEW_ALL, ID_NEXT_PAGE};
+  const bool visible[4] = {false, true, true, false};
+  for (int slot = 0; slot < 4; ++slot) {
+    ASSERT_NE(bar.GetButton(slot), nullptr) << slot;
+    EXPECT_EQ(bar.GetCommand(slot), commands[slot]) << slot;
+    EXPECT_EQ(bar.GetButton(slot)->isVisible(), visible[slot]) << slot;
+  }
+  EXPECT_EQ(bar.GetButton(2)->text(), QStringLiteral("&S"));
+  ASSERT_NE(frame->GetTitleBar().GetContentsButton(), nullptr);
+  EXPECT_TRUE(frame->GetTitleBar().GetContentsButton()->isVisible());
+  EXPECT_FALSE(frame->GetTitleBar().GetContentsButton()->isEnabled());
+  EXPECT_EQ(frame->GetTitleBar().GetContentsButton()->text(), QStringLiteral("&Contents"));
+}
+
+// Every action sets the view, the caption, the Contents button and the bar; each view
+// is made once and afterwards only hidden and shown.
+TEST_F(FrameTest, CommandsSwitchViewsAndSetTheBars) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int view;
+    int category;
+    const char* caption;
+    bool contents;
+    bool pages;
+    UINT slot2;
+  };
+  CMainFrame* f = frame.get();
+  CCommandRoute& route = f->GetRoute();
+  const Step steps[] = {
+      {"open category 2", [f] { f->OpenCategory(2); }, 2, 2, "Cat 2", true, true, ID_VIEW_ALL},
+      {"view all", [&route] { route.Execute(ID_VIEW_ALL); }, 3, 2, "Playmoor", true, true, ID_GO_BACK},
+      {"go back to the category", [&route] { route.Execute(ID_GO_BACK); }, 2, 2, "Cat 2", true, true,
+       ID_VIEW_ALL},
+      {"contents", [&route] { route.Execute(ID_VIEW_CONTENTS); }, 1, 0, "Playmoor", false, false,
+       ID_VIEW_ALL},
+      {"view all from the start screen", [f] { f->ShowAllTitles(); }, 3, 2, "Playmoor", true, true,
+       ID_GO_BACK},
+      {"go back to the start screen", [f] { f->GoBack(); }, 1, 0, "Playmoor", false, false, ID_VIEW_ALL},
+      {"open category 1", [f] { f->OpenCategory(1); }, 2, 1, "Cat 1", true, true, ID_VIEW_ALL},
+      {"open category 3 from the programs view", [f] { f->OpenCategory(3); }, 2, 3, "Cat 3", true, true,
+       ID_VIEW_ALL},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetActiveViewType(), s.view);
+    EXPECT_EQ(doc->GetCurrentCategory(), UINT(s.category));
+    EXPECT_EQ(frame->GetTitleBar().GetCaption(), QString::fromUtf8(s.caption));
+    EXPECT_EQ(frame->GetTitleBar().GetContentsButton()->isEnabled(), s.contents);
+    EXPECT_EQ(frame->GetButtonBar().GetButton(0)->isVisible(), s.pages);
+    EXPECT_EQ(frame->GetButtonBar().GetButton(3)->isVisible(), s.pages);
+    EXPECT_EQ(frame->GetButtonBar().GetCommand(2), s.slot2);
+    EXPECT_TRUE(frame->GetButtonBar().GetButton(2)->isVisible());
+    EXPECT_TRUE(frame->GetButtonBar().GetButton(1)->isVisible());
+    for (int type = 1; type <= 3; ++type) {
+      if (!views[type]) continue;  // not needed yet
+      QWidget* w = views[type]->Window();
+      EXPECT_EQ(w->isVisible(), type == s.view) << type;
+      EXPECT_EQ(w->property("controlId").toInt(), type == s.view ? AFX_IDW_PANE_FIRST : type) << type;
+    }
+    EXPECT_EQ(frame->GetActiveView()->Window()->geometry(), frame->ViewRect());
+  }
+  for (int type = 1; type <= 3; ++type) EXPECT_EQ(frame->ViewsCreated(type), 1) << type;
+}
+
+namespace {
+// The switch hints (the view types) among what a view heard.
+std::vector<long> SwitchHints(const frametest::ViewLog& log) {
+  std::vector<long> hints;
+  for (long hint : log.hints)
+    if (hint >= 1 && hint <= 3) hints.push_back(hint);
+  return hints;
+}
+}  // namespace
+
+TEST_F(FrameTest, SwitchSendsTheNewTypeAsHintFromTheOldView) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  EXPECT_EQ(frame->SwitchView(3, 1), 1);
+  // The new view hears its type; the old one, the sender, does not.
+  ASSERT_EQ(SwitchHints(logs[3]), std::vector<long>({3}));
+  EXPECT_EQ(logs[3].senders.back(), views[1]);
+  EXPECT_TRUE(SwitchHints(logs[1]).empty());
+  EXPECT_EQ(frame->SwitchView(2, 0), 3);
+  EXPECT_EQ(SwitchHints(logs[2]), std::vector<long>({2}));
+  EXPECT_EQ(SwitchHints(logs[1]), std::vector<long>({2}));
+  EXPECT_EQ(SwitchHints(logs[3]), std::vector<long>({3}));
+  EXPECT_EQ(doc->GetCurrentCategory(), 0u);
+
+  // Any other type only selects the category.
+  for (int type : {0, 4, -1, 100}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(frame->SwitchView(type, 3), 1);
+    EXPECT_EQ(frame->GetActiveViewType(), 2);
+    EXPECT_EQ(doc->GetCurrentCategory(), 3u);
+  }
+  EXPECT_EQ(frame->ViewsCreated(2), 1);
+}
+
+TEST_F(FrameTest, GoBackReturnsToTheCategoryLastOpened) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  frame->OpenCategory(1);
+  frame->ShowContents();
+  frame->OpenCategory(3);
+  frame->ShowAllTitles();
+  EXPECT_EQ(frame->GetPreviousView(), 2);
+  EXPECT_EQ(doc->GetCurrentCategory(), 3u);
+  frame->GoBack();
+  EXPECT_EQ(frame->GetActiveViewType(), 2);
+  EXPECT_EQ(frame->GetCurrentCategory(), 3);
+  EXPECT_EQ(frame->GetTitleBar().GetCaption(), QStringLiteral("Cat 3"));
+}
+
+TEST_F(FrameTest, OpenCategoryIsPostedAndIgnoresCategoriesThatDoNotExist) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  frame->PostOpenCategory(2);
+  EXPECT_EQ(frame->GetActiveViewType(), 1);  // not before the current event is over
+  QApplication::processEvents();
+  EXPECT_EQ(frame->GetActiveViewType(), 2);
+  EXPECT_EQ(frame->GetCurrentCategory(), 2);
+  for (int bad : {-1, 4, 1000}) {
+    frame->OpenCategory(bad);
+    EXPECT_EQ(frame->GetCurrentCategory(), 2) << bad;
+    EXPECT_EQ(frame->GetTitleBar().GetCaption(), QStringLiteral("Cat 2")) << bad;
+  }
+}
+
+// The bar's buttons replace each other inside their own click handlers: the Go Back
+// button is clicked, and going back puts the View All button in its slot.
+TEST_F(FrameTest, ClickingBarButtonsThatReplaceThemselves) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    QTest::mouseClick(frame->GetButtonBar().GetButton(2), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetActiveViewType(), 3);
+    EXPECT_EQ(frame->GetButtonBar().GetCommand(2), ID_GO_BACK);
+    const QRect place = frame->GetButtonBar().GetButton(2)->geometry();
+    QTest::mouseClick(frame->GetButtonBar().GetButton(2), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetActiveViewType(), 1);
+    EXPECT_EQ(frame->GetButtonBar().GetCommand(2), ID_VIEW_ALL);
+    EXPECT_EQ(frame->GetButtonBar().GetButton(2)->geometry(), place);
+  }
+  frame->OpenCategory(0);
+  QTest::mouseClick(frame->GetTitleBar().GetContentsButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->GetActiveViewType(), 1);
+  EXPECT_FALSE(frame->GetTitleBar().GetContentsButton()->isEnabled());
+}
+
+TEST_F(FrameTest, PageButtonsFollowTheActiveViewsCommands) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  frame->OpenCategory(0);
+  frametest::RecordingView* programs = views[2];
+  struct Case {
+    BOOL prev, next;
+  } cases[] = {{FALSE, FALSE}, {TRUE, FALSE}, {FALSE, TRUE}, {TRUE, TRUE}};
+  for (const Case& c : cases) {
+    programs->canPrev = c.prev;
+    programs->canNext = c.next;
+    EXPECT_EQ(frame->IsBarButtonEnabled(0), c.prev);
+    EXPECT_EQ(frame->IsBarButtonEnabled(3), c.next);
+    EXPECT_EQ(frame->GetButtonBar().GetButton(0)->isEnabled(), bool(c.prev));
+  }
+  // The frame's own buttons are always enabled; there is no slot 4.
+  EXPECT_TRUE(frame->IsBarButtonEnabled(1));
+  EXPECT_TRUE(frame->IsBarButtonEnabled(2));
+  EXPECT_FALSE(frame->IsBarButtonEnabled(4));
+  EXPECT_FALSE(frame->IsBarButtonEnabled(-1));
+  // A click on an enabled page button reaches the view.
+  programs->canNext = TRUE;
+  frame->IsBarButtonEnabled(3);
+  QTest::mouseClick(frame->GetButtonBar().GetButton(3), Qt::LeftButton);
+  EXPECT_EQ(programs->nextPages, 1);
+  programs->canPrev = FALSE;
+  frame->IsBarButtonEnabled(0);
+  QTest::mouseClick(frame->GetButtonBar().GetButton(0), Qt::LeftButton);
+  EXPECT_EQ(programs->prevPages, 0);
+}
+
+TEST_F(FrameTest, ViewsThatAreNotBuiltShowANoticeAndHaveNoPageCommands) {
+  CreateAndShow();
+  for (int type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    if (type == 2) frame->OpenCategory(1);
+    if (type == 3) frame->ShowAllTitles();
+    IFrameView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Window()->objectName(), QStringLiteral("unavailableView"));
+    EXPECT_TRUE(UnavailableViewText(type).endsWith(QStringLiteral("is not available yet.")));
+    EXPECT_FALSE(frame->IsBarButtonEnabled(0));
+    EXPECT_FALSE(frame->IsBarButtonEnabled(3));
+  }
+  EXPECT_NE(UnavailableViewText(1), UnavailableViewText(2));
+}
+
+TEST_F(FrameTest, ARegisteredViewThatRefusesIsNotReplacedByANotice) {
+  frame->SetViewFactory(1, [](QWidget*, CVlplayDoc*) { return std::unique_ptr<IFrameView>(); });
+  EXPECT_FALSE(frame->Create());
+  frame->SetViewFactory(1, {});
+  frame->SetViewFactory(3, [](QWidget*, CVlplayDoc*) { return std::unique_ptr<IFrameView>(); });
+  ASSERT_TRUE(frame->Create());
+  EXPECT_EQ(frame->SwitchView(3, 0), 1);
+  EXPECT_EQ(frame->GetActiveViewType(), 1);
+}
+
+// Characters from the keyboard, from a focused bar button and from the remote link
+// reach the active view once each; a view may switch views from its handler.
+TEST_F(FrameTest, CharactersGoToTheActiveViewOnce) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  frame->activateWindow();
+  frame->setFocus();
+  QTest::keyClicks(frame.get(), QStringLiteral("s.,"));
+  EXPECT_EQ(logs[1].chars, std::vector<QChar>({u's', u'.', u','}));
+
+  CBarButton* install = frame->GetButtonBar().GetButton(1);
+  install->setFocus();
+  QTest::keyClick(install, 'p');
+  EXPECT_EQ(logs[1].chars.size(), 4u);
+  EXPECT_EQ(logs[1].chars.back(), u'p');
+
+  // "s" on the start screen opens the all-titles view, "s" there goes back: the Go Back
+  // button that had the focus goes away inside the handler.
+  views[1]->onChar = [this](QChar ch) { if (ch == u's') frame->ShowAllTitles(); };
+  frame->setFocus();
+  QTest::keyClick(frame.get(), 's');
+  QApplication::processEvents();
+  ASSERT_EQ(frame->GetActiveViewType(), 3);
+  views[3]->onChar = [this](QChar ch) { if (ch == u's') frame->GoBack(); };
+  CBarButton* goBack = frame->GetButtonBar().GetButton(2);
+  goBack->setFocus();
+  QTest::keyClick(goBack, 's');
+  QApplication::processEvents();
+  EXPECT_EQ(frame->GetActiveViewType(), 1);
+  EXPECT_EQ(logs[3].chars, std::vector<QChar>({u's'}));
+}
+
+namespace {
+
+// The remote link as the frame sees it: signals from a plain object and a record of
+// what the frame told it.
+class FakeRemote : public QObject, public IRemoteLink {
+  Q_OBJECT
+ public:
+  QObject* SignalSource() override { return this; }
+  BOOL IsPresent() const override { return present; }
+  void OnActivate(quint32 windowNumber) override { activations.push_back(windowNumber); }
+  void SetActive(bool active) override { actives.push_back(active); }
+  void NotifyModal(BOOL closed) override { modals.push_back(closed); }
+
+  BOOL present = TRUE;
+  std::vector<quint32> activations;
+  std::vector<bool> actives;
+  std::vector<BOOL> modals;
+
+ signals:
+  void charReceived(QChar ch);
+  void remoteVisibleChanged(bool visible);
+  void shutdownRequested();
+};
+
+}  // namespace
+
+TEST_F(FrameTest, RemoteLinkCharactersVisibilityAndShutdown) {
+  RegisterRecordingViews();
+  FakeRemote remote;
+  frame->SetRemoteLink(&remote);
+  CreateAndShow();
+  EXPECT_TRUE(frame->IsRemotePresent());
+
+  emit remote.charReceived(u'g');
+  EXPECT_EQ(logs[1].chars, std::vector<QChar>({u'g'}));
+
+  logs[1].remoteVisible.clear();
+  emit remote.remoteVisibleChanged(true);
+  emit remote.remoteVisibleChanged(false);
+  EXPECT_EQ(logs[1].remoteVisible, std::vector<BOOL>({TRUE, FALSE}));
+
+  // A launcher dialog blocks the view while it is open; the companion's window does
+  // not reach the view meanwhile, and with it shown the dialog's close leaves the view
+  // blocked.
+  logs[1].remoteVisible.clear();
+  frame->NotifyModal(FALSE);
+  emit remote.remoteVisibleChanged(true);
+  frame->NotifyModal(TRUE);
+  EXPECT_EQ(logs[1].remoteVisible, std::vector<BOOL>({TRUE}));
+  EXPECT_EQ(remote.modals, std::vector<BOOL>({FALSE, TRUE}));
+  emit remote.remoteVisibleChanged(false);
+  EXPECT_EQ(logs[1].remoteVisible, std::vector<BOOL>({TRUE, FALSE}));
+
+  QSignalSpy destroyed(frame.get(), &QObject::destroyed);
+  frame->setAttribute(Qt::WA_DeleteOnClose, false);
+  emit remote.shutdownRequested();
+  EXPECT_TRUE(frame->isVisible());  // closes once the current event is over
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->isVisible());
+
+  frame->SetRemoteLink(nullptr);
+  emit remote.charReceived(u'r');
+  EXPECT_EQ(logs[1].chars.size(), 1u);
+  EXPECT_FALSE(frame->IsRemotePresent());
+}
+
+TEST_F(FrameTest, ActivationMakesTheFrameTheKeyTargetAndUnblocksTheView) {
+  RegisterRecordingViews();
+  FakeRemote remote;
+  frame->SetRemoteLink(&remote);
+  CreateAndShow();
+  QWidget other;
+  other.show();
+  for (int round = 0; round < 2; ++round) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isActiveWindow(); }));
+  }
+  ASSERT_GE(remote.activations.size(), 2u);
+  for (quint32 n : remote.activations) EXPECT_EQ(n, frame->WindowNumber());
+  ASSERT_GE(logs[1].remoteVisible.size(), 4u);
+  // Last two: activated (unblocked), then deactivated (blocked).
+  EXPECT_EQ(logs[1].remoteVisible[logs[1].remoteVisible.size() - 2], FALSE);
+  EXPECT_EQ(logs[1].remoteVisible.back(), TRUE);
+  EXPECT_EQ(remote.actives.back(), false);
+}
+
+namespace {
+
+class WizardFeatures : public CFrameFeatures {
+ public:
+  int RunInstallWizard(CVlplayDoc* d, QWidget* parent, CExecItem& entry,
+                       const CExecItem* preset) override {
+    ++runs;
+    doc = d;
+    parentWindow = parent;
+    publisher = entry.m_Publisher;
+    defaults = entry.m_CD_Autodetect == 1 && entry.m_Default_Start == 1 && entry.m_Installed == 0 &&
+               entry.m_Category == 0 && entry.m_DOS_Game == 0 && entry.m_Install_Media == 0 &&
+               entry.m_Title.isEmpty();
+    presetSeen = preset;
+    return result;
+  }
+  int result = ID_WIZFINISH;
+  int runs = 0;
+  CVlplayDoc* doc = nullptr;
+  QWidget* parentWindow = nullptr;
+  QString publisher;
+  bool defaults = false;
+  const CExecItem* presetSeen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndFinishTellsEveryView) {
+  RegisterRecordingViews();
+  WizardFeatures wizard;
+  frame->SetFeatures(&wizard);
+  CreateAndShow();
+  frame->OpenCategory(0);
+  for (int type = 1; type <= 3; ++type) logs[type].hints.clear();
+
+  ASSERT_TRUE(frame->GetRoute().Execute(ID_INSTALL_WIZARD));
+  EXPECT_EQ(wizard.runs, 1);
+  EXPECT_EQ(wizard.doc, doc.get());
+  EXPECT_EQ(wizard.parentWindow, frame.get());
+  EXPECT_EQ(wizard.publisher, QStringLiteral("Unknown"));
+  EXPECT_TRUE(wizard.defaults);
+  EXPECT_EQ(wizard.presetSeen, nullptr);
+  EXPECT_EQ(logs[1].hints, std::vector<long>({HINT_CATALOGUE_CHANGED}));
+  EXPECT_EQ(logs[2].hints, std::vector<long>({HINT_CATALOGUE_CHANGED}));
+
+  CExecItem preset;
+  preset.m_Title = QStringLiteral("Beta");
+  wizard.result = IDCANCEL;
+  frame->StartInstallWizard(&preset);
+  EXPECT_EQ(wizard.presetSeen, &preset);
+  EXPECT_EQ(logs[2].hints.size(), 1u);  // cancelled: no hint
+}
+
+TEST_F(FrameTest, FeaturesThatAreNotBuiltSaySoAndNeverSucceed) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  QString text;
+  AnswerNextBox(&text);
+  frame->StartInstallWizard(nullptr);
+  EXPECT_EQ(text, QStringLiteral("The install wizard is not available yet."));
+  EXPECT_TRUE(logs[1].hints.empty());
+
+  CExecItem item;
+  QString title = QStringLiteral("Games");
+  struct Case {
+    const char* expected;
+    std::function<bool()> fails;
+  } cases[] = {
+      {"Starting programs is not available yet.",
+       [&] { return frame->Features().RunProgram(doc.get(), frame.get(), item) == FALSE; }},
+      {"The Program Properties dialog is not available yet.",
+       [&] { return frame->Features().EditProgramProperties(doc.get(), frame.get(), item) == IDCANCEL; }},
+      {"The Category dialog is not available yet.",
+       [&] { return frame->Features().EditCategoryName(frame.get(), title) == IDCANCEL; }},
+  };
+  for (const Case& c : cases) {
+    text.clear();
+    AnswerNextBox(&text);
+    EXPECT_TRUE(c.fails()) << c.expected;
+    EXPECT_EQ(text, QString::fromUtf8(c.expected));
+  }
+  EXPECT_EQ(title, QStringLiteral("Games"));
+}
+
+namespace {
+
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls.push_back(url); }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
+  CreateAndShow();
+  const QString folder = vltest::MakeTempDir(QStringLiteral("help"));
+  SetHelpFolder(folder);
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+
+  QString text;
+  AnswerNextBox(&text);
+  ASSERT_TRUE(frame->GetRoute().Execute(ID_HELP_CONTENTS));
+  EXPECT_TRUE(text.contains(QStringLiteral("is not installed"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("contents.html"))) << text.toStdString();
+  EXPECT_TRUE(catcher.urls.empty());
+
+  ASSERT_TRUE(vltest::WriteFile(QDir(folder).filePath(QStringLiteral("contents.html")),
+                                "<html><body>Help</body></html>"));
+  QTest::mouseClick(frame->GetTitleBar().GetHelpButton(), Qt::LeftButton);
+  ASSERT_EQ(catcher.urls.size(), 1u);
+  EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("contents.html"))));
+
+  // Only plain topic names: a page outside the folder is never opened.
+  ASSERT_TRUE(vltest::WriteFile(QDir(folder).filePath(QStringLiteral("../outside.html")), "<html></html>"));
+  for (const char* topic : {"../outside", "", "con tents", "/etc/passwd"}) {
+    text.clear();
+    AnswerNextBox(&text);
+    EXPECT_FALSE(OpenHelpTopic(QString::fromUtf8(topic))) << topic;
+    EXPECT_TRUE(text.contains(QStringLiteral("is not installed"))) << topic;
+  }
+  EXPECT_EQ(catcher.urls.size(), 1u);
+
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  SetHelpFolder(QString());
+  EXPECT_TRUE(HelpFolder().endsWith(QStringLiteral("/share/playmoor/help")));
+}
+
+#include "frame_test.moc"
