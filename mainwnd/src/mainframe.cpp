@@ -293,10 +293,11 @@ void CMainFrame::GoBack() {
     OpenCategory(m_nCurrentCategory);
 }
 
-void CMainFrame::StartInstallWizard(const CExecItem* preset) {
+int CMainFrame::StartInstallWizard(const CExecItem* preset) {
   CExecItem entry;  // Publisher "Unknown", CD autodetect and default start on, the rest 0
   const int result = Features().RunInstallWizard(m_pDoc, this, entry, preset);
   if (result == ID_WIZFINISH && m_pDoc) m_pDoc->UpdateAllViews(nullptr, HINT_CATALOGUE_CHANGED);
+  return result;
 }
 
 void CMainFrame::NotifyModal(BOOL closed) {

@@ -61,7 +61,7 @@ class CMainFrame : public QWidget {
   void PostOpenCategory(int category);
   // The install wizard with a fresh entry, preset with preset when not null; every
   // view hears HINT_CATALOGUE_CHANGED when it ended with Finish.
-  void StartInstallWizard(const CExecItem* preset);
+  int StartInstallWizard(const CExecItem* preset);  // the wizard's result
   // A launcher dialog opened (FALSE) or closed (TRUE).
   void NotifyModal(BOOL closed);
   // Whether the button-bar slot holds a button whose command is enabled now.

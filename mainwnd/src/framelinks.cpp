@@ -1,0 +1,58 @@
+#include "mainwnd/framelinks.h"
+
+#include "mainwnd/mainframe.h"
+#include "mainwnd/remotelink.h"
+
+QObject* CRemoteLinkAdapter::SignalSource() { return &m_link; }
+BOOL CRemoteLinkAdapter::IsPresent() const { return m_link.IsRemotePresent(); }
+void CRemoteLinkAdapter::OnActivate(quint32 windowNumber) { m_link.OnActivate(windowNumber); }
+void CRemoteLinkAdapter::SetActive(bool active) {
+  if (!active) m_link.OnDeactivate();
+}
+void CRemoteLinkAdapter::NotifyModal(BOOL closed) { m_link.NotifyModal(closed); }
+
+QWidget* CMainFrameAdapter::Window() const { return &m_frame; }
+BOOL CMainFrameAdapter::IsBarButtonEnabled(int slot) const { return m_frame.IsBarButtonEnabled(slot); }
+BOOL CMainFrameAdapter::IsRemotePresent() const { return m_frame.IsRemotePresent(); }
+
+FrameResult CMainFrameAdapter::SwitchView(int viewType, int category) {
+  if (viewType < 1 || viewType > 3) return FrameResult{false, 0, QString()};
+  return FrameResult::Done(m_frame.SwitchView(viewType, category));
+}
+FrameResult CMainFrameAdapter::ShowContents() {
+  m_frame.ShowContents();
+  return FrameResult::Done(m_frame.GetActiveViewType());
+}
+FrameResult CMainFrameAdapter::ShowAllTitles() {
+  m_frame.ShowAllTitles();
+  return FrameResult::Done(m_frame.GetActiveViewType());
+}
+FrameResult CMainFrameAdapter::GoBack() {
+  m_frame.GoBack();
+  return FrameResult::Done(m_frame.GetActiveViewType());
+}
+FrameResult CMainFrameAdapter::OpenCategory(int category) {
+  if (category < 0 || category > 3) return FrameResult{false, 0, QString()};
+  m_frame.OpenCategory(category);
+  return FrameResult::Done(m_frame.GetActiveViewType());
+}
+
+// The features show their own message when they are not there, so a failure comes
+// back without a second text.
+FrameResult CMainFrameAdapter::EditProgramProperties(CExecItem& item) {
+  const int result = m_frame.Features().EditProgramProperties(m_frame.GetDocument(), &m_frame, item);
+  return FrameResult{result == IDOK, result, QString()};
+}
+FrameResult CMainFrameAdapter::EditCategoryName(QString& title) {
+  const int result = m_frame.Features().EditCategoryName(&m_frame, title);
+  return FrameResult{result == IDOK, result, QString()};
+}
+FrameResult CMainFrameAdapter::RunProgram(const CExecItem& item) {
+  const BOOL started = m_frame.Features().RunProgram(m_frame.GetDocument(), &m_frame, item);
+  return FrameResult{started != FALSE, started, QString()};
+}
+FrameResult CMainFrameAdapter::StartInstallWizard(const CExecItem* preset) {
+  const int result = m_frame.StartInstallWizard(preset);
+  return FrameResult{result == ID_WIZFINISH, result, QString()};
+}
+void CMainFrameAdapter::NotifyModal(BOOL closed) { m_frame.NotifyModal(closed); }
