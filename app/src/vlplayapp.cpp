@@ -151,10 +151,17 @@ BOOL CVlplayApp::InitInstance() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   InstallSignalHandlers();
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    // The end of the desktop session closes the program as its window would.
+    // The end of the desktop session closes the program as its window would; the
+    // close is queued, so the session manager gets its answer at once.
     connect(gui, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { OnShutdownRequest(); });
   }
+  // A quit from elsewhere (the session's end, a platform's termination request)
+  // ends the main loop as well; Run goes on with ExitInstance.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+    m_bClosing = TRUE;
+    if (m_pIdleTimer) m_pIdleTimer->stop();
+  });
 
   m_strTitle = vlplay::Module().LoadString(IDS_APP_TITLE);
   QGuiApplication::setApplicationDisplayName(m_strTitle);

@@ -6,7 +6,7 @@
 // 109). Prints one line per event: "box: <text>" for each message, "started
 // <RemotePresent>" once the window is shown, "restored" when something restores a
 // window shown minimised, "dialog open" and "dialog returned <result> frame
-// <alive|gone>" around a modal dialog opened after the start (--modal).
+// <open|closed|gone>" around a modal dialog opened after the start (--modal).
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
         const int result = dialog.exec();
         Say(QStringLiteral("dialog returned %1 frame %2")
                 .arg(result)
-                .arg(frame ? QStringLiteral("alive") : QStringLiteral("gone")));
+                .arg(!frame ? QStringLiteral("gone")
+                        : frame->isVisible() ? QStringLiteral("open")
+                                             : QStringLiteral("closed")));
       });
     }
   });
