@@ -62,7 +62,7 @@ QString Catalogue() { return DosToHostPath(QString::fromLatin1(vlplay::kCatalogu
 // Each kind of start, then its exit: what InitInstance answers, what the store holds
 // while the program runs and after it has ended.
 TEST_F(AppTest, StartStatesAndWhatTheyLeaveInTheStore) {
-  enum class Env { Normal, Unwritable, SecondCopy, NoCatalogue, NoBus, NoFrame };
+  enum class Env { Normal, Unwritable, SecondCopy, NoGuard, NoCatalogue, NoBus, NoFrame };
   struct Case {
     const char* name;
     QStringList switches;
@@ -92,6 +92,9 @@ TEST_F(AppTest, StartStatesAndWhatTheyLeaveInTheStore) {
       {"second copy", {}, Bin(0x95), 1, kMissing, Env::SecondCopy, FALSE, 0, nullptr},
       {"/Automation", {"/Automation"}, Bin(0x95), 1, kMissing, Env::Normal, TRUE, 0, nullptr},
       {"-embedding", {"-embedding"}, Bin(0x95), 1, kMissing, Env::Normal, TRUE, 0, nullptr},
+      // Ends without a box, but not as if another copy had been found.
+      {"single-instance object cannot be made", {}, Bin(0x95), 1, kMissing, Env::NoGuard, FALSE,
+       1, nullptr},
       {"catalogue missing", {}, Bin(0x95), 1, kMissing, Env::NoCatalogue, FALSE, 1, "109"},
       {"session bus missing", {}, Bin(0x95), 1, kMissing, Env::NoBus, FALSE, 1, "100"},
       {"no main window yet", {}, Bin(0x95), 1, kMissing, Env::NoFrame, FALSE, 1, "frame"},
@@ -121,6 +124,13 @@ TEST_F(AppTest, StartStatesAndWhatTheyLeaveInTheStore) {
     }
     std::optional<UnwritableStore> unwritable;
     if (c.env == Env::Unwritable) unwritable.emplace();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (c.env == Env::NoGuard) {
+      // A file stands where the per-user folder of the name would go.
+      const QString blocker = vltest::MakeTempDir("runtime") + "/file";
+      ASSERT_TRUE(vltest::WriteFile(blocker, "x"));
+      qputenv("XDG_RUNTIME_DIR", blocker.toLocal8Bit());
+    }
     const QByteArray before = StoreFile();
 
     TestFrame frame;
@@ -192,6 +202,7 @@ TEST_F(AppTest, StartStatesAndWhatTheyLeaveInTheStore) {
       EXPECT_TRUE(WaitForExit(first));
       EXPECT_EQ(first->exitCode(), 0);
     }
+    qputenv("XDG_RUNTIME_DIR", runtime);
     if (noBus) {
       tessel41::SetAutomationBus(m_bus);
       noBus.reset();
