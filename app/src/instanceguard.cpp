@@ -10,20 +10,28 @@ CInstanceGuard::~CInstanceGuard() = default;
 
 BOOL CInstanceGuard::Acquire(const QString& windowTitle, const QString& name) {
   if (m_hMapping) return TRUE;
+  m_bOtherCopy = FALSE;
   auto object = std::make_unique<platform::NamedInstance>(name);
   switch (object->Acquire()) {
     case platform::NamedInstance::Result::Acquired:
-      object->SetRequestHandler([](const QString& title) { ActivateWindow(title); });
+      object->SetRequestHandler([this](const QString& title) {
+        if (!ActivateWindow(title) && m_noWindow) m_noWindow(title);
+      });
       m_hMapping = std::move(object);
       m_strName = name;
       return TRUE;
     case platform::NamedInstance::Result::AlreadyExists:
+      m_bOtherCopy = TRUE;
       platform::NamedInstance::SendRequest(name, windowTitle);
       return FALSE;
     case platform::NamedInstance::Result::Failed:
       break;
   }
   return FALSE;
+}
+
+void CInstanceGuard::SetNoWindowHandler(std::function<void(const QString&)> handler) {
+  m_noWindow = std::move(handler);
 }
 
 bool CInstanceGuard::ActivateWindow(const QString& title) {

@@ -3,6 +3,7 @@
 // per-user object for its life; a later copy asks the first to restore and raise
 // its top-level window with the given caption, and then gives up.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/win32.h"
@@ -28,7 +29,17 @@ class CInstanceGuard {
   // copy asks.
   static bool ActivateWindow(const QString& title);
 
+  // After an Acquire that returned 0: TRUE when another copy holds the name, FALSE
+  // when the object could not be created.
+  BOOL AnotherCopyRuns() const { return m_bOtherCopy; }
+
+  // Called with the title of a request that found no window to raise (a copy that
+  // serves automation clients has none yet); nothing is done then without one.
+  void SetNoWindowHandler(std::function<void(const QString& title)> handler);
+
  private:
   std::unique_ptr<platform::NamedInstance> m_hMapping;
   QString m_strName;
+  std::function<void(const QString&)> m_noWindow;
+  BOOL m_bOtherCopy = FALSE;
 };
