@@ -127,8 +127,7 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
 
 long CDataExecute::MergeOneRow(CDataMerge* merge) {
   try {
-    SetFilter(QStringLiteral("[Execute].[Title] = ? And [Execute].[Publisher] = ?"),
-              {merge->m_Title, merge->m_Publisher});
+    FilterByTitle(merge->m_Title, merge->m_Publisher);
     Requery();
     if (IsBOF() && IsEOF()) {
       // A new title: added with the update's data and the column defaults for
@@ -163,23 +162,7 @@ long CDataExecute::MergeOneRow(CDataMerge* merge) {
 
 long CDataExecute::CopyFromMergeRow(CDataMerge* merge) {
   try {
-    m_Title = merge->m_Title;
-    m_Publisher = merge->m_Publisher;
-    m_Bitmap = merge->m_Bitmap;
-    m_Exec_Path = merge->m_Exec_Path;
-    m_CD_Title = merge->m_CD_Title;
-    m_Command_Line = merge->m_Command_Line;
-    m_DOS_Config = merge->m_DOS_Config;
-    m_DOS_Exec = merge->m_DOS_Exec;
-    m_CD_Check_Path = merge->m_CD_Check_Path;
-    m_CD_Autodetect = merge->m_CD_Autodetect;
-    m_Default_Start = merge->m_Default_Start;
-    m_Working_Directory = merge->m_Working_Directory;
-    m_DOS_Game = merge->m_DOS_Game;
-    m_Install_Location = merge->m_Install_Location;
-    m_Install_Program = merge->m_Install_Program;
-    m_Install_Readme = merge->m_Install_Readme;
-    m_Install_Media = merge->m_Install_Media;
+    CopyMergeColumns(*merge);
     Update();
     return 0;
   } catch (...) {
