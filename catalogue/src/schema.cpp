@@ -43,10 +43,12 @@ QString ExecuteTableSql() {
          KeyIndexSql();
 }
 
-// The indexes on the folded keys: the merge's lookup by title and publisher, the
-// wizard's by publisher, and the category ordered by title.
+// The indexes on the folded keys (the merge's lookup by title and publisher, the
+// wizard's by publisher, the category ordered by title) and the category in table
+// order, so that the first page of a category needs no sort.
 QString KeyIndexSql() {
   return QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS [Execute Category Rows] ON [Execute] ([Category]);\n"
       "CREATE INDEX IF NOT EXISTS [Execute TitleKey] ON [Execute] ([TitleKey], [PublisherKey]);\n"
       "CREATE INDEX IF NOT EXISTS [Execute PublisherKey] ON [Execute] ([PublisherKey]);\n"
       "CREATE INDEX IF NOT EXISTS [Execute Category TitleKey] ON [Execute] ([Category], "
@@ -151,11 +153,14 @@ void UpgradeExecuteTable(CDaoDatabase& db) {
   bool keyed = HasExecuteKeys(db);
   if (keyed) {
     // The common case: every row keyed. The check is an index lookup.
+    // One lookup per key, each on its own index.
     QStringList missing;
     for (const ExecuteColumn& c : kExecuteColumns)
-      if (c.folded) missing << QStringLiteral("[%1] IS NULL").arg(FoldedKeyColumn(c.column));
-    sqlite3_stmt* s = db.Prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [Execute] WHERE %1)")
-                                     .arg(missing.join(QStringLiteral(" OR "))));
+      if (c.folded)
+        missing << QStringLiteral("EXISTS (SELECT 1 FROM [Execute] WHERE [%1] IS NULL)")
+                       .arg(FoldedKeyColumn(c.column));
+    sqlite3_stmt* s =
+        db.Prepare(QStringLiteral("SELECT %1").arg(missing.join(QStringLiteral(" OR "))));
     const bool any = db.Step(s) && sqlite3_column_int(s, 0) != 0;
     CDaoDatabase::Release(s);
     if (!any) return;
