@@ -27,6 +27,9 @@ void BindParams(CDaoDatabase& db, sqlite3_stmt* stmt, const QVariantList& params
       case QMetaType::Bool:
         rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         break;
+      case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        break;
       default:
         if (v.isNull() && v.typeId() != QMetaType::QString) {
           rc = sqlite3_bind_null(stmt, i + 1);
@@ -181,8 +184,9 @@ void CDaoDatabase::Execute(const QString& sql, const QVariantList& params) {
   // A write changes what later pages of a lazy keyset would read: those keysets
   // are read to their end first. (A commit publishes writes to the other
   // connections of the file, so it counts as a write.)
-  if ((!sqlite3_stmt_readonly(stmt) || sql == QLatin1String("COMMIT")) &&
-      CDaoRecordset::HasLazyKeysets(m_fileKey)) {
+  const bool writes = !sqlite3_stmt_readonly(stmt);
+  if (writes) ++CDaoRecordset::s_writeGeneration;
+  if ((writes || sql == QLatin1String("COMMIT")) && CDaoRecordset::HasLazyKeysets(m_fileKey)) {
     // Completing reads through the statement cache, which may drop this statement.
     Release(stmt);
     CDaoRecordset::CompleteKeysets(m_fileKey);
@@ -271,6 +275,8 @@ QVariant DefaultValue(CDaoDatabase& db, const QString& expression) {
 }
 
 }  // namespace
+
+std::uint64_t CDaoRecordset::s_writeGeneration = 0;
 
 CDaoRecordset::CDaoRecordset() = default;
 CDaoRecordset::~CDaoRecordset() { Close(); }
@@ -367,7 +373,6 @@ void CDaoRecordset::Open(const QString& sql, const QVariantList& params) {
     });
     m_defaults.assign(m_fields.size(), Value{});
     QStringList cols, writeCols, marks;
-    QString set;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
       Field& f = m_fields[i];
       const QString column = QStringLiteral("[%1]").arg(QLatin1String(f.column));
@@ -383,16 +388,11 @@ void CDaoRecordset::Open(const QString& sql, const QVariantList& params) {
       writeCols << column;
       if (f.folded) writeCols << QStringLiteral("[%1Key]").arg(QLatin1String(f.column));
     }
-    for (const QString& c : writeCols) {
-      marks << QStringLiteral("?");
-      set += (set.isEmpty() ? QString() : QStringLiteral(",")) + c + QStringLiteral(" = ?");
-    }
+    for (int i = 0; i < writeCols.size(); ++i) marks << QStringLiteral("?");
     m_insertSql = writeCols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                             .arg(table, writeCols.join(u','), marks.join(u','));
-    m_updateSql = writeCols.isEmpty()
-                      ? QString()
-                      : QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, set);
+    m_editSql.clear();
     m_readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(u','), table);
     // Preparing the row read checks every bound column against the table.
     if (!m_isView) {
@@ -544,9 +544,17 @@ void CDaoRecordset::Requery() {
       m_seekTerms << QStringLiteral("rowid");
       m_seekDesc.push_back(false);
     }
-    m_dataVersion = DataVersion(m_database);
-    m_complete = false;
-    FetchMore(kFirstPage);
+    try {
+      m_complete = false;
+      FetchMore(kFirstPage);
+      // Only a keyset that goes on being read needs to know the file's version.
+      if (!m_complete) m_dataVersion = DataVersion(m_database);
+    } catch (...) {
+      // A requery that fails leaves an empty result.
+      m_keys.clear();
+      m_complete = true;
+      throw;
+    }
   }
   m_pos = 0;
   Load();
@@ -700,6 +708,7 @@ void CDaoRecordset::Load() {
       throw;
     }
     if (found) {
+      m_loadedGeneration = s_writeGeneration;
       for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
         const Field& f = m_fields[i];
         if (f.type == FieldType::Text) {
@@ -884,12 +893,15 @@ void CDaoRecordset::Edit() {
   RequireCurrent();
   if (!CanUpdate())
     throw CDaoException(QStringLiteral("Cannot update. Database or object is read-only."));
-  // The edit starts from the row as it is now: Update writes every member back.
+  // The edit starts from the row as it is now, so a member the caller leaves holds
+  // the stored value and one it sets is written, whatever it was before.
+  // (Re-read only when something in this process wrote since the row was read.)
   const std::int64_t id = m_keys[m_pos];
   m_mode = Mode::None;
-  Load();
+  if (m_isView || m_loadedGeneration != s_writeGeneration) Load();
   if (GetAbsolutePosition() < 0 || m_keys[m_pos] != id)
     throw CDaoException(QStringLiteral("Record is deleted."), 3167);
+  Snapshot(m_snapshot);
   m_mode = Mode::Edit;
 }
 
@@ -908,20 +920,28 @@ void CDaoRecordset::Update() {
   if (m_mode == Mode::None) throw CDaoException(QStringLiteral("Update without AddNew or Edit."));
   const Mode mode = m_mode;
   m_mode = Mode::None;
-  // Every bound member but the row id, each folded text followed by its key.
+  // An added row gets every bound member but the row id (each folded text followed
+  // by its key). An edited row gets the members that differ from the row as Edit
+  // read it: the others hold the stored values already, and leaving them out
+  // spares the indexes on them.
   QVariantList values;
   values.reserve(static_cast<qsizetype>(m_fields.size()) + 4);
-  for (const Field& f : m_fields) {
+  quint64 mask = 0;
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    const Field& f = m_fields[i];
     if (f.type == FieldType::Auto) continue;
     if (f.type == FieldType::Text) {
       const QString& v = *static_cast<QString*>(f.member);
+      if (mode == Mode::Edit && v == m_snapshot[i].text) continue;
       values << (v.isNull() ? QString(QLatin1String("")) : v);
       if (f.folded) values << CDaoDatabase::FoldText(v);
     } else {
       LONG v = *static_cast<LONG*>(f.member);
+      if (mode == Mode::Edit && v == m_snapshot[i].number) continue;
       if (f.type == FieldType::Bool) v = v != 0;
       values << QVariant(qint64(v));
     }
+    mask |= quint64(1) << i;
   }
   if (mode == Mode::Add) {
     try {
@@ -947,9 +967,21 @@ void CDaoRecordset::Update() {
   }
   const std::int64_t id = m_keys[m_pos];
   try {
-    if (!m_updateSql.isEmpty()) {
+    if (mask) {
+      QString& sql = m_editSql[mask];
+      if (sql.isEmpty()) {
+        QString set;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+          if (!(mask & (quint64(1) << i))) continue;
+          const char* column = m_fields[i].column;
+          set += (set.isEmpty() ? QString() : QStringLiteral(",")) +
+                 QStringLiteral("[%1] = ?").arg(QLatin1String(column));
+          if (m_fields[i].folded) set += QStringLiteral(",[%1Key] = ?").arg(QLatin1String(column));
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_table, set);
+      }
       values << QVariant(qint64(id));
-      m_database.Execute(m_updateSql, values);
+      m_database.Execute(sql, values);
       if (sqlite3_changes(m_database.Handle()) == 0)
         throw CDaoException(QStringLiteral("Record is deleted."), 3167);
     }

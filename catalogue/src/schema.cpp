@@ -80,10 +80,13 @@ QString CatalogueSchemaSql() {
              "  [Title] TEXT COLLATE NOCASE NOT NULL DEFAULT '' CHECK (length([Title]) <= 255),\n"
              "  [Bitmap] TEXT COLLATE NOCASE NOT NULL DEFAULT '' CHECK (length([Bitmap]) <= 255)\n"
              ");\n"
-             // One name per publisher as the catalogue compares them.
+             // One name per publisher as the catalogue compares them (a row not keyed
+             // yet, written by another tool, by its own name).
              "CREATE VIEW [PublisherSet] AS\n"
              "  SELECT min([Publisher]) AS [Publisher] FROM [Execute]\n"
-             "  WHERE [Install Program] <> '' GROUP BY [PublisherKey] ORDER BY [PublisherKey];\n");
+             "  WHERE [Install Program] <> ''\n"
+             "  GROUP BY coalesce([PublisherKey], [Publisher])\n"
+             "  ORDER BY coalesce([PublisherKey], [Publisher]);\n");
 }
 
 void ExecuteScript(CDaoDatabase& db, const QString& script) {

@@ -705,3 +705,17 @@ TEST(LazyKeyset, WriteByAnotherProcessCompletesFromTheFileAsItIsThen) {
   set.MoveFirst();
   EXPECT_EQ(set.MoveToEnd(), n - 1);
 }
+
+TEST(LazyKeyset, FailedRequeryLeavesAnEmptyResult) {
+  cattest::MakeCatalogue(Numbered(100));
+  CDataExecute set;
+  set.Open();
+  ASSERT_FALSE(set.IsEOF());
+  set.m_strSort = QStringLiteral("[No Such Column]");
+  EXPECT_THROW(set.Requery(), CDaoException);
+  EXPECT_TRUE(set.IsBOF() && set.IsEOF());
+  EXPECT_EQ(set.MoveToEnd(), 0);
+  set.m_strSort.clear();
+  set.Requery();
+  EXPECT_EQ(set.MoveToEnd(), 100);
+}

@@ -134,7 +134,8 @@ class CDaoRecordset {
   void AddNew();
   void Edit();
   // AddNew sets the members to the column defaults; Edit reads the current row
-  // afresh. Update writes every bound member (and the folded keys) into the row.
+  // afresh. Update writes every bound member of an added row, and the members that
+  // differ from the row as Edit read it of an edited one, with their folded keys.
   void Update();
   void CancelUpdate();
   void Delete();
@@ -193,6 +194,9 @@ class CDaoRecordset {
   // Completes the lazy keysets of every record set open on that file.
   static void CompleteKeysets(const QString& fileKey);
   static bool HasLazyKeysets(const QString& fileKey);
+  // Counts the writing statements run in this process; a row read at the current
+  // count is as stored, as far as this process knows.
+  static std::uint64_t s_writeGeneration;
   void FetchView();
   // Reads up to `rows` more row ids of the result (-1: all the rest).
   void FetchMore(long rows);
@@ -236,12 +240,14 @@ class CDaoRecordset {
   QString m_keysOrder;
   QStringList m_seekTerms;
   std::vector<bool> m_seekDesc;
-  QString m_insertSql, m_updateSql;
-  std::vector<Value> m_defaults;  // the bound columns' defaults, for AddNew
-  QStringList m_tableColumns;     // the source's columns, lower case
+  QString m_insertSql;                // every bound member
+  QHash<quint64, QString> m_editSql;  // UPDATE texts by the changed members
+  std::vector<Value> m_defaults;      // the bound columns' defaults, for AddNew
+  QStringList m_tableColumns;         // the source's columns, lower case
   bool m_open = false;
   bool m_isView = false;
   long m_pos = -1;
   Mode m_mode = Mode::None;
   std::int64_t m_lastModified = 0;
+  std::uint64_t m_loadedGeneration = ~std::uint64_t(0);  // of the current row's read
 };
