@@ -215,6 +215,7 @@ namespace {
 
 // Row ids read at a requery, and the least read when a move goes past them.
 constexpr long kFirstPage = 64;
+constexpr long kLargestPage = 1024;
 
 // The open record sets by file, for completing their keysets before a write.
 QHash<QString, QList<CDaoRecordset*>>& OpenSets() {
@@ -651,8 +652,12 @@ void CDaoRecordset::FetchMore(long rows) {
 }
 
 void CDaoRecordset::FetchTo(long position) {
-  while (!m_complete && position >= static_cast<long>(m_keys.size()))
-    FetchMore(std::max(kFirstPage, position + 1 - static_cast<long>(m_keys.size())));
+  // Pages grow with what was read (up to kLargestPage), so that walking a long
+  // result takes few queries while one page flip stays small.
+  while (!m_complete && position >= static_cast<long>(m_keys.size())) {
+    const long size = static_cast<long>(m_keys.size());
+    FetchMore(std::max({kFirstPage, std::min(size, kLargestPage), position + 1 - size}));
+  }
 }
 
 void CDaoRecordset::CompleteKeyset() { FetchMore(-1); }

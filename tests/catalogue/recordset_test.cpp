@@ -548,7 +548,7 @@ TEST(RecordSet, EditStartsFromTheRowAsItIsNow) {
 // ------------------------------------------------------------ the lazy keyset
 
 TEST(LazyKeyset, ReadsPagesAndAgreesWithAWholeReadForEveryOrder) {
-  const int n = 300;
+  const int n = 3000;
   cattest::MakeCatalogue(Numbered(n));
   struct Case {
     const char* sort;
@@ -565,7 +565,7 @@ TEST(LazyKeyset, ReadsPagesAndAgreesWithAWholeReadForEveryOrder) {
     set.SetFilter(QStringLiteral("[Execute].[Category] = 1"));
     set.m_strSort = QString::fromLatin1(c.sort);
     set.Requery();
-    EXPECT_LT(set.GetFetchedKeys(), 100);
+    EXPECT_LE(set.GetFetchedKeys(), 64);
     // The whole result in order, straight from the file.
     CDaoDatabase db;
     db.Open(cattest::CataloguePath());
@@ -583,8 +583,8 @@ TEST(LazyKeyset, ReadsPagesAndAgreesWithAWholeReadForEveryOrder) {
     EXPECT_LT(set.GetFetchedKeys(), n);
     EXPECT_FALSE(set.IsKeysetComplete());
     EXPECT_EQ(TitlesAt(set, 0, 4), expected.mid(0, 4));
-    ASSERT_TRUE(set.FindFirst(QStringLiteral("[Execute].[Title] = ?"), {expected[250]}));
-    EXPECT_EQ(set.GetAbsolutePosition(), 250);
+    ASSERT_TRUE(set.FindFirst(QStringLiteral("[Execute].[Title] = ?"), {expected[2500]}));
+    EXPECT_EQ(set.GetAbsolutePosition(), 2500);
     set.MoveFirst();
     EXPECT_EQ(set.MoveToEnd(), n);
     EXPECT_TRUE(set.IsEOF());
