@@ -1,4 +1,5 @@
-// Catalogue speed on real files: opening and selecting a category, reading the
+// Catalogue speed on real files: opening and selecting a category (and reading
+// the first page of four), flipping pages and jumping to a far page, reading the
 // last page of titles, moving a program, and the update merge beside a plain
 // prepared upsert of the same rows in one transaction (its floor), at 1k, 10k and
 // 50k programs. The merge is timed from the open document (the document's own
@@ -75,6 +76,11 @@ void Fill(const QString& path, const QString& schema, int from, int to, int cate
   }
   sqlite3_finalize(s);
   Exec(db, "UPDATE [Execute] SET [User Order] = [Unique]");
+  // The titles are ASCII, so lower() is their folded form: the file is as the
+  // program would have written it.
+  if (schema.contains(QLatin1String("[TitleKey]")))
+    Exec(db,
+         "UPDATE [Execute] SET [TitleKey] = lower([Title]), [PublisherKey] = lower([Publisher])");
   Exec(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -106,6 +112,54 @@ void BM_OpenAndSelectCategory(benchmark::State& state) {
     CVlplayDoc doc;
     doc.SelectCategory(1);
     benchmark::DoNotOptimize(doc.GetProgramCount());
+  }
+}
+
+// Start-up as the programs view sees it: open, select the category, show its first
+// page of four.
+void BM_OpenSelectReadFirstPage(benchmark::State& state) {
+  Place(Template("catalogue", static_cast<int>(state.range(0))), CatalogueHost());
+  for (auto _ : state) {
+    CVlplayDoc doc;
+    doc.SelectCategory(1);
+    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(doc.GetProgramTitle(i));
+  }
+}
+
+// One page flip: the next four programs after the page shown, from the middle of
+// the category on (back to the middle, untimed, after requerying at the end).
+void BM_PageFlip(benchmark::State& state) {
+  Place(Template("catalogue", static_cast<int>(state.range(0))), CatalogueHost());
+  CVlplayDoc doc;
+  doc.SelectCategory(1);
+  const int count = doc.GetProgramCount();
+  int page = count / 2;
+  for (int i = page; i < page + 4; ++i) benchmark::DoNotOptimize(doc.GetProgramTitle(i));
+  for (auto _ : state) {
+    page += 4;
+    if (page + 4 > count) {
+      state.PauseTiming();
+      doc.Refresh();
+      page = count / 2;
+      for (int i = page; i < page + 4; ++i) benchmark::DoNotOptimize(doc.GetProgramTitle(i));
+      page += 4;
+      state.ResumeTiming();
+    }
+    for (int i = page; i < page + 4; ++i) benchmark::DoNotOptimize(doc.GetProgramTitle(i));
+  }
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+
+// A jump straight after a requery: the last page of the category, as when the
+// view shows a program found far down.
+void BM_RequeryAndJumpToLastPage(benchmark::State& state) {
+  Place(Template("catalogue", static_cast<int>(state.range(0))), CatalogueHost());
+  CVlplayDoc doc;
+  doc.SelectCategory(1);
+  const int count = doc.GetProgramCount();
+  for (auto _ : state) {
+    doc.Refresh();
+    for (int i = count - 4; i < count; ++i) benchmark::DoNotOptimize(doc.GetProgramTitle(i));
   }
 }
 
@@ -143,14 +197,27 @@ void UpsertFloor() {
       "[Title],[Publisher],[Bitmap],[Exec Path],[CD Title],[Command Line],[DOS Config],"
       "[DOS Exec],[CD Check Path],[CD Autodetect],[Default Start],[Working Directory],[DOS Game],"
       "[Install Location],[Install Program],[Install Readme],[Install Media]";
+  // The catalogue compares titles and publishers on their folded keys when it has
+  // them: the floor finds and writes them too.
+  bool keyed = false;
+  {
+    sqlite3_stmt* k = nullptr;
+    sqlite3_prepare_v2(cat,
+                       "SELECT count(*) FROM pragma_table_info('Execute') WHERE name = 'TitleKey'",
+                       -1, &k, nullptr);
+    keyed = sqlite3_step(k) == SQLITE_ROW && sqlite3_column_int(k, 0) > 0;
+    sqlite3_finalize(k);
+  }
   sqlite3_stmt *read, *find, *insert, *number, *update;
   Check(sqlite3_prepare_v2(
             upd, (QByteArray("SELECT ") + kCols + " FROM [Execute] ORDER BY rowid").constData(), -1,
             &read, nullptr),
         upd);
   Check(sqlite3_prepare_v2(cat,
-                           "SELECT rowid, [Installed] FROM [Execute] WHERE [Title] = ? AND "
-                           "[Publisher] = ? ORDER BY rowid LIMIT 1",
+                           keyed ? "SELECT rowid, [Installed] FROM [Execute] WHERE [TitleKey] = "
+                                   "lower(?) AND [PublisherKey] = lower(?) ORDER BY rowid LIMIT 1"
+                                 : "SELECT rowid, [Installed] FROM [Execute] WHERE [Title] = ? AND "
+                                   "[Publisher] = ? ORDER BY rowid LIMIT 1",
                            -1, &find, nullptr),
         cat);
   Check(sqlite3_prepare_v2(cat,
@@ -159,13 +226,18 @@ void UpsertFloor() {
                                .constData(),
                            -1, &insert, nullptr),
         cat);
-  Check(sqlite3_prepare_v2(cat, "UPDATE [Execute] SET [User Order] = rowid WHERE rowid = ?", -1,
-                           &number, nullptr),
+  Check(sqlite3_prepare_v2(
+            cat,
+            keyed ? "UPDATE [Execute] SET [User Order] = rowid, [TitleKey] = "
+                    "lower([Title]), [PublisherKey] = lower([Publisher]) WHERE rowid = ?"
+                  : "UPDATE [Execute] SET [User Order] = rowid WHERE rowid = ?",
+            -1, &number, nullptr),
         cat);
   QByteArray set = "UPDATE [Execute] SET ";
   const QList<QByteArray> names = QByteArray(kCols).split(',');
   for (int i = 0; i < names.size(); ++i) set += (i ? "," : "") + names[i] + " = ?";
-  set += " WHERE rowid = ?";
+  if (keyed) set += ", [TitleKey] = lower(?1), [PublisherKey] = lower(?2)";
+  set += " WHERE rowid = ?18";
   Check(sqlite3_prepare_v2(cat, set.constData(), -1, &update, nullptr), cat);
   Exec(cat, "BEGIN");
   auto bindAll = [&](sqlite3_stmt* s) {
@@ -243,6 +315,13 @@ BENCHMARK(BM_OpenAndSelectCategory)
     ->Arg(10000)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSelectReadFirstPage)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFlip)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RequeryAndJumpToLastPage)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLastPageTitles)->Arg(1000)->Arg(10000)->Arg(50000);
 BENCHMARK(BM_MoveProgram)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeVsFloor)

@@ -1,26 +1,15 @@
 #include "catalogue/installset.h"
 
 #include "catalogue/execitem.h"
+#include "catalogue/schema.h"
 
-CInstallSet::CInstallSet() {
-  BindText("Title", &m_Title);
-  BindText("Bitmap", &m_Bitmap);
-  BindText("CD Title", &m_CD_Title);
-  BindText("CD Check Path", &m_CD_Check_Path);
-  BindText("Exec Path", &m_Exec_Path);
-  BindText("Command Line", &m_Command_Line);
-  BindText("Publisher", &m_Publisher);
-  BindText("DOS Config", &m_DOS_Config);
-  BindText("DOS Exec", &m_DOS_Exec);
-  BindText("Install Location", &m_Install_Location);
-  BindText("Install Program", &m_Install_Program);
-  BindText("Install Readme", &m_Install_Readme);
-  BindBool("CD Autodetect", &m_CD_Autodetect);
-  BindBool("Default Start", &m_Default_Start);
-  BindBool("Installed", &m_Installed);
-  BindBool("DOS Game", &m_DOS_Game);
-  BindLong("Install Media", &m_Install_Media);
-  BindLong("Category", &m_Category);
+CInstallSet::CInstallSet() { VL_EXECUTE_COLUMNS(VL_EXEC_INSTALL_BIND) }
+
+void CInstallSet::PrepareDatabase(CDaoDatabase& db) {
+  try {
+    catalogue::UpgradeExecuteTable(db);
+  } catch (const CDaoException&) {
+  }
 }
 
 QString CInstallSet::BaseStatement() {
@@ -32,14 +21,15 @@ void CInstallSet::FilterByPublisher(const QString& publisher) { Reopen(&publishe
 
 void CInstallSet::Reopen(const QString* publisher) {
   Close();
-  QString sql = BaseStatement();
-  QVariantList params;
+  SetFilter(QString());
+  Open(BaseStatement());
   if (publisher) {
-    sql += QStringLiteral(" And [Execute].[Publisher] = ?");
-    params << *publisher;
+    QVariantList params;
+    // The publisher is compared through its folded key, which the open has made
+    // sure of; the filter narrows the opened result.
+    SetFilter(TextEquals("Publisher", *publisher, params), params);
+    Requery();
   }
-  Open(sql, params);
-  Requery();
 }
 
 // The wizard calls these from its pages' handlers, where an exception would end
@@ -70,33 +60,21 @@ BOOL CInstallSet::FindTitle(const QString& title, const QString& publisher, CExe
   if (!item) return FALSE;
   // A non-empty publisher is already the result's filter, or the "All Titles"
   // entry; only an empty one narrows the search.
-  QString condition = QStringLiteral("[Execute].[Title] = ?");
-  QVariantList params{title};
-  if (publisher.isEmpty()) {
-    condition += QStringLiteral(" And [Execute].[Publisher] = ?");
-    params << QString(QLatin1String(""));
-  }
   try {
+    QVariantList params;
+    QString condition = TextEquals("Title", title, params);
+    if (publisher.isEmpty())
+      condition += QStringLiteral(" And ") + TextEquals("Publisher", QString(), params);
     if (!FindFirst(condition, params)) return FALSE;
   } catch (const CDaoException&) {
     return FALSE;
   }
-  item->m_Title = m_Title;
-  item->m_Bitmap = m_Bitmap;
-  item->m_CD_Title = m_CD_Title;
-  item->m_CD_Check_Path = m_CD_Check_Path;
-  item->m_Exec_Path = m_Exec_Path;
-  item->m_Command_Line = m_Command_Line;
-  item->m_Publisher = m_Publisher;
-  item->m_DOS_Config = m_DOS_Config;
-  item->m_DOS_Exec = m_DOS_Exec;
-  item->m_Install_Program = m_Install_Program;
-  item->m_Install_Readme = m_Install_Readme;
-  item->m_CD_Autodetect = m_CD_Autodetect;
-  item->m_Default_Start = m_Default_Start;
-  item->m_Installed = m_Installed;
-  item->m_DOS_Game = m_DOS_Game;
-  item->m_Install_Media = m_Install_Media;
+  // Every item field but the category, which the wizard's category page sets.
+  const LONG category = item->m_Category;
+  const CInstallSet& from = *this;
+  CExecItem& to = *item;
+  VL_EXECUTE_COLUMNS(VL_EXEC_COPY_ITEM)
+  item->m_Category = category;
   return TRUE;
 }
 

@@ -1,7 +1,7 @@
 // The update merge: folds the update file vlmerge.mdb into the catalogue. New
 // titles are added, known titles that are not installed are refreshed, installed
 // titles stay as they are; identity is the pair of title and publisher, compared
-// by the catalogue's own column collation.
+// by their folded keys.
 //
 // The entries are read and written with prepared statements on the two open
 // databases of the record sets (the same connections, conditions and columns as the
@@ -22,10 +22,12 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <iterator>
+#include <string_view>
 
 #include "catalogue/catalogueui.h"
 #include "res/resource.h"
 #include "catalogue/dataexecute.h"
+#include "catalogue/executecolumns.h"
 
 namespace {
 
@@ -50,26 +52,61 @@ void CheckUpdateFile(CDataMerge* merge) {
     throw CDaoException(QStringLiteral("The update file is damaged: ") + result);
 }
 
-// The columns an update row gives a catalogue row, in statement order, with how the
-// record sets read them (Long, Text, Bool).
+// The columns an update row gives a catalogue row, from the column table, in table
+// order, with how the record sets read them (Long, Text, Bool) and whether the table
+// keeps a folded key of them.
 struct MergedColumn {
   const char* name;
   char type;
+  bool keyed;
 };
-constexpr MergedColumn kMerged[] = {
-    {"Title", 'T'},          {"Publisher", 'T'},        {"Bitmap", 'T'},
-    {"Exec Path", 'T'},      {"CD Title", 'T'},         {"Command Line", 'T'},
-    {"DOS Config", 'T'},     {"DOS Exec", 'T'},         {"CD Check Path", 'T'},
-    {"CD Autodetect", 'B'},  {"Default Start", 'B'},    {"Working Directory", 'T'},
-    {"DOS Game", 'B'},       {"Install Location", 'T'}, {"Install Program", 'T'},
-    {"Install Readme", 'T'}, {"Install Media", 'L'},
-};
+
+#define VL_MERGE_TYPE_Auto 'L'
+#define VL_MERGE_TYPE_Long 'L'
+#define VL_MERGE_TYPE_Bool 'B'
+#define VL_MERGE_TYPE_Text 'T'
+#define VL_MERGE_ROW(member, column, kind, dflt, item, install, merge, key) \
+  VL_EXEC_IF_##merge(MergedColumn{column, VL_MERGE_TYPE_##kind, VL_EXEC_IF_##key(true) VL_EXEC_IF_N##key(false)},)
+constexpr MergedColumn kMerged[] = {VL_EXECUTE_COLUMNS(VL_MERGE_ROW)};
+#undef VL_MERGE_ROW
+
+constexpr int IndexOf(const char* name) {
+  for (int c = 0; c < static_cast<int>(std::size(kMerged)); ++c)
+    if (std::string_view(kMerged[c].name) == name) return c;
+  return -1;
+}
+constexpr int kTitleColumn = IndexOf("Title");
+constexpr int kPublisherColumn = IndexOf("Publisher");
+static_assert(kTitleColumn >= 0 && kPublisherColumn >= 0, "the merge matches on title and publisher");
 constexpr int kMergedCount = static_cast<int>(std::size(kMerged));
 
 QString ColumnList() {
   QStringList cols;
   for (const MergedColumn& c : kMerged) cols << QStringLiteral("[%1]").arg(QLatin1String(c.name));
   return cols.join(u',');
+}
+
+// The folded key columns the merged columns carry ("[TitleKey]", ...), in order.
+QStringList KeyColumns() {
+  QStringList keys;
+  for (const MergedColumn& c : kMerged)
+    if (c.keyed) keys << QStringLiteral("[%1]").arg(catalogue::FoldedKeyColumn(c.name));
+  return keys;
+}
+
+QString TextOf(sqlite3_stmt* row, int c) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, c)));
+}
+
+// Binds the folded keys of the update row's keyed columns from parameter `first` on.
+void BindKeys(sqlite3_stmt* to, int first, sqlite3_stmt* row) {
+  int param = first;
+  for (int c = 0; c < kMergedCount; ++c) {
+    if (!kMerged[c].keyed) continue;
+    const QByteArray folded = CDaoDatabase::FoldText(TextOf(row, c)).toUtf8();
+    sqlite3_bind_text(to, param++, folded.constData(), static_cast<int>(folded.size()),
+                      SQLITE_TRANSIENT);
+  }
 }
 
 // Binds column c of `row` as the record sets read a text column (NULL as empty).
@@ -187,12 +224,15 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
     pending = 0;
   };
   const QString cols = ColumnList();
+  const QStringList keys = KeyColumns();
+  const int keyCount = static_cast<int>(keys.size());
   QString params = QStringLiteral("?");
-  for (int c = 1; c < kMergedCount; ++c) params += QStringLiteral(",?");
+  for (int c = 1; c < kMergedCount + keyCount; ++c) params += QStringLiteral(",?");
   QString set;
   for (int c = 0; c < kMergedCount; ++c)
     set += QStringLiteral("%1[%2] = ?").arg(c ? QStringLiteral(",") : QString(),
                                             QLatin1String(kMerged[c].name));
+  for (const QString& key : keys) set += QStringLiteral(",%1 = ?").arg(key);
   // The first row found is the first of the set's own order.
   const QString order =
       m_strSort.isEmpty() ? QStringLiteral("rowid") : m_strSort + QStringLiteral(", rowid");
@@ -207,12 +247,13 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
     // taking and dropping the file lock for each of them.
     source.BeginTrans();
     read = PrepareOwn(source, QStringLiteral("SELECT %1 FROM [Execute] ORDER BY rowid").arg(cols));
+    // Titles and publishers compare by their folded keys, as every lookup does.
     find = PrepareOwn(db, QStringLiteral("SELECT rowid, [Installed] FROM [Execute] WHERE "
-                                         "[Execute].[Title] = ? And [Execute].[Publisher] = ? "
+                                         "[Execute].[TitleKey] = ? And [Execute].[PublisherKey] = ? "
                                          "ORDER BY %1 LIMIT 1")
                               .arg(order));
-    insert =
-        PrepareOwn(db, QStringLiteral("INSERT INTO [Execute] (%1) VALUES (%2)").arg(cols, params));
+    insert = PrepareOwn(db, QStringLiteral("INSERT INTO [Execute] (%1,%2) VALUES (%3)")
+                                .arg(cols, keys.join(u','), params));
     number =
         PrepareOwn(db, QStringLiteral("UPDATE [Execute] SET [User Order] = rowid WHERE rowid = ?"));
     refresh = PrepareOwn(db, QStringLiteral("UPDATE [Execute] SET %1 WHERE rowid = ?").arg(set));
@@ -224,8 +265,13 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
       long failed = 0;
       try {
         sqlite3_reset(find);
-        BindAsText(find, 1, read, 0);
-        BindAsText(find, 2, read, 1);
+        const QByteArray titleKey = CDaoDatabase::FoldText(TextOf(read, kTitleColumn)).toUtf8();
+        const QByteArray publisherKey =
+            CDaoDatabase::FoldText(TextOf(read, kPublisherColumn)).toUtf8();
+        sqlite3_bind_text(find, 1, titleKey.constData(), static_cast<int>(titleKey.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(find, 2, publisherKey.constData(), static_cast<int>(publisherKey.size()),
+                          SQLITE_TRANSIENT);
         if (db.Step(find)) {
           const sqlite3_int64 row = sqlite3_column_int64(find, 0);
           const bool installed = sqlite3_column_int64(find, 1) != 0;
@@ -233,7 +279,8 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
           if (!installed) {
             sqlite3_reset(refresh);
             BindMerged(refresh, read);
-            sqlite3_bind_int64(refresh, kMergedCount + 1, row);
+            BindKeys(refresh, kMergedCount + 1, read);
+            sqlite3_bind_int64(refresh, kMergedCount + keyCount + 1, row);
             db.Step(refresh);
           }
         } else {
@@ -242,6 +289,7 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
           sqlite3_reset(find);
           sqlite3_reset(insert);
           BindMerged(insert, read);
+          BindKeys(insert, kMergedCount + 1, read);
           db.Step(insert);
           const sqlite3_int64 added = sqlite3_last_insert_rowid(db.Handle());
           try {
@@ -267,9 +315,8 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
       }
       failures += failed;
       if (!failed) ++pending;
-      lastTitle = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
-      lastPublisher =
-          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)));
+      lastTitle = TextOf(read, kTitleColumn);
+      lastPublisher = TextOf(read, kPublisherColumn);
       if (pending >= kBatchEntries || batchClock.elapsed() >= kBatchMs) commit();
       ui.StepProgress();
       if (ui.ProgressCancelled()) {
@@ -294,40 +341,12 @@ long CDataExecute::MergeRows(CDataMerge* merge) {
   // The set is left on the last title, as a merge through its rows would leave it;
   // the document's first category selection replaces the filter.
   try {
-    SetFilter(QStringLiteral("[Execute].[Title] = ? And [Execute].[Publisher] = ?"),
-              {lastTitle, lastPublisher});
+    FilterByTitle(lastTitle, lastPublisher);
     Requery();
   } catch (const CDaoException&) {
   }
   ui.EndProgress();
   return failures;
-}
-
-long CDataExecute::CopyFromMergeRow(CDataMerge* merge) {
-  try {
-    m_Title = merge->m_Title;
-    m_Publisher = merge->m_Publisher;
-    m_Bitmap = merge->m_Bitmap;
-    m_Exec_Path = merge->m_Exec_Path;
-    m_CD_Title = merge->m_CD_Title;
-    m_Command_Line = merge->m_Command_Line;
-    m_DOS_Config = merge->m_DOS_Config;
-    m_DOS_Exec = merge->m_DOS_Exec;
-    m_CD_Check_Path = merge->m_CD_Check_Path;
-    m_CD_Autodetect = merge->m_CD_Autodetect;
-    m_Default_Start = merge->m_Default_Start;
-    m_Working_Directory = merge->m_Working_Directory;
-    m_DOS_Game = merge->m_DOS_Game;
-    m_Install_Location = merge->m_Install_Location;
-    m_Install_Program = merge->m_Install_Program;
-    m_Install_Readme = merge->m_Install_Readme;
-    m_Install_Media = merge->m_Install_Media;
-    Update();
-    return 0;
-  } catch (...) {
-    CancelUpdate();
-    return 1;
-  }
 }
 
 void CDataExecute::CloseUpdateFile(CDataMerge* merge, BOOL deleteFile) {

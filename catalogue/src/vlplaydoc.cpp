@@ -290,7 +290,7 @@ BOOL CVlplayDoc::MoveProgram(int target, int moved) {
 int CVlplayDoc::FindProgramByTitle(const QString& title) {
   if (!m_pExecute) return -1;
   try {
-    if (!m_pExecute->FindFirst(QStringLiteral("[Execute].[Title] = ?"), {title})) return -1;
+    if (!m_pExecute->FindFirstTitle(title)) return -1;
     return static_cast<int>(m_pExecute->GetAbsolutePosition());
   } catch (const CDaoException&) {
     return -1;

@@ -49,6 +49,9 @@ void MakeCatalogue(const std::vector<Row>& rows) {
                {QVariant(qint64(i)), QStringLiteral("Cat %1").arg(i),
                 QStringLiteral("C:\\PICS\\CAT%1.BMP").arg(i)});
   InsertRows(db, rows);
+  // A catalogue written by the program carries the folded keys of its texts.
+  db.Execute(QStringLiteral("UPDATE [Execute] SET [TitleKey] = vl_fold([Title]), "
+                            "[PublisherKey] = vl_fold([Publisher])"));
 }
 
 void MakeUpdateFile(const std::vector<Row>& rows, bool loose) {

@@ -31,7 +31,7 @@ QString Copy(int n) { return catalogue::GoodCopyPath(cattest::CataloguePath(), n
 QByteArray DamageTitleIndex() {
   const QString path = cattest::CataloguePath();
   const int root = cattest::QueryValue(
-                       path, "SELECT rootpage FROM sqlite_master WHERE name = 'Execute Title'")
+                       path, "SELECT rootpage FROM sqlite_master WHERE name = 'Execute TitleKey'")
                        .toInt();
   QByteArray bytes = vltest::ReadFile(path);
   const int pageSize = (static_cast<unsigned char>(bytes[16]) << 8) |

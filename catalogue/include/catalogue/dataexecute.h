@@ -28,10 +28,21 @@ class CDataExecute : public CDaoRecordset {
   // Mode 1 orders by title, any other by user order; does not recount.
   BOOL SetSortOrder(int mode);
 
+  // Lookups by title compare without regard to case for every letter ("Éclair"
+  // finds "éclair"), through the folded key columns.
+  // Filters on the rows of that title and publisher (the merge's identity of a
+  // program); takes effect at the next requery.
+  void FilterByTitle(const QString& title, const QString& publisher);
+  // Makes current the first row of the current result with that title.
+  BOOL FindFirstTitle(const QString& title);
+  // Copies the columns the merge takes from an update row (all but [Unique],
+  // [User Order], [Category] and [Installed]); the caller brackets it with AddNew
+  // or Edit and Update.
+  void CopyMergeColumns(const CDataMerge& merge);
+
   // The update merge: folds vlmerge.mdb into the catalogue (see merge.cpp).
   BOOL MergeUpdateFile();
   long MergeRows(CDataMerge* merge);
-  long CopyFromMergeRow(CDataMerge* merge);
   void CloseUpdateFile(CDataMerge* merge, BOOL deleteFile);
   // True while MergeRows runs: the set and its database are in the middle of the
   // merge, and nothing else may use them.
@@ -40,30 +51,14 @@ class CDataExecute : public CDaoRecordset {
   // merge has ended (not at all when context is gone by then).
   void CallWhenNotMerging(QObject* context, std::function<void()> fn);
 
-  LONG m_Unique = 0;
-  LONG m_Category = 0;
-  QString m_Publisher;
-  QString m_Title;
-  QString m_Bitmap;
-  QString m_Exec_Path;
-  QString m_CD_Title;
-  BOOL m_Installed = FALSE;
-  QString m_Command_Line;
-  LONG m_User_Order = 0;
-  QString m_DOS_Config;
-  QString m_DOS_Exec;
-  QString m_CD_Check_Path;
-  BOOL m_CD_Autodetect = FALSE;
-  BOOL m_Default_Start = FALSE;
-  QString m_Working_Directory;
-  BOOL m_DOS_Game = FALSE;
-  QString m_Install_Location;
-  QString m_Install_Program;
-  QString m_Install_Readme;
-  LONG m_Install_Media = 0;
+  VL_EXECUTE_COLUMNS(VL_EXEC_MEMBER)
 
   int m_nCount = 0;
   int m_nCategory = 100;  // 100: no category chosen yet
+
+ protected:
+  // Upgrades an older catalogue's [Execute] to the folded key columns.
+  void PrepareDatabase(CDaoDatabase& db) override;
 
  private:
   void EndMerging();

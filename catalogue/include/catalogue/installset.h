@@ -24,24 +24,11 @@ class CInstallSet : public CDaoRecordset {
   BOOL FindTitle(const QString& title, const QString& publisher, CExecItem* item);
   BOOL SetInstalled(const CExecItem& item, BOOL installed);
 
-  QString m_Title;
-  QString m_Bitmap;
-  QString m_CD_Title;
-  QString m_CD_Check_Path;
-  QString m_Exec_Path;
-  QString m_Command_Line;
-  QString m_Publisher;
-  QString m_DOS_Config;
-  QString m_DOS_Exec;
-  QString m_Install_Location;
-  QString m_Install_Program;
-  QString m_Install_Readme;
-  BOOL m_CD_Autodetect = FALSE;
-  BOOL m_Default_Start = FALSE;
-  BOOL m_Installed = FALSE;
-  BOOL m_DOS_Game = FALSE;
-  LONG m_Install_Media = 0;
-  LONG m_Category = 0;
+  VL_EXECUTE_COLUMNS(VL_EXEC_INSTALL_MEMBER)
+
+ protected:
+  // Upgrades an older catalogue's [Execute] to the folded key columns.
+  void PrepareDatabase(CDaoDatabase& db) override;
 
  private:
   void Reopen(const QString* publisher);

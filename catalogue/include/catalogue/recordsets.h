@@ -3,6 +3,7 @@
 // operations beyond the record-set layer: the categories, the publisher list and
 // the update file's programs.
 #include "catalogue/daorecordset.h"
+#include "catalogue/executecolumns.h"
 
 // The catalogue file, under the two spellings the program uses for it.
 inline const char* const kCatalogueDbName = "C:\\Velmora\\Data\\vlplay.mdb";
@@ -38,25 +39,5 @@ class CDataMerge : public CDaoRecordset {
   QString GetDefaultDBName() const override { return QString::fromLatin1(kUpdateDbName); }
   QString GetDefaultSQL() const override { return QStringLiteral("[Execute]"); }
 
-  LONG m_Unique = 0;
-  LONG m_User_Order = 0;
-  LONG m_Category = 0;
-  QString m_Publisher;
-  QString m_Title;
-  QString m_Bitmap;
-  QString m_Exec_Path;
-  QString m_Command_Line;
-  QString m_Working_Directory;
-  BOOL m_CD_Autodetect = FALSE;
-  QString m_CD_Title;
-  QString m_CD_Check_Path;
-  BOOL m_DOS_Game = FALSE;
-  BOOL m_Installed = FALSE;
-  QString m_DOS_Exec;
-  QString m_DOS_Config;
-  BOOL m_Default_Start = FALSE;
-  QString m_Install_Location;
-  QString m_Install_Program;
-  LONG m_Install_Media = 0;
-  QString m_Install_Readme;
+  VL_EXECUTE_COLUMNS(VL_EXEC_MEMBER)
 };
