@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "setup/installeddata.h"
 #include "support/gsettings_env.h"
+#include "support/private_bus.h"
 #include "support/test_env.h"
 #include "tessel41/cmdtargetex.h"
 
@@ -108,14 +109,9 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     const QString why = vltest::UseDesktopSchema(vltest::DesktopSchema::None);
     if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
-                           QStringLiteral("--nofork")});
-    m_daemon.start();
-    ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon did not start";
-    while (!m_daemon.canReadLine()) ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    QString busWhy;
+    m_address = m_daemon.Start(&busWhy);
+    ASSERT_FALSE(m_address.isEmpty()) << busWhy.toStdString();
     m_bus = QDBusConnection::connectToBus(m_address, m_busName);
     ASSERT_TRUE(m_bus.isConnected());
     tessel41::SetAutomationBus(m_bus);
@@ -135,10 +131,7 @@ class AppTest : public ::testing::Test {
     tessel41::ResetAutomationBus();
     m_bus = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(m_busName);
-    if (m_daemon.state() != QProcess::NotRunning) {
-      m_daemon.kill();
-      m_daemon.waitForFinished(5000);
-    }
+    m_daemon.Stop();
   }
 
   // The program with its stand-in window, as a child.
@@ -189,7 +182,7 @@ class AppTest : public ::testing::Test {
     return p->state() == QProcess::NotRunning;
   }
 
-  QProcess m_daemon;
+  vltest::PrivateBusDaemon m_daemon;
   QString m_address;
   const QString m_busName = QStringLiteral("vltest-app");
   QDBusConnection m_bus{QString()};

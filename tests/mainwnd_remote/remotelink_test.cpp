@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainwnd/remotelink.h"
+#include "support/private_bus.h"
 #include "tessel41/cmdtargetex.h"
 
 namespace {
@@ -61,15 +62,9 @@ class SignalSink : public QObject {
 class RemoteLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
-                           QStringLiteral("--nofork")});
-    m_daemon.start();
-    ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon did not start";
-    while (!m_daemon.canReadLine()) ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    // Nothing in this process may reach the machine's own session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    QString why;
+    m_address = m_daemon.Start(&why);
+    ASSERT_FALSE(m_address.isEmpty()) << why.toStdString();
     m_app = QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-app"));
     m_companion = QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-companion"));
     m_other = QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-other"));
@@ -83,8 +78,7 @@ class RemoteLinkTest : public ::testing::Test {
     m_app = m_companion = m_other = QDBusConnection(QString());
     for (const char* name : {"vltest-app", "vltest-companion", "vltest-other"})
       QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
-    m_daemon.kill();
-    m_daemon.waitForFinished(5000);
+    m_daemon.Stop();
   }
 
   // Starts the fake companion on the given connection (it owns "vlremote.keys").
@@ -120,7 +114,7 @@ class RemoteLinkTest : public ::testing::Test {
     return from.call(call, QDBus::BlockWithGui, 5000);
   }
 
-  QProcess m_daemon;
+  vltest::PrivateBusDaemon m_daemon;
   QString m_address;
   QDBusConnection m_app{QString()};
   QDBusConnection m_companion{QString()};

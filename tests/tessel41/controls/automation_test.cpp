@@ -12,21 +12,16 @@
 #include <vector>
 
 #include "tessel41/cmdtargetex.h"
+#include "support/private_bus.h"
 
 namespace {
 
 class PrivateBus : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
-                           QStringLiteral("--nofork")});
-    m_daemon.start();
-    ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon did not start";
-    while (!m_daemon.canReadLine()) ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    // Nothing in this process may reach the machine's own session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    QString why;
+    m_address = m_daemon.Start(&why);
+    ASSERT_FALSE(m_address.isEmpty()) << why.toStdString();
     m_server = Connect(QStringLiteral("vltest-server"));
     m_client = Connect(QStringLiteral("vltest-client"));
     ASSERT_TRUE(m_server.isConnected() && m_client.isConnected());
@@ -37,15 +32,14 @@ class PrivateBus : public ::testing::Test {
     m_server = m_client = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(QStringLiteral("vltest-server"));
     QDBusConnection::disconnectFromBus(QStringLiteral("vltest-client"));
-    m_daemon.kill();
-    m_daemon.waitForFinished(5000);
+    m_daemon.Stop();
   }
 
   QDBusConnection Connect(const QString& name) {
     return QDBusConnection::connectToBus(m_address, name);
   }
 
-  QProcess m_daemon;
+  vltest::PrivateBusDaemon m_daemon;
   QString m_address;
   QDBusConnection m_server{QString()};
   QDBusConnection m_client{QString()};
