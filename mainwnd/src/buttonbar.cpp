@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "mainwnd/barbutton.h"
+#include "viewbase/dibbutton.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dibpal.h"
@@ -32,7 +32,7 @@ void CButtonBar::SetButton(int slot, UINT command, UINT captionId, UINT normal, 
   if (slot < 0 || slot >= kSlots) return;
   if (m_pButtons[slot] && m_commands[slot] == command) return;
   QRect oldRect;
-  if (CBarButton* old = m_pButtons[slot]) {
+  if (CDIBButton* old = m_pButtons[slot]) {
     oldRect = old->geometry();
     // The old button may be the one whose click is being handled: it goes away
     // once that is over.
@@ -42,10 +42,10 @@ void CButtonBar::SetButton(int slot, UINT command, UINT captionId, UINT normal, 
   m_pButtons[slot] = nullptr;
   m_commands[slot] = 0;
 
-  auto* button = new CBarButton(vlplay::Module().LoadString(captionId), this);
+  auto* button = new CDIBButton(vlplay::Module().LoadString(captionId), this);
   button->hide();
   button->resize(10, 10);
-  if (!button->LoadBitmaps(normal, pressed, focused, disabled) && !button->NormalBitmap()) {
+  if (!button->LoadBitmaps(normal, pressed, focused, disabled) && !button->GetNormalBitmap()) {
     delete button;
     return;
   }
@@ -58,17 +58,17 @@ void CButtonBar::SetButton(int slot, UINT command, UINT captionId, UINT normal, 
 }
 
 void CButtonBar::ShowButton(int slot, BOOL show) {
-  if (CBarButton* button = GetButton(slot)) button->setVisible(show != FALSE);
+  if (CDIBButton* button = GetButton(slot)) button->setVisible(show != FALSE);
 }
 
 BOOL CButtonBar::IsButtonEnabled(int slot) const {
-  CBarButton* button = GetButton(slot);
+  CDIBButton* button = GetButton(slot);
   if (!button) return FALSE;
   UpdateCommandButtons(button);
   return button->isEnabled() ? TRUE : FALSE;
 }
 
-CBarButton* CButtonBar::GetButton(int slot) const {
+CDIBButton* CButtonBar::GetButton(int slot) const {
   return slot >= 0 && slot < kSlots ? m_pButtons[slot].data() : nullptr;
 }
 
@@ -80,7 +80,7 @@ void CButtonBar::PlaceButtons() {
   const int barWidth = width();
   const int bgHeight = m_background.GetHeight();
   for (int slot = 0; slot < kSlots; ++slot) {
-    CBarButton* button = m_pButtons[slot];
+    CDIBButton* button = m_pButtons[slot];
     if (!button) continue;
     const int w = button->width(), h = button->height();
     int x = 0;

@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "mainwnd/barbutton.h"
+#include "viewbase/dibbutton.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dibpal.h"
@@ -29,7 +29,7 @@ QFont MakeCaptionFont(int cell) {
 
 // A click runs the command through the route. The enabled state stays the bar's own
 // (EnableContents), not the route's.
-void ConnectCommand(CBarButton* button, UINT id, CCommandRoute* route) {
+void ConnectCommand(CDIBButton* button, UINT id, CCommandRoute* route) {
   if (!route) return;
   QObject::connect(button, &QAbstractButton::clicked, route, [route, id] { route->Execute(id); });
 }
@@ -54,7 +54,7 @@ BOOL CTitleBar::Create(QWidget* parent, const QString& caption, UINT logoId, UIN
   setParent(parent);
 
   delete m_pHelp;
-  m_pHelp = new CBarButton(QString(), this);
+  m_pHelp = new CDIBButton(QString(), this);
   m_pHelp->resize(10, 10);
   m_pHelp->LoadBitmaps(IDB_HELP, IDB_HELP_DOWN, IDB_HELP_FOCUS, 0);
   m_pHelp->SizeToContent();
@@ -82,9 +82,9 @@ void CTitleBar::CreateContentsButton(QWidget* parent, UINT command, UINT normal,
     m_pContents->deleteLater();
     m_pContents = nullptr;
   }
-  auto* button = new CBarButton(QStringLiteral("&Contents"), this);
+  auto* button = new CDIBButton(QStringLiteral("&Contents"), this);
   button->resize(10, 10);
-  if (!button->LoadBitmaps(normal, pressed, focused, disabled) && !button->NormalBitmap()) {
+  if (!button->LoadBitmaps(normal, pressed, focused, disabled) && !button->GetNormalBitmap()) {
     delete button;
     return;
   }

@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "frame_support.h"
-#include "mainwnd/barbutton.h"
+#include "viewbase/dibbutton.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"

@@ -10,7 +10,7 @@
 
 #include "catalogue/execitem.h"
 #include "frame_support.h"
-#include "mainwnd/barbutton.h"
+#include "viewbase/dibbutton.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 
@@ -293,7 +293,7 @@ TEST_F(FrameTest, CharactersGoToTheActiveViewOnce) {
   QTest::keyClicks(frame.get(), QStringLiteral("s.,"));
   EXPECT_EQ(logs[1].chars, std::vector<QChar>({u's', u'.', u','}));
 
-  CBarButton* install = frame->GetButtonBar().GetButton(1);
+  CDIBButton* install = frame->GetButtonBar().GetButton(1);
   install->setFocus();
   QTest::keyClick(install, 'p');
   EXPECT_EQ(logs[1].chars.size(), 4u);
@@ -307,7 +307,7 @@ TEST_F(FrameTest, CharactersGoToTheActiveViewOnce) {
   QApplication::processEvents();
   ASSERT_EQ(frame->GetActiveViewType(), 3);
   views[3]->onChar = [this](QChar ch) { if (ch == u's') frame->GoBack(); };
-  CBarButton* goBack = frame->GetButtonBar().GetButton(2);
+  CDIBButton* goBack = frame->GetButtonBar().GetButton(2);
   goBack->setFocus();
   QTest::keyClick(goBack, 's');
   QApplication::processEvents();

@@ -9,7 +9,7 @@
 #include "platform/win32.h"
 #include "tessel41/dib.h"
 
-#include "mainwnd/barbutton.h"
+#include "viewbase/dibbutton.h"
 class CCommandRoute;
 class QPaintEvent;
 class QResizeEvent;
@@ -37,7 +37,7 @@ class CButtonBar : public QWidget {
   // Whether the slot holds a button and its command is enabled now.
   BOOL IsButtonEnabled(int slot) const;
 
-  CBarButton* GetButton(int slot) const;
+  CDIBButton* GetButton(int slot) const;
   // The command of the slot's button; 0 for an empty slot.
   UINT GetCommand(int slot) const;
   int BarHeight() const { return m_background.GetHeight(); }
@@ -53,6 +53,6 @@ class CButtonBar : public QWidget {
 
   CCommandRoute* m_pRoute;
   CDIB m_background;
-  QPointer<CBarButton> m_pButtons[kSlots];
+  QPointer<CDIBButton> m_pButtons[kSlots];
   UINT m_commands[kSlots] = {0, 0, 0, 0};
 };

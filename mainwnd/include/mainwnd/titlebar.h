@@ -11,7 +11,7 @@
 #include "platform/win32.h"
 #include "tessel41/dib.h"
 
-#include "mainwnd/barbutton.h"
+#include "viewbase/dibbutton.h"
 class CCommandRoute;
 class QPaintEvent;
 class QResizeEvent;
@@ -45,8 +45,8 @@ class CTitleBar : public QWidget {
   // Where the caption is drawn (its shadow 4 pixels right and down of it).
   QRect GetCaptionRect() const;
   const QFont& GetCaptionFont() const { return m_font; }
-  CBarButton* GetHelpButton() const { return m_pHelp; }
-  CBarButton* GetContentsButton() const { return m_pContents; }
+  CDIBButton* GetHelpButton() const { return m_pHelp; }
+  CDIBButton* GetContentsButton() const { return m_pContents; }
 
   QSize sizeHint() const override;
 
@@ -65,6 +65,6 @@ class CTitleBar : public QWidget {
   QRect m_logoRect;
   int m_captionLeft = 0;
   int m_captionRight = 0;
-  QPointer<CBarButton> m_pHelp;
-  QPointer<CBarButton> m_pContents;
+  QPointer<CDIBButton> m_pHelp;
+  QPointer<CDIBButton> m_pContents;
 };
