@@ -1,0 +1,106 @@
+#pragma once
+// CAppView: the base of the three catalogue views (start screen, programs, all
+// titles). It tiles the shared light backdrop over the whole view, holds the busy
+// flag, the paging operations that the remote's "," and "." keys lead to and the
+// notification that the view should stop or resume reacting to the mouse, and
+// links the view to the main frame (appframe.h).
+#include <algorithm>
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "platform/document.h"
+#include "platform/win32.h"
+#include "viewbase/appframe.h"
+
+class CDIB;
+class QPaintEvent;
+class QPainter;
+
+// A batch of child window moves that take effect together (a deferred window
+// position batch): nothing moves until Apply.
+class CWindowPosBatch {
+ public:
+  struct Move {
+    QPointer<QWidget> window;  // null for an entry added without a window
+    QPoint pos;
+    bool show = true;
+  };
+
+  explicit CWindowPosBatch(int expected = 0) { m_moves.reserve(std::size_t(std::max(0, expected))); }
+
+  // Adds the move of window to pos, keeping its size; with show, the window is shown.
+  void Add(QWidget* window, QPoint pos, bool show) { m_moves.push_back({window, pos, show}); }
+  const std::vector<Move>& Moves() const { return m_moves; }
+  int Count() const { return int(m_moves.size()); }
+  // Moves (and shows) every window of the batch that still exists, in order.
+  void Apply();
+
+ private:
+  std::vector<Move> m_moves;
+};
+
+class CAppView : public QWidget, public platform::CView {
+  Q_OBJECT
+
+ public:
+  // Obtains the shared backdrop (QelGetLightDIB); a backdrop that cannot be
+  // obtained leaves the view with the default background. busy is 0.
+  explicit CAppView(QWidget* parent = nullptr);
+  ~CAppView() override;
+
+  int GetBusy() const { return m_nBusy; }
+  void SetBusy(int busy) { m_nBusy = busy; }
+  CDIB* GetBackdrop() const { return m_pBackdrop; }
+  BOOL IsBackdropValid() const { return m_bBackdropValid; }
+
+  // Tiles the backdrop over the client area, whole tiles column by column from the
+  // top-left corner (the edges clip them), with the product palette selected.
+  // FALSE, drawing nothing, when there is no backdrop: the view is then erased in
+  // the default way.
+  BOOL EraseBackdrop(QPainter* dc);
+
+  // The frame calls this on the active view: TRUE when the view should stop
+  // reacting to the mouse, FALSE when it may again. Base: nothing.
+  virtual void OnRemoteVisible(BOOL blocked);
+  // Next and previous page of items. Base: nothing.
+  virtual void NextPage();
+  virtual void PrevPage();
+
+  // Handlers of the page commands (300 next page, 301 previous page): they call
+  // NextPage and PrevPage.
+  void OnNextPage() { NextPage(); }
+  void OnPrevPage() { PrevPage(); }
+
+  // Adds to batch the move of child to (x, y), size kept, window shown; a null
+  // child still adds its (empty) entry. Returns batch (null for a null batch).
+  static CWindowPosBatch* MoveChild(CWindowPosBatch* batch, QWidget* child, int x, int y);
+
+  // The main frame (IAppFrame::MainFrame()); never null.
+  IAppFrame* GetMainFrame() const { return &IAppFrame::MainFrame(); }
+
+  // A document's update with a hint; base: repaint the view.
+  void OnUpdate(platform::CView* sender, long hint, void* hintObject) override;
+
+ protected:
+  // For views (and tests) that bring their own backdrop: null or an empty bitmap
+  // means none. The bitmap is not owned.
+  CAppView(QWidget* parent, CDIB* backdrop);
+
+  // The erase step of painting; base: EraseBackdrop. FALSE lets the view be filled
+  // with its palette's window colour.
+  virtual BOOL OnEraseBkgnd(QPainter* dc);
+  // The view's own drawing after the erase; base: nothing (children draw the rest).
+  virtual void OnDraw(QPainter* dc);
+
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Init();
+
+  int m_nBusy = 0;
+  CDIB* m_pBackdrop = nullptr;
+  BOOL m_bBackdropValid = FALSE;
+};

@@ -1,0 +1,91 @@
+#include "viewbase/appview.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "tessel41/dib.h"
+#include "tessel41/theme.h"
+
+namespace {
+bool Usable(const CDIB* dib) { return dib && dib->GetWidth() > 0 && dib->GetHeight() > 0; }
+}  // namespace
+
+void CWindowPosBatch::Apply() {
+  for (const Move& move : m_moves) {
+    if (!move.window) continue;
+    move.window->move(move.pos);
+    if (move.show) move.window->show();
+  }
+}
+
+CAppView::CAppView(QWidget* parent) : QWidget(parent) {
+  try {
+    CDIB* backdrop = QelGetLightDIB();
+    if (Usable(backdrop)) {
+      m_pBackdrop = backdrop;
+      m_bBackdropValid = TRUE;
+    }
+  } catch (...) {
+    m_pBackdrop = nullptr;
+    m_bBackdropValid = FALSE;
+  }
+  Init();
+}
+
+CAppView::CAppView(QWidget* parent, CDIB* backdrop) : QWidget(parent) {
+  if (Usable(backdrop)) {
+    m_pBackdrop = backdrop;
+    m_bBackdropValid = TRUE;
+  }
+  Init();
+}
+
+CAppView::~CAppView() {
+  if (platform::CDocument* doc = GetDocument()) doc->RemoveView(this);
+}
+
+void CAppView::Init() {
+  setCursor(Qt::ArrowCursor);
+  setAutoFillBackground(false);  // no background brush: the erase step paints
+  if (m_bBackdropValid) setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+BOOL CAppView::EraseBackdrop(QPainter* dc) {
+  if (!m_bBackdropValid || !dc) return FALSE;
+  CPalette* old = QelActivatePalette(dc);
+  const int w = m_pBackdrop->GetWidth(), h = m_pBackdrop->GetHeight();
+  const QRect client = rect();
+  // Only tiles that meet the clip region are drawn; the result is the same.
+  const QRect clip = dc->hasClipping() ? dc->clipBoundingRect().toAlignedRect() : client;
+  for (qint64 x = client.left(); x < qint64(client.left()) + client.width(); x += w) {
+    for (qint64 y = client.top(); y < qint64(client.top()) + client.height(); y += h) {
+      if (!clip.intersects(QRect(int(x), int(y), w, h))) continue;
+      m_pBackdrop->Draw(dc, int(x), int(y), SRCCOPY);
+    }
+  }
+  SelectPalette(dc, old, FALSE);
+  return TRUE;
+}
+
+void CAppView::OnRemoteVisible(BOOL) {}
+void CAppView::NextPage() {}
+void CAppView::PrevPage() {}
+
+CWindowPosBatch* CAppView::MoveChild(CWindowPosBatch* batch, QWidget* child, int x, int y) {
+  if (!batch) return nullptr;
+  batch->Add(child, QPoint(x, y), true);
+  return batch;
+}
+
+void CAppView::OnUpdate(platform::CView*, long, void*) { update(); }
+
+BOOL CAppView::OnEraseBkgnd(QPainter* dc) { return EraseBackdrop(dc); }
+
+void CAppView::OnDraw(QPainter*) {}
+
+void CAppView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  if (!OnEraseBkgnd(&painter)) painter.fillRect(rect(), palette().window());
+  OnDraw(&painter);
+}

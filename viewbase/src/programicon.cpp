@@ -1,0 +1,150 @@
+#include "viewbase/programicon.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPixmap>
+
+#include "platform/drivemap.h"
+#include "res/vlplay_module.h"
+#include "viewbase/exeicon.h"
+
+namespace vlplay {
+
+QIcon IconFromIcoDevice(QIODevice* device) {
+  QImageReader reader(device, "ico");
+  QIcon icon;
+  const int count = reader.imageCount();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !reader.jumpToImage(i)) break;
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+QIcon IconFromIcoData(const QByteArray& ico) {
+  QByteArray bytes = ico;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  return IconFromIcoDevice(&buffer);
+}
+
+QIcon ApplicationIcon() {
+  static QIcon* icon = nullptr;
+  if (!icon) {
+    icon = new QIcon;
+    const platform::ResourceBytes res = Module().FindResource("icon", 128);
+    if (res)
+      *icon = IconFromIcoData(QByteArray(reinterpret_cast<const char*>(res.data), qsizetype(res.size)));
+    // Pixmaps go before the application object does.
+    qAddPostRoutine([] {
+      delete icon;
+      icon = nullptr;
+    });
+  }
+  return *icon;
+}
+
+}  // namespace vlplay
+
+namespace {
+
+// What was read from one file at one modification time (a null icon when the
+// file gave none, so that it is not read again until it changes).
+struct CachedIcon {
+  QDateTime mtime;
+  qint64 size = -1;
+  QIcon icon;
+};
+
+constexpr int kMaxCachedFiles = 256;
+// Program files are mapped, not read; one that cannot be mapped is read up to this.
+constexpr qint64 kMaxReadBytes = qint64(64) << 20;
+
+QHash<QString, CachedIcon>& Cache() {
+  static QHash<QString, CachedIcon> cache;
+  static bool cleanup = false;
+  if (!cleanup) {
+    cleanup = true;
+    // Pixmaps go before the application object does.
+    qAddPostRoutine([] { Cache().clear(); });
+  }
+  return cache;
+}
+
+QIcon IconFromExe(const QString& hostPath) {
+  QFile file(hostPath);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const qint64 size = file.size();
+  if (size < 64) return {};
+  if (uchar* mapped = file.map(0, size)) {
+    const QByteArray ico = vlplay::ExtractExeIconGroup(mapped, std::size_t(size));
+    file.unmap(mapped);
+    return ico.isEmpty() ? QIcon() : vlplay::IconFromIcoData(ico);
+  }
+  const QByteArray data = file.read(std::min(size, kMaxReadBytes));
+  const QByteArray ico = vlplay::ExtractExeIconGroup(data);
+  return ico.isEmpty() ? QIcon() : vlplay::IconFromIcoData(ico);
+}
+
+QIcon IconFromIcoFile(const QString& hostPath) {
+  QFile file(hostPath);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return vlplay::IconFromIcoDevice(&file);
+}
+
+// The icon read from a regular file by reader, through the cache.
+template <typename Reader>
+QIcon CachedFromFile(const QString& kind, const QString& hostPath, Reader reader) {
+  const QFileInfo info(hostPath);
+  if (!info.isFile()) return {};
+  const QString key = kind + QLatin1Char('|') + info.absoluteFilePath();
+  QHash<QString, CachedIcon>& cache = Cache();
+  const auto it = cache.constFind(key);
+  const QDateTime mtime = info.lastModified();
+  if (it != cache.constEnd() && it->mtime == mtime && it->size == info.size()) return it->icon;
+  if (cache.size() >= kMaxCachedFiles) cache.clear();
+  CachedIcon entry{mtime, info.size(), reader(hostPath)};
+  cache.insert(key, entry);
+  return entry.icon;
+}
+
+QIcon ThemeIcon(const QString& hostPath, const QString& dosPath) {
+  QMimeDatabase db;
+  const QMimeType type = QFileInfo(hostPath).isFile()
+                             ? db.mimeTypeForFile(hostPath)
+                             : db.mimeTypeForFile(dosPath.section(QLatin1Char('\\'), -1),
+                                                  QMimeDatabase::MatchExtension);
+  if (!type.isValid()) return {};
+  QIcon icon = QIcon::fromTheme(type.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  return icon;
+}
+
+}  // namespace
+
+QIcon GetProgramIcon(const QString& iconFile, const QString& programFile) {
+  if (!iconFile.isEmpty()) {
+    const QString host = platform::DosToHostPath(iconFile);
+    if (!host.isEmpty()) {
+      QIcon icon = CachedFromFile(QStringLiteral("ico"), host, IconFromIcoFile);
+      if (!icon.isNull()) return icon;
+    }
+  }
+  if (!programFile.isEmpty()) {
+    const QString host = platform::DosToHostPath(programFile);
+    if (!host.isEmpty()) {
+      QIcon icon = CachedFromFile(QStringLiteral("exe"), host, IconFromExe);
+      if (!icon.isNull()) return icon;
+    }
+    QIcon icon = ThemeIcon(host, programFile);
+    if (!icon.isNull()) return icon;
+  }
+  return vlplay::ApplicationIcon();
+}
