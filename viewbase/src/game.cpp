@@ -6,6 +6,7 @@
 #include "catalogue/vlplaydoc.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "viewbase/appview.h"
 #include "viewbase/gameexec.h"
 
 namespace {
@@ -115,4 +116,23 @@ int CGame::GetFocusedPanel() const {
 
 void CGame::FocusPanel(int slot) {
   if (CGameExec* panel = GetPanel(slot)) panel->setFocus(Qt::OtherFocusReason);
+}
+
+void CGame::Arrange(const QSize& client) {
+  const CGameExec* first = GetPanel(0);
+  if (!first) return;
+  const int w = first->width(), h = first->height();
+  const int gap = (client.width() - 4 * w) / 5;
+  const int y = std::max(0, (client.height() - h) / 2);
+  CWindowPosBatch batch(4);
+  for (int slot = 3; slot >= 0; --slot)
+    CAppView::MoveChild(&batch, GetPanel(slot), (slot + 1) * gap + slot * w, y);
+  batch.Apply();
+}
+
+void CGame::MoveFocus(bool right) {
+  const int focused = GetFocusedPanel();
+  if (focused < 0) return;
+  if (right && focused < 3) FocusPanel(focused + 1);
+  if (!right && focused > 0) FocusPanel(focused - 1);
 }

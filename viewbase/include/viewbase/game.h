@@ -4,6 +4,7 @@
 // applies an operation to all of them; destroying it destroys the panels.
 #include <QCursor>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -48,6 +49,15 @@ class CGame {
   int GetFocusedPanel() const;
   // Focuses the slot's panel; a slot that does not exist is ignored.
   void FocusPanel(int slot);
+
+  // Places the panels side by side in a client area of that size, all of panel 0's
+  // size: gap = (cx - 4w) / 5 (negative when the area is too narrow: they overlap),
+  // centred vertically but never above the top; moved and shown in one batch, last
+  // panel first.
+  void Arrange(const QSize& client);
+  // Left gives the focus to the panel before the focused one, Right to the one after
+  // it; nothing wraps and nothing happens without a focused panel.
+  void MoveFocus(bool right);
 
   // The panels' mouse pointer (cursor resource 210, else the arrow).
   const QCursor& Cursor() const { return m_cursor; }
