@@ -308,6 +308,52 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   EXPECT_EQ(doc->GetProgramCount(), 7);
 }
 
+TEST_F(ViewExecTest, RefusedChangesAreReported) {
+  struct Case {
+    const char* what;
+    const char* trigger;  // what the catalogue refuses
+    UINT command;
+    const char* message;
+  } cases[] = {
+      {"properties", "BEFORE UPDATE ON [Execute]", ID_PROGRAM_PROPERTIES,
+       "Could not save the program information in the database."},
+      {"new", "BEFORE INSERT ON [Execute]", ID_PROGRAM_NEW,
+       "Could not save the program information in the database."},
+      {"delete", "BEFORE DELETE ON [Execute]", ID_PROGRAM_DELETE,
+       "Could not delete the specified program from the database."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(Programs(3));
+    vltest::Exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'no'); END")
+                     .arg(QString::fromLatin1(c.trigger)));
+    answers.shown.clear();
+    answers.yesNo = IDYES;
+    frame.editProgram = [](CExecItem& item) {
+      item.m_Title = QStringLiteral("Changed");
+      item.m_Exec_Path = QStringLiteral("C:\\X.EXE");
+      return FrameResult::Done(IDOK);
+    };
+    view->OpenProgramMenu(view->GetPanels()->GetPanel(1), QPoint());
+    Item(view->GetMenu(), c.command)->trigger();
+    ASSERT_FALSE(answers.shown.isEmpty());
+    EXPECT_EQ(answers.shown.last(), QString::fromLatin1(c.message));
+    EXPECT_EQ(doc->GetProgramCount(), 3);
+    EXPECT_EQ(Captions(), (QStringList{"P0", "P1", "P2", ""}));
+    view.reset();
+    doc.reset();
+  }
+}
+
+TEST_F(ViewExecTest, AFrameThatCannotStartProgramsSaysSo) {
+  Open(Programs(1));
+  IAppFrame::SetMainFrame(nullptr);  // the frame's base: no launcher yet
+  view->GetPanels()->ActivatePanel(0);
+  ASSERT_EQ(answers.shown.size(), 1);
+  EXPECT_TRUE(answers.shown[0].endsWith("is not available yet."));
+  IAppFrame::SetMainFrame(&frame);
+}
+
 TEST_F(ViewExecTest, CatalogueChangedReloadsThePanels) {
   Open(Programs(2));
   vltest::Exec(QStringLiteral("UPDATE [Execute] SET [Title] = 'Renamed' WHERE [Title] = 'P1'"));

@@ -22,6 +22,7 @@
 #include "viewbase/appframe.h"
 #include "viewbase/captionedit.h"
 #include "viewbase/programicon.h"
+#include "viewbase/viewmsgbox.h"
 
 namespace {
 
@@ -303,7 +304,10 @@ void CGameExec::Activate() {
   if (!m_pDocument->HasProgram(m_nIndex)) return;
   CExecItem item;
   if (!m_pDocument->GetProgram(m_nIndex, item)) return;
-  (void)frame.RunProgram(item);
+  // The launcher reports its own failures; a frame that cannot start programs at
+  // all says so here.
+  const FrameResult result = frame.RunProgram(item);
+  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, 0);
 }
 
 // ---- drawing ----------------------------------------------------------------------
