@@ -142,41 +142,42 @@ void CViewExec::PostCommand(UINT id) {
   QTimer::singleShot(0, this, [this, id] { m_commands.Execute(id); });
 }
 
+BOOL CViewExec::OnChar(QChar ch) {
+  IAppFrame* frame = GetMainFrame();
+  const QChar c = ch.toLower();
+  if (c == QLatin1Char(',')) {
+    if (frame->IsBarButtonEnabled(0)) PostCommand(ID_PREV_PAGE);
+    return TRUE;
+  }
+  if (c == QLatin1Char('.')) {
+    if (frame->IsBarButtonEnabled(3)) PostCommand(ID_NEXT_PAGE);
+    return TRUE;
+  }
+  const int slot = QStringLiteral("rgyb").indexOf(c);
+  if (slot >= 0) {
+    if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(slot);
+    return TRUE;
+  }
+  if (c == QLatin1Char('p')) {
+    (void)frame->ShowContents();
+    return TRUE;
+  }
+  if (c == QLatin1Char('s')) {
+    (void)frame->ShowAllTitles();
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void CViewExec::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
     OpenProgramMenu(nullptr, mapToGlobal(QPoint(5, 5)));
     event->accept();
     return;
   }
-  IAppFrame* frame = GetMainFrame();
-  const QString text = event->text().toLower();
-  if (text.size() == 1) {
-    const QChar c = text.at(0);
-    const int slot = QStringLiteral("rgyb").indexOf(c);
-    if (c == QLatin1Char(',')) {
-      if (frame->IsBarButtonEnabled(0)) PostCommand(ID_PREV_PAGE);
-      return;
-    }
-    if (c == QLatin1Char('.')) {
-      if (frame->IsBarButtonEnabled(3)) PostCommand(ID_NEXT_PAGE);
-      return;
-    }
-    if (slot >= 0) {
-      if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(slot);
-      return;
-    }
-    if (c == QLatin1Char('p')) {
-      (void)frame->ShowContents();
-      return;
-    }
-    if (c == QLatin1Char('s')) {
-      (void)frame->ShowAllTitles();
-      return;
-    }
-  }
   if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
     m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
-  CAppView::keyPressEvent(event);
+  CAppView::keyPressEvent(event);  // the character, if the key has one
 }
 
 void CViewExec::contextMenuEvent(QContextMenuEvent* event) {

@@ -163,6 +163,11 @@ TEST_F(ViewExecTest, ColourKeysNeedTheRemote) {
   frame.requests.clear();
   Type("pPs");
   EXPECT_EQ(frame.requests, (QStringList{"ShowContents", "ShowContents", "ShowAllTitles"}));
+  // Characters the frame passes on arrive the same way; others are not the view's.
+  frame.requests.clear();
+  EXPECT_TRUE(view->OnChar(QChar('R')));
+  EXPECT_FALSE(view->OnChar(QChar('x')));
+  EXPECT_EQ(frame.requests, QStringList{"RunProgram P0"});
 }
 
 TEST_F(ViewExecTest, ArrowKeysMoveTheFocus) {

@@ -141,6 +141,22 @@ TEST_F(PanelTest, InstalledProgramCard) {
   EXPECT_EQ(image.pixel(140, 5), back.pixel(140, 5));
 }
 
+TEST_F(PanelTest, WindowsAndMsDosIcons) {
+  Open({{"Win", "Pub", 0, 1}, {"Dos", "Pub", 0, 1}});
+  vltest::Exec(QStringLiteral("UPDATE [Execute] SET [DOS Game] = 1 WHERE [Title] = 'Dos'"));
+  doc->Refresh();
+  auto windows = Panel(0, CGameExec::kProgramMode);
+  auto dos = Panel(1, CGameExec::kProgramMode);
+  EXPECT_TRUE(windows->IsWindows());
+  EXPECT_FALSE(dos->IsWindows());
+  const QImage back = background.GetImage().convertToFormat(QImage::Format_RGB32);
+  const QImage a = vbtest::Grab(windows.get()), b = vbtest::Grab(dos.get());
+  const QRect icon = windows->GetIconRect();
+  EXPECT_FALSE(SameArea(a, back, icon));
+  EXPECT_FALSE(SameArea(b, back, icon));
+  EXPECT_FALSE(SameArea(a, b, icon)) << "icon 229 for Windows, 211 for MS-DOS";
+}
+
 TEST_F(PanelTest, NotInstalledProgramIsScreened) {
   Open({{"Beta", "Pub", 0, 0, 0, vltest::WriteBitmap("C:\\PICS\\BETA.bmp", kRed)}});
   frame.remotePresent = true;

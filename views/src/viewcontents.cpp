@@ -94,29 +94,30 @@ void CViewContents::OnUpdate(platform::CView*, long hint, void*) {
   }
 }
 
+BOOL CViewContents::OnChar(QChar ch) {
+  IAppFrame* frame = GetMainFrame();
+  const QChar c = ch.toLower();
+  const int category = QStringLiteral("rgyb").indexOf(c);
+  if (category >= 0) {
+    if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(category);
+    return TRUE;
+  }
+  if (c == QLatin1Char('s')) {
+    (void)frame->ShowAllTitles();
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void CViewContents::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
     OpenCategoryMenu(nullptr, mapToGlobal(QPoint(5, 5)));
     event->accept();
     return;
   }
-  IAppFrame* frame = GetMainFrame();
-  const QString text = event->text().toLower();
-  if (text.size() == 1) {
-    const QChar c = text.at(0);
-    const int category = QStringLiteral("rgyb").indexOf(c);
-    if (category >= 0) {
-      if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(category);
-      return;
-    }
-    if (c == QLatin1Char('s')) {
-      (void)frame->ShowAllTitles();
-      return;
-    }
-  }
   if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
     m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
-  CAppView::keyPressEvent(event);
+  CAppView::keyPressEvent(event);  // the character, if the key has one
 }
 
 void CViewContents::contextMenuEvent(QContextMenuEvent* event) {

@@ -50,6 +50,10 @@ class CViewExec : public CAppView {
   void OnRemoteVisible(BOOL visible) override;
   void NextPage() override;
   void PrevPage() override;
+  // "," and "." page (while the frame's arrow is enabled), "r" "g" "y" "b" start
+  // the program of panel 0 to 3 (while the remote is attached), "p" the start
+  // screen, "s" all titles.
+  BOOL OnChar(QChar ch) override;
   void OnUpdate(platform::CView* sender, long hint, void* hintObject) override;
 
   // The menu's commands.

@@ -47,6 +47,9 @@ class CViewContents : public CAppView {
   // Blocked: the panels ignore the mouse until the frame says otherwise.
   void OnRemoteVisible(BOOL blocked) override;
   void OnUpdate(platform::CView* sender, long hint, void* hintObject) override;
+  // "r" "g" "y" "b" open category 0 to 3 (while the remote is attached), "s" shows
+  // all titles.
+  BOOL OnChar(QChar ch) override;
 
   // The menu's commands: open the category, rename it with the Category dialog.
   void OnOpenCategory();
