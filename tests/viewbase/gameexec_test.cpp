@@ -299,6 +299,20 @@ TEST_F(PanelTest, CategoryCollage) {
   EXPECT_EQ(image.pixel(22, 90), card.pixel(3, 15));
 }
 
+TEST_F(PanelTest, CollageFollowsTheCategorysStoredOrder) {
+  Open({{"Zed", "Pub", 0, 1, 0, vltest::WriteBitmap("C:\\PICS\\z.bmp", kGreen)},
+        {"Alpha", "Pub", 0, 1, 0, vltest::WriteBitmap("C:\\PICS\\a.bmp", kRed)}});
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    doc->StoreSortMode(0, mode);
+    auto panel = Panel(0, CGameExec::kCategoryMode);
+    ASSERT_NE(panel->GetCollagePicture(0), nullptr);
+    EXPECT_EQ(vbtest::Grab(panel.get()).pixel(60, 150), mode == 1 ? kRed : kGreen);
+    EXPECT_NE(panel->GetCollagePicture(1), nullptr);
+    EXPECT_EQ(panel->GetCollagePicture(2), nullptr);
+  }
+}
+
 TEST_F(PanelTest, ClicksAndDoubleClicks) {
   Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 0}});
   ASSERT_TRUE(vbtest::ShowActive(&parent));

@@ -232,10 +232,20 @@ void CGameExec::LoadCollage() {
   FreeCollage();
   if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= 4) return;
   try {
+    // The category's first four programs in its stored order, and no more: the
+    // start screen does not read whole categories.
+    const QString order = m_pDocument->GetStoredSortMode(UINT(m_nIndex)) == 1
+                              ? QStringLiteral("[Execute].[Title]")
+                              : QStringLiteral("[Execute].[User Order]");
     CDataExecute set;
     set.SetCategory(UINT(m_nIndex), FALSE);
+    set.SetFilter(QStringLiteral("[Execute].[Category] = %1 AND [Execute].[Unique] IN "
+                                 "(SELECT [Execute].[Unique] FROM [Execute] WHERE "
+                                 "[Execute].[Category] = %1 ORDER BY %2 LIMIT 4)")
+                      .arg(m_nIndex)
+                      .arg(order));
+    set.m_strSort = order;
     set.Open();
-    if (!set.SetSortOrder(m_pDocument->GetStoredSortMode(UINT(m_nIndex)))) set.Requery();
     if (set.IsBOF() && set.IsEOF()) return;
     set.MoveFirst();
     for (int cell = 0; cell < 4 && !set.IsEOF(); ++cell, set.MoveNext()) {
