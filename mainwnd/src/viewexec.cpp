@@ -170,7 +170,10 @@ BOOL CViewExec::OnChar(QChar ch) {
 }
 
 void CViewExec::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
+  // Shift+F10 and the Menu key, also when a panel passes them on: the menu
+  // without a panel at the view's corner.
+  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
+      event->key() == Qt::Key_Menu) {
     OpenProgramMenu(nullptr, mapToGlobal(QPoint(5, 5)));
     event->accept();
     return;

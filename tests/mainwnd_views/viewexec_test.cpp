@@ -231,7 +231,16 @@ TEST_F(ViewExecTest, ProgramMenuOnAPanelAndWithoutOne) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->GetMenu(), nullptr) << "the menu is released once it closes";
   }
-  // The Menu key opens it without a program too.
+  // The Menu key, pressed on a panel that has the focus, opens it without a program.
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  view->GetPanels()->FocusPanel(1);
+  QTest::keyClick(view->GetPanels()->GetPanel(1), Qt::Key_Menu);
+  QCoreApplication::processEvents();
+  ASSERT_NE(view->GetMenu(), nullptr);
+  EXPECT_EQ(view->GetMenuIndex(), -1);
+  view->GetMenu()->close();
+  // So does a context menu asked for from the keyboard.
   QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view->mapToGlobal(QPoint(0, 0)));
   QCoreApplication::sendEvent(view.get(), &key);
   ASSERT_NE(view->GetMenu(), nullptr);

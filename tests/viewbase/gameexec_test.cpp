@@ -424,6 +424,24 @@ TEST_F(PanelTest, CaptionEditorRenames) {
   }
 }
 
+TEST_F(PanelTest, PagingDropsAnOpenEdit) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 1}});
+  ASSERT_TRUE(vbtest::ShowActive(&parent));
+  auto panel = Panel(0, CGameExec::kProgramMode);
+  panel->setFocus();
+  QTest::mouseClick(panel.get(), Qt::LeftButton, {}, panel->GetCaptionRect().center());
+  QPointer<CCaptionEdit> edit = panel->GetCaptionEdit();
+  ASSERT_TRUE(edit);
+  QTest::keyClicks(edit, QStringLiteral("Typed"));
+  panel->Reload(1, TRUE);
+  EXPECT_EQ(panel->GetCaptionEdit(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(edit);
+  EXPECT_EQ(doc->GetProgramTitle(0), QStringLiteral("Alpha"));
+  EXPECT_EQ(doc->GetProgramTitle(1), QStringLiteral("Beta"));
+  EXPECT_EQ(panel->GetCaption(), QStringLiteral("Beta"));
+}
+
 TEST_F(PanelTest, RefusedCategoryRenameKeepsTheStoredName) {
   Open({{"Alpha", "Pub", 0, 1}});
   vltest::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON [Contents] "

@@ -267,6 +267,13 @@ void CGameExec::RefreshCollage() {
 }
 
 void CGameExec::Reload(int index, BOOL setIndex) {
+  // An edit still open belongs to what the panel showed before: dropped.
+  if (CCaptionEdit* edit = m_pCaptionEdit) {
+    disconnect(edit, nullptr, this, nullptr);
+    edit->hide();
+    edit->deleteLater();
+    m_pCaptionEdit = nullptr;
+  }
   if (setIndex) {
     m_nIndex = index;
     tessel41::SetDlgCtrlID(this, index);

@@ -110,7 +110,10 @@ BOOL CViewContents::OnChar(QChar ch) {
 }
 
 void CViewContents::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
+  // Shift+F10 and the Menu key, also when a panel passes them on: the menu
+  // without a panel at the view's corner.
+  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
+      event->key() == Qt::Key_Menu) {
     OpenCategoryMenu(nullptr, mapToGlobal(QPoint(5, 5)));
     event->accept();
     return;
