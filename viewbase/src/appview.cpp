@@ -1,5 +1,6 @@
 #include "viewbase/appview.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -68,6 +69,17 @@ BOOL CAppView::EraseBackdrop(QPainter* dc) {
 }
 
 void CAppView::OnRemoteVisible(BOOL) {}
+BOOL CAppView::OnChar(QChar) { return FALSE; }
+
+void CAppView::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.size() == 1 && text.at(0).isPrint() && OnChar(text.at(0))) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void CAppView::NextPage() {}
 void CAppView::PrevPage() {}
 

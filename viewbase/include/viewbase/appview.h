@@ -16,6 +16,7 @@
 #include "viewbase/appframe.h"
 
 class CDIB;
+class QKeyEvent;
 class QPaintEvent;
 class QPainter;
 
@@ -68,6 +69,10 @@ class CAppView : public QWidget, public platform::CView {
   // Next and previous page of items. Base: nothing.
   virtual void NextPage();
   virtual void PrevPage();
+  // A character for the view: the remote's keys, which the frame passes on to the
+  // active view, and keys typed into the view. TRUE when the view used it. Base:
+  // FALSE. A key press that carries text reaches it too.
+  virtual BOOL OnChar(QChar ch);
 
   // Handlers of the page commands (300 next page, 301 previous page): they call
   // NextPage and PrevPage.
@@ -96,6 +101,8 @@ class CAppView : public QWidget, public platform::CView {
   virtual void OnDraw(QPainter* dc);
 
   void paintEvent(QPaintEvent* event) override;
+  // Hands the key's character, when it has one, to OnChar.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Init();

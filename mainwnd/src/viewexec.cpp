@@ -1,0 +1,277 @@
+#include "mainwnd/viewexec.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "catalogue/execitem.h"
+#include "catalogue/vlplaydoc.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/dib.h"
+#include "tessel41/msgbox.h"
+#include "tessel41/theme.h"
+#include "viewbase/game.h"
+#include "viewbase/gameexec.h"
+#include "viewbase/viewmsgbox.h"
+
+namespace {
+// Slot i shows position first + i with the key disc of the remote's key for it.
+constexpr UINT kSlotKeys[4] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW, IDB_KEY_BLUE};
+
+CGameExec* PanelOf(QWidget* window) {
+  for (QWidget* w = window; w; w = w->parentWidget())
+    if (auto* panel = qobject_cast<CGameExec*>(w)) return panel;
+  return nullptr;
+}
+}  // namespace
+
+CViewExec::CViewExec(QWidget* parent) : CAppView(parent) { Init(); }
+
+CViewExec::CViewExec(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
+
+CViewExec::~CViewExec() {
+  if (m_pMenu) delete m_pMenu.data();
+  m_pPanels.reset();  // the panels go before the background they draw
+}
+
+void CViewExec::Init() {
+  setFocusPolicy(Qt::StrongFocus);
+  try {
+    m_pPanelBackground = std::make_unique<CDIB>();
+    m_bPanelBackground = m_pPanelBackground->Load(&vlplay::Module(), IDB_PANEL) &&
+                         m_pPanelBackground->GetWidth() > 0;
+  } catch (...) {
+    m_bPanelBackground = FALSE;
+  }
+
+  m_commands.Add(ID_NEXT_PAGE, {[this] { OnNextPage(); },
+                                [this] { return BOOL(!GetBusy() && m_nFirst < Count() - 4); }, {}});
+  m_commands.Add(ID_PREV_PAGE,
+                 {[this] { OnPrevPage(); }, [this] { return BOOL(!GetBusy() && m_nFirst != 0); }, {}});
+  m_commands.Add(ID_PROGRAM_RUN, {[this] { OnProgramRun(); }, [this] {
+                                    return BOOL(MenuProgramValid() &&
+                                                GetDoc()->IsProgramInstalled(m_nMenuIndex));
+                                  }, {}});
+  m_commands.Add(ID_PROGRAM_DELETE,
+                 {[this] { OnProgramDelete(); }, [this] { return BOOL(MenuProgramValid()); }, {}});
+  m_commands.Add(ID_PROGRAM_PROPERTIES,
+                 {[this] { OnProgramProperties(); }, [this] { return BOOL(MenuProgramValid()); }, {}});
+  m_commands.Add(ID_PROGRAM_NEW, {[this] { OnProgramNew(); }, {}, {}});
+  m_commands.Add(ID_AUTO_ARRANGE,
+                 {[this] { OnAutoArrange(); }, {},
+                  [this] { return BOOL(GetDoc() && GetDoc()->GetSortMode() == 1); }});
+  m_route.Append(&m_commands);
+}
+
+CVlplayDoc* CViewExec::GetDoc() const { return static_cast<CVlplayDoc*>(GetDocument()); }
+
+int CViewExec::Count() const { return GetDoc() ? GetDoc()->GetProgramCount() : 0; }
+
+bool CViewExec::MenuProgramValid() const {
+  return GetDoc() && m_nMenuIndex >= 0 && m_nMenuIndex < Count();
+}
+
+BOOL CViewExec::Create(CVlplayDoc* document) {
+  if (!document || m_pPanels) return FALSE;
+  document->AddView(this);
+  m_pPanels = std::make_unique<CGame>();
+  if (!IsReady()) {
+    vlplay::ViewMessageBox(IDS_BACKDROP_LOAD_FAILED, MB_OK);
+    m_pPanels.reset();
+    return FALSE;
+  }
+  for (int slot = 0; slot < 4; ++slot) {
+    if (!m_pPanels->AddProgramPanel(m_nFirst + slot, this, kSlotKeys[slot], document,
+                                    m_pPanelBackground.get(), CGameExec::kProgramMode)) {
+      m_pPanels.reset();
+      return FALSE;
+    }
+  }
+  m_pPanels->Arrange(size());
+  return TRUE;
+}
+
+void CViewExec::resizeEvent(QResizeEvent* event) {
+  CAppView::resizeEvent(event);
+  if (m_pPanels) m_pPanels->Arrange(event->size());
+}
+
+void CViewExec::ClampFirst() {
+  const int count = Count();
+  if (count <= 4) m_nFirst = 0;
+  else if (m_nFirst + 4 > count) m_nFirst = ((count - 1) / 4) * 4;
+}
+
+void CViewExec::OnUpdate(platform::CView*, long hint, void*) {
+  if (!m_pPanels) return;
+  if (hint == HINT_CATEGORY_NAMES || hint == HINT_PROGRAMS_CHANGED) return;
+  if (hint == HINT_CATALOGUE_CHANGED) {
+    m_pPanels->ReloadPanels();
+    return;
+  }
+  // The frame switched to a view: a category's programs, first brought into range.
+  ClampFirst();
+  m_pPanels->ShowFrom(m_nFirst);
+}
+
+void CViewExec::NextPage() {
+  // Asked again here: a burst of requests never pages past the last program.
+  if (m_nFirst >= Count() - 4) return;
+  m_nFirst += 4;
+  setFocus(Qt::OtherFocusReason);
+  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+}
+
+void CViewExec::PrevPage() {
+  m_nFirst = m_nFirst <= 4 ? 0 : m_nFirst - 4;
+  setFocus(Qt::OtherFocusReason);
+  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+}
+
+void CViewExec::OnRemoteVisible(BOOL visible) {
+  if (m_pPanels) m_pPanels->EnablePanels(!visible);
+  SetBusy(visible);
+}
+
+void CViewExec::PostCommand(UINT id) {
+  // Posted: the command runs once this key is handled, and only if it is still
+  // enabled then.
+  QTimer::singleShot(0, this, [this, id] { m_commands.Execute(id); });
+}
+
+BOOL CViewExec::OnChar(QChar ch) {
+  IAppFrame* frame = GetMainFrame();
+  const QChar c = ch.toLower();
+  if (c == QLatin1Char(',')) {
+    if (frame->IsBarButtonEnabled(0)) PostCommand(ID_PREV_PAGE);
+    return TRUE;
+  }
+  if (c == QLatin1Char('.')) {
+    if (frame->IsBarButtonEnabled(3)) PostCommand(ID_NEXT_PAGE);
+    return TRUE;
+  }
+  const int slot = QStringLiteral("rgyb").indexOf(c);
+  if (slot >= 0) {
+    if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(slot);
+    return TRUE;
+  }
+  if (c == QLatin1Char('p')) {
+    (void)frame->ShowContents();
+    return TRUE;
+  }
+  if (c == QLatin1Char('s')) {
+    (void)frame->ShowAllTitles();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CViewExec::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 and the Menu key, also when a panel passes them on: the menu
+  // without a panel at the view's corner.
+  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
+      event->key() == Qt::Key_Menu) {
+    OpenProgramMenu(nullptr, mapToGlobal(QPoint(5, 5)));
+    event->accept();
+    return;
+  }
+  if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
+    m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
+  CAppView::keyPressEvent(event);  // the character, if the key has one
+}
+
+void CViewExec::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    // The Menu key: no program, at the view's corner.
+    OpenProgramMenu(nullptr, mapToGlobal(QPoint(5, 5)));
+    return;
+  }
+  OpenProgramMenu(childAt(event->pos()), event->globalPos());
+}
+
+void CViewExec::OpenProgramMenu(QWidget* window, const QPoint& screenPos) {
+  if (m_pMenu) m_pMenu->close();
+  CGameExec* panel = PanelOf(window);
+  m_pMenuPanel = panel;
+  m_nMenuIndex = panel ? panel->GetIndex() : -1;
+  QMenu* menu = CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this);
+  if (!menu) return;
+  m_pMenu = menu;
+  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+  menu->popup(screenPos);
+}
+
+// ---- the menu's commands -------------------------------------------------------------
+
+void CViewExec::OnProgramRun() {
+  if (m_pMenuPanel) m_pMenuPanel->Activate();
+}
+
+void CViewExec::OnProgramProperties() {
+  CVlplayDoc* doc = GetDoc();
+  if (!MenuProgramValid()) return;
+  CExecItem item;
+  if (!doc->GetProgram(m_nMenuIndex, item)) return;
+  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  if (!result) {
+    vlplay::ViewMessageBox(result.message, MB_OK);
+    return;
+  }
+  if (result.value != IDOK) return;
+  if (!doc->UpdateProgram(m_nMenuIndex, item)) {
+    vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
+    return;
+  }
+  if (m_pMenuPanel) {
+    m_pMenuPanel->Reload(m_nMenuIndex, TRUE);
+    m_pMenuPanel->RedrawParts();
+  }
+}
+
+void CViewExec::OnProgramDelete() {
+  CVlplayDoc* doc = GetDoc();
+  if (!MenuProgramValid()) return;
+  QString text = vlplay::Module().LoadString(IDS_CONFIRM_DELETE);
+  text.replace(QLatin1String("%1"), doc->GetProgramTitle(m_nMenuIndex));
+  if (vlplay::ViewMessageBox(text, MB_YESNO) != IDYES) return;
+  if (!doc->DeleteProgram(m_nMenuIndex)) {
+    vlplay::ViewMessageBox(IDS_DELETE_FAILED, MB_OK);
+    return;
+  }
+  // The last program of the last page gone: the page before it.
+  ClampFirst();
+  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+}
+
+void CViewExec::OnProgramNew() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc) return;
+  CExecItem item;
+  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  if (!result) {
+    vlplay::ViewMessageBox(result.message, MB_OK);
+    return;
+  }
+  if (result.value != IDOK) return;
+  if (!doc->AddProgram(item)) {
+    vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
+    return;
+  }
+  const int position = doc->FindProgramByTitle(item.m_Title);
+  if (position != -1) {
+    m_nFirst = (position / 4) * 4;
+    if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+  }
+}
+
+void CViewExec::OnAutoArrange() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc) return;
+  if (doc->GetSortMode() == 1) doc->SortByUserOrder();
+  else doc->SortByTitle();
+  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+}

@@ -1,0 +1,138 @@
+#include "viewbase/game.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include "catalogue/vlplaydoc.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "viewbase/appview.h"
+#include "viewbase/gameexec.h"
+
+namespace {
+// Cursor resource 210 as the panels' pointer; its hot spot from the cursor file.
+QCursor PanelCursor() {
+  const platform::ResourceBytes bytes = vlplay::Module().FindResource("cursor", IDC_PANEL_CURSOR);
+  if (!bytes || bytes.size < 22) return QCursor(Qt::ArrowCursor);
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), int(bytes.size));
+  // The file names its hot spot where an icon file keeps planes and bit count.
+  const int hotX = quint8(data[10]) | quint8(data[11]) << 8;
+  const int hotY = quint8(data[12]) | quint8(data[13]) << 8;
+  QByteArray asIcon(data.constData(), data.size());
+  asIcon[2] = 1;  // read it as an icon file: the image data are the same
+  asIcon[10] = 1;
+  asIcon[11] = 0;
+  asIcon[12] = 32;
+  asIcon[13] = 0;
+  QPixmap pixmap;
+  if (!pixmap.loadFromData(asIcon, "ICO") || pixmap.isNull()) return QCursor(Qt::ArrowCursor);
+  return QCursor(pixmap, hotX, hotY);
+}
+}  // namespace
+
+CGame::CGame() : m_cursor(PanelCursor()) {}
+
+CGame::~CGame() {
+  for (CGameExec* panel : m_panels) delete panel;
+}
+
+BOOL CGame::AddPanel(int index, const QString& caption, const QString& pictureFile,
+                     QWidget* parent, UINT keyBitmapId, CVlplayDoc* document, CDIB* background,
+                     int mode) {
+  CGameExec* panel = nullptr;
+  try {
+    panel = new CGameExec(index, caption, pictureFile, keyBitmapId, document, background, mode);
+  } catch (...) {
+    return FALSE;
+  }
+  if (!panel->Create(parent, index)) {
+    delete panel;
+    return FALSE;
+  }
+  panel->setCursor(m_cursor);
+  m_panels.push_back(panel);
+  return TRUE;
+}
+
+BOOL CGame::AddProgramPanel(int position, QWidget* parent, UINT keyBitmapId,
+                            CVlplayDoc* document, CDIB* background, int mode) {
+  if (!document) return FALSE;
+  return AddPanel(position, document->GetProgramTitle(position),
+                  document->GetProgramBitmap(position), parent, keyBitmapId, document, background,
+                  mode);
+}
+
+void CGame::ActivatePanel(int slot) {
+  try {
+    if (CGameExec* panel = GetPanel(slot)) panel->Activate();
+  } catch (...) {
+  }
+}
+
+void CGame::ShowFrom(int first) {
+  for (int i = 0; i < GetCount(); ++i) {
+    m_panels[std::size_t(i)]->Reload(first + i, TRUE);
+    m_panels[std::size_t(i)]->RedrawParts();
+  }
+}
+
+void CGame::ReloadPanels() {
+  for (CGameExec* panel : m_panels) {
+    panel->Reload(0, FALSE);
+    panel->RedrawParts();
+  }
+}
+
+void CGame::RefreshCollages() {
+  for (CGameExec* panel : m_panels) panel->RefreshCollage();
+}
+
+void CGame::EnablePanels(BOOL enable) {
+  for (CGameExec* panel : m_panels) panel->setEnabled(enable != FALSE);
+}
+
+void CGame::InvalidatePanels(const QRect* rect, BOOL) {
+  for (CGameExec* panel : m_panels) {
+    if (rect) panel->update(*rect);
+    else panel->update();
+  }
+}
+
+CGameExec* CGame::GetPanel(int slot) const {
+  return slot >= 0 && slot < GetCount() ? m_panels[std::size_t(slot)] : nullptr;
+}
+
+QRect CGame::GetPanelRect(int slot) const {
+  const CGameExec* panel = GetPanel(slot);
+  return panel ? panel->rect() : QRect();
+}
+
+int CGame::GetFocusedPanel() const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (m_panels[std::size_t(i)]->hasFocus()) return i;
+  return -1;
+}
+
+void CGame::FocusPanel(int slot) {
+  if (CGameExec* panel = GetPanel(slot)) panel->setFocus(Qt::OtherFocusReason);
+}
+
+void CGame::Arrange(const QSize& client) {
+  const CGameExec* first = GetPanel(0);
+  if (!first) return;
+  const int w = first->width(), h = first->height();
+  const int gap = (client.width() - 4 * w) / 5;
+  const int y = std::max(0, (client.height() - h) / 2);
+  CWindowPosBatch batch(4);
+  for (int slot = 3; slot >= 0; --slot)
+    CAppView::MoveChild(&batch, GetPanel(slot), (slot + 1) * gap + slot * w, y);
+  batch.Apply();
+}
+
+void CGame::MoveFocus(bool right) {
+  const int focused = GetFocusedPanel();
+  if (focused < 0) return;
+  if (right && focused < 3) FocusPanel(focused + 1);
+  if (!right && focused > 0) FocusPanel(focused - 1);
+}

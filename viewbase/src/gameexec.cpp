@@ -1,0 +1,551 @@
+#include "viewbase/gameexec.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWeakPointer>
+#include <QApplication>
+
+#include "catalogue/dataexecute.h"
+#include "catalogue/execitem.h"
+#include "catalogue/vlplaydoc.h"
+#include "platform/drivemap.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/dib.h"
+#include "tessel41/dlgitem.h"
+#include "tessel41/theme.h"
+#include "viewbase/appframe.h"
+#include "viewbase/captionedit.h"
+#include "viewbase/programicon.h"
+#include "viewbase/viewmsgbox.h"
+
+namespace {
+
+HINSTANCE Program() { return &vlplay::Module(); }
+
+bool Usable(const CDIB* dib) { return dib && dib->GetWidth() > 0 && dib->GetHeight() > 0; }
+
+// A rectangle given by its edges, right and bottom exclusive.
+QRect Edges(int left, int top, int right, int bottom) {
+  return QRect(left, top, right - left, bottom - top);
+}
+
+// The default picture, shared by every panel that is alive; the last panel to go
+// frees it and the next one loads it again.
+std::weak_ptr<CDIB>& DefaultPictureSlot() {
+  static std::weak_ptr<CDIB> slot;
+  return slot;
+}
+
+std::shared_ptr<CDIB> DefaultPicture() {
+  std::shared_ptr<CDIB> dib = DefaultPictureSlot().lock();
+  if (dib) return dib;
+  dib = std::make_shared<CDIB>();
+  if (!dib->Load(Program(), IDB_DEFAULT_PICTURE) || !Usable(dib.get())) return nullptr;
+  DefaultPictureSlot() = dib;
+  return dib;
+}
+
+// The not-installed overlay: the one the application set, else bitmap 271 loaded
+// once; a bitmap that is missing or did not load draws nothing.
+bool g_overlaySet = false;
+CDIB* g_overlay = nullptr;
+
+const QIcon& ResourceIcon(UINT id) {
+  static QIcon windows, dos;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    for (auto [which, icon] : {std::pair{IDI_WINDOWS_PROGRAM, &windows}, {IDI_DOS_PROGRAM, &dos}}) {
+      const platform::ResourceBytes bytes = vlplay::Module().FindResource("icon", which);
+      if (bytes)
+        *icon = vlplay::IconFromIcoData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), int(bytes.size)));
+    }
+  }
+  return id == IDI_WINDOWS_PROGRAM ? windows : dos;
+}
+
+// Reads a BMP from a DOS path. opened tells whether the file could be opened.
+std::unique_ptr<CDIB> LoadBitmapFile(const QString& dosPath, bool* opened) {
+  *opened = false;
+  if (dosPath.trimmed().isEmpty()) return nullptr;
+  const QString host = platform::DosToHostPath(dosPath);
+  if (host.isEmpty()) return nullptr;
+  QFile file(host);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  *opened = true;
+  auto dib = std::make_unique<CDIB>();
+  if (!dib->Load(&file) || !Usable(dib.get())) return nullptr;
+  return dib;
+}
+
+// An icon drawn at its 32 x 32 size with its top-left corner at p.
+void DrawIconAt(QPainter& dc, const QIcon& icon, QPoint p) {
+  if (icon.isNull()) return;
+  icon.paint(&dc, QRect(p, QSize(32, 32)));
+}
+
+void DrawIconCentred(QPainter& dc, const QIcon& icon, const QRect& r) {
+  DrawIconAt(dc, icon, QPoint(r.left() + (r.width() - 32) / 2, r.top() + (r.height() - 32) / 2));
+}
+
+// The caption font: "Arial", bold, whose character cell is height pixels high.
+QFont CaptionFont(int height) {
+  QFont font(QStringLiteral("Arial"));
+  font.setWeight(QFont::Bold);
+  font.setItalic(false);
+  font.setStyleStrategy(QFont::PreferOutline);
+  font.setPixelSize(std::max(1, height));
+  const int cell = QFontMetrics(font).height();
+  if (cell > 0 && cell != height)
+    font.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
+  return font;
+}
+
+}  // namespace
+
+void CGameExec::SetNotInstalledBitmap(CDIB* overlay) {
+  g_overlaySet = true;
+  g_overlay = overlay;
+}
+
+std::unique_ptr<CDIB> CGameExec::LoadNotInstalledBitmap(platform::HINSTANCE module) {
+  auto dib = std::make_unique<CDIB>();
+  if (!module || !dib->Load(module, IDB_NOT_INSTALLED) || !Usable(dib.get())) return nullptr;
+  return dib;
+}
+
+CDIB* CGameExec::NotInstalledBitmap() {
+  if (!g_overlaySet) {
+    g_overlaySet = true;
+    static std::unique_ptr<CDIB> loaded = LoadNotInstalledBitmap(Program());
+    g_overlay = loaded.get();
+  }
+  return Usable(g_overlay) ? g_overlay : nullptr;
+}
+
+CGameExec::CGameExec(int index, const QString& caption, const QString& pictureFile,
+                     UINT keyBitmapId, CVlplayDoc* document, CDIB* background, int mode)
+    : m_nIndex(index),
+      m_nMode(mode),
+      m_strCaption(caption),
+      m_pDocument(document),
+      m_pBackground(background) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click gives the focus only where the mouse handler says so.
+  setFocusPolicy(Qt::TabFocus);
+  try {
+    m_pKeyBitmap = std::make_unique<CDIB>();
+    if (!m_pKeyBitmap->Load(Program(), keyBitmapId) || !Usable(m_pKeyBitmap.get()))
+      throw std::runtime_error("key bitmap");
+    m_pDefaultPicture = DefaultPicture();
+    if (!m_pDefaultPicture) throw std::runtime_error("default picture");
+    LoadPicture(pictureFile);
+    m_bCreated = TRUE;
+  } catch (...) {
+    m_bCreated = FALSE;
+  }
+  if (m_nMode == kCategoryMode) {
+    LoadCollage();
+    m_pPlaceholder = std::make_unique<CDIB>();
+    if (!m_pPlaceholder->Load(Program(), IDB_BLANK_CARD)) m_pPlaceholder.reset();
+  }
+}
+
+CGameExec::~CGameExec() {
+  if (m_pCaptionEdit) delete m_pCaptionEdit.data();
+}
+
+void CGameExec::LoadPicture(const QString& file) {
+  bool opened = false;
+  m_pOwnPicture = LoadBitmapFile(file, &opened);
+  if (m_pOwnPicture) {
+    m_pPicture = m_pOwnPicture.get();
+    m_bNoPicture = FALSE;
+  } else {
+    // Not there, or not a bitmap: the default picture (and the program's icon on it).
+    m_pPicture = m_pDefaultPicture.get();
+    m_bNoPicture = TRUE;
+  }
+}
+
+BOOL CGameExec::Create(QWidget* parent, int id) {
+  if (!m_bCreated || !Usable(m_pBackground)) return FALSE;
+  setParent(parent);
+  hide();
+  tessel41::SetDlgCtrlID(this, id);
+  m_nIndex = id;
+  if (m_nMode == kProgramMode && m_pDocument) {
+    m_bIsWindows = m_pDocument->IsWindowsProgram(m_nIndex);
+    m_bInstalled = m_pDocument->IsProgramInstalled(m_nIndex);
+  }
+  Layout();
+  return TRUE;
+}
+
+void CGameExec::Layout() {
+  const int bw = m_pBackground->GetWidth(), bh = m_pBackground->GetHeight();
+  const int pw = m_pDefaultPicture->GetWidth(), ph = m_pDefaultPicture->GetHeight();
+  const int kw = m_pKeyBitmap->GetWidth(), kh = m_pKeyBitmap->GetHeight();
+  setFixedSize(bw, bh);
+  const int m = (bw - pw) / 2;
+  m_rcPicture = QRect(m, m + 34, pw, ph);
+  m_rcKey = QRect(bw - kw - 2, bh - kh - 2, kw, kh);
+  m_rcIcon = Edges(m, 1, m + 32, 33);
+  QRect caption = Edges(m, m_rcPicture.top() + ph + m, bw - kw - m, bh - m);
+  m_font = CaptionFont(caption.height() / 3);
+  caption.translate(0, m / 2);
+  m_rcCaption = caption;
+  const int gx = 3 * m / 4 - 1, gy = m / 4;
+  m_rcFocus = Edges(caption.left() - gx, caption.top() - gy, m_rcKey.left() + m_rcKey.width(),
+                    caption.top() + caption.height() + gy);
+}
+
+QRect CGameExec::GetCollageCell(int cell) const {
+  const int w = m_rcPicture.width(), h = m_rcPicture.height();
+  const int dx = w / 8, dy = h / 8;
+  QPoint p(m_rcPicture.left() + w / 16, m_rcPicture.top() + 3 * h / 16);  // the 4th
+  if (cell <= 2) p += QPoint(2 * dx, -dy);
+  if (cell <= 1) p += QPoint(dx, 2 * dy);
+  if (cell <= 0) p += QPoint(-2 * dx, dy);
+  return QRect(p, QSize(w / 2, h / 2));
+}
+
+const CDIB* CGameExec::GetCollagePicture(int cell) const {
+  return cell >= 0 && cell < 4 ? m_pCollagePictures[cell].get() : nullptr;
+}
+
+void CGameExec::FreeCollage() {
+  for (int i = 0; i < 4; ++i) {
+    m_pCollagePictures[i].reset();
+    m_collageIcons[i] = vlplay::ApplicationIcon();
+  }
+}
+
+void CGameExec::LoadCollage() {
+  FreeCollage();
+  if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= 4) return;
+  try {
+    // The category's first four programs in its stored order, and no more: the
+    // start screen does not read whole categories.
+    const QString order = m_pDocument->GetStoredSortMode(UINT(m_nIndex)) == 1
+                              ? QStringLiteral("[Execute].[Title]")
+                              : QStringLiteral("[Execute].[User Order]");
+    CDataExecute set;
+    set.SetCategory(UINT(m_nIndex), FALSE);
+    set.SetFilter(QStringLiteral("[Execute].[Category] = %1 AND [Execute].[Unique] IN "
+                                 "(SELECT [Execute].[Unique] FROM [Execute] WHERE "
+                                 "[Execute].[Category] = %1 ORDER BY %2 LIMIT 4)")
+                      .arg(m_nIndex)
+                      .arg(order));
+    set.m_strSort = order;
+    set.Open();
+    if (set.IsBOF() && set.IsEOF()) return;
+    set.MoveFirst();
+    for (int cell = 0; cell < 4 && !set.IsEOF(); ++cell, set.MoveNext()) {
+      bool opened = false;
+      m_pCollagePictures[cell] = LoadBitmapFile(set.m_Bitmap, &opened);
+      if (m_pCollagePictures[cell]) continue;
+      const QIcon icon = GetProgramIcon(opened ? set.m_Bitmap : QString(), set.m_Exec_Path);
+      if (!icon.isNull()) m_collageIcons[cell] = icon;
+    }
+  } catch (...) {
+    // The cells that were not reached keep the application's icon.
+  }
+}
+
+void CGameExec::RefreshCollage() {
+  if (m_nMode != kCategoryMode) return;
+  LoadCollage();
+  update(m_rcPicture.adjusted(-2, -2, 2, 2));
+}
+
+void CGameExec::Reload(int index, BOOL setIndex) {
+  // An edit still open belongs to what the panel showed before: dropped.
+  if (CCaptionEdit* edit = m_pCaptionEdit) {
+    disconnect(edit, nullptr, this, nullptr);
+    edit->hide();
+    edit->deleteLater();
+    m_pCaptionEdit = nullptr;
+  }
+  if (setIndex) {
+    m_nIndex = index;
+    tessel41::SetDlgCtrlID(this, index);
+  }
+  QString file;
+  if (!m_pDocument) {
+    m_strCaption.clear();
+  } else if (m_nMode == kProgramMode) {
+    m_bInstalled = m_pDocument->IsProgramInstalled(m_nIndex);
+    m_bIsWindows = m_pDocument->IsWindowsProgram(m_nIndex);
+    m_strCaption = m_pDocument->GetProgramTitle(m_nIndex);
+    file = m_pDocument->GetProgramBitmap(m_nIndex);
+  } else {
+    m_strCaption = m_pDocument->GetCategoryName(UINT(m_nIndex));
+    file = m_pDocument->GetCategoryPicture(UINT(m_nIndex));
+  }
+  LoadPicture(file);
+  // The focus rectangle belongs to a panel with a caption.
+  if (m_strCaption.isEmpty()) m_bFocused = FALSE;
+  else if (hasFocus()) m_bFocused = TRUE;
+}
+
+void CGameExec::RedrawParts() {
+  for (const QRect& r : {m_rcIcon, m_rcPicture.adjusted(-2, -2, 2, 2), m_rcFocus, m_rcKey})
+    repaint(r);
+}
+
+void CGameExec::SetCaption(const QString& caption) {
+  m_strCaption = caption;
+  RedrawParts();
+}
+
+void CGameExec::Activate() {
+  if (!m_pDocument) return;
+  IAppFrame& frame = IAppFrame::MainFrame();
+  if (m_nMode == kCategoryMode) {
+    m_pDocument->SelectCategory(UINT(m_nIndex));
+    // Posted, as the frame switches views: the panel's own handler finishes first.
+    const int category = m_nIndex;
+    QTimer::singleShot(0, QApplication::instance(), [category] {
+      (void)IAppFrame::MainFrame().OpenCategory(category);
+    });
+    return;
+  }
+  if (!m_pDocument->HasProgram(m_nIndex)) return;
+  CExecItem item;
+  if (!m_pDocument->GetProgram(m_nIndex, item)) return;
+  // The launcher reports its own failures; a frame that cannot start programs at
+  // all says so here.
+  const FrameResult result = frame.RunProgram(item);
+  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, 0);
+}
+
+// ---- drawing ----------------------------------------------------------------------
+
+void CGameExec::paintEvent(QPaintEvent* event) {
+  QPainter dc(this);
+  dc.setClipRegion(event->region());
+  CPalette* old = QelActivatePalette(&dc);
+  if (Usable(m_pBackground)) m_pBackground->Draw(&dc, 0, 0, SRCCOPY);
+  else dc.fillRect(rect(), QelResolveColor(QelGetBackGndColor()));
+  if (!m_pPicture) {
+    SelectPalette(&dc, old, FALSE);
+    return;
+  }
+
+  DrawFrame(dc);
+  if (!m_strCaption.isEmpty()) {
+    DrawCaption(dc);
+    if (m_bInstalled && IAppFrame::MainFrame().IsRemotePresent() && m_bEnabled)
+      m_pKeyBitmap->Draw(&dc, m_rcKey.left(), m_rcKey.top(), SRCCOPY);
+    const QRect& p = m_rcPicture;
+    if (m_nMode == kCategoryMode) {
+      DrawCollage(dc);
+    } else {
+      if (m_bInstalled)
+        DrawIconAt(dc, ResourceIcon(m_bIsWindows ? IDI_WINDOWS_PROGRAM : IDI_DOS_PROGRAM),
+                   m_rcIcon.topLeft());
+      m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
+                              m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
+      if (m_bNoPicture && m_pDocument) DrawIconCentred(dc, m_pDocument->LoadProgramIcon(m_nIndex), p);
+    }
+    if (!m_bInstalled) {
+      if (CDIB* overlay = NotInstalledBitmap())
+        overlay->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
+                             overlay->GetWidth(), overlay->GetHeight(), SRCAND);
+    }
+    if (m_bFocused) DrawFocus(dc);
+  }
+  SelectPalette(&dc, old, FALSE);
+}
+
+void CGameExec::DrawFrame(QPainter& dc) const {
+  const QRect& p = m_rcPicture;
+  const int l = p.left(), t = p.top(), r = l + p.width(), b = t + p.height();
+  dc.save();
+  dc.setBrush(Qt::NoBrush);
+  dc.setPen(QPen(QelResolveColor(PALETTERGB(156, 107, 57)), 0));
+  // The one-pixel rectangle on (l - 1, t - 1, r, b).
+  dc.drawRect(QRect(l - 1, t - 1, r - l, b - t));
+  const QColor dark = QelResolveColor(PALETTERGB(42, 31, 0));
+  const QColor light = QelResolveColor(PALETTERGB(206, 186, 127));
+  // One pixel further out: top and left dark, bottom and right light.
+  dc.setPen(QPen(dark, 0));
+  dc.drawLine(l - 2, t - 2, r, t - 2);
+  dc.drawLine(l - 2, t - 2, l - 2, b);
+  dc.setPen(QPen(light, 0));
+  dc.drawLine(l - 1, b, r, b);
+  dc.drawLine(r, t - 1, r, b);
+  dc.restore();
+}
+
+void CGameExec::DrawCaption(QPainter& dc) const {
+  dc.save();
+  dc.setFont(m_font);
+  // Word-wrapped from the top-left corner: the centring flag has no effect on
+  // text of more than one line, and the text is clipped to its rectangle.
+  const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+  const QRect shadow = m_rcCaption.translated(2, 2);
+  dc.setClipRect(shadow, Qt::IntersectClip);
+  dc.setPen(Qt::black);
+  dc.drawText(shadow, flags, m_strCaption);
+  dc.restore();
+  dc.save();
+  dc.setFont(m_font);
+  dc.setClipRect(m_rcCaption, Qt::IntersectClip);
+  dc.setPen(m_bInstalled ? QColor(Qt::white) : QColor(128, 128, 128));
+  dc.drawText(m_rcCaption, flags, m_strCaption);
+  dc.restore();
+}
+
+void CGameExec::DrawCollage(QPainter& dc) const {
+  for (int cell = 3; cell >= 0; --cell) {
+    const QRect c = GetCollageCell(cell);
+    if (const CDIB* picture = m_pCollagePictures[cell].get()) {
+      const_cast<CDIB*>(picture)->StretchDraw(&dc, c.left(), c.top(), c.width(), c.height(), 0, 0,
+                                              picture->GetWidth(), picture->GetHeight(), SRCCOPY);
+      dc.save();
+      dc.setPen(QPen(Qt::black, 0));
+      dc.setBrush(Qt::NoBrush);
+      dc.drawRect(c.adjusted(0, 0, -1, -1));  // a one-pixel black frame on the cell
+      dc.restore();
+    } else {
+      if (m_pPlaceholder && Usable(m_pPlaceholder.get()))
+        m_pPlaceholder->StretchDraw(&dc, c.left(), c.top(), c.width(), c.height(), 0, 0,
+                                    m_pPlaceholder->GetWidth(), m_pPlaceholder->GetHeight(),
+                                    SRCCOPY);
+      DrawIconCentred(dc, m_collageIcons[cell], c);
+    }
+  }
+}
+
+// Two dotted rectangles, every other pixel inverted, as the platform's focus
+// rectangle draws them.
+void CGameExec::DrawFocus(QPainter& dc) const {
+  dc.save();
+  dc.setCompositionMode(QPainter::RasterOp_NotDestination);
+  dc.setPen(QPen(Qt::black, 0));
+  for (const QRect& r : {m_rcFocus, m_rcFocus.adjusted(1, 1, -1, -1)}) {
+    const int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1,
+              bb = r.top() + r.height() - 1;
+    QPolygon dots;
+    auto dot = [&](int x, int y) {
+      if (((x - l) + (y - t)) % 2 == 0) dots << QPoint(x, y);
+    };
+    for (int x = l; x <= rr; ++x) {
+      dot(x, t);
+      if (bb != t) dot(x, bb);
+    }
+    for (int y = t + 1; y < bb; ++y) {
+      dot(l, y);
+      if (rr != l) dot(rr, y);
+    }
+    dc.drawPoints(dots);
+  }
+  dc.restore();
+}
+
+// ---- input ------------------------------------------------------------------------
+
+void CGameExec::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    if (m_bFocused && m_rcCaption.contains(p) && !m_pCaptionEdit) {
+      OpenCaptionEdit();
+    } else if (m_nMode == kCategoryMode && m_rcPicture.contains(p)) {
+      Activate();
+    } else {
+      setFocus(Qt::MouseFocusReason);
+    }
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void CGameExec::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && m_nMode == kProgramMode &&
+      m_rcPicture.contains(event->position().toPoint()))
+    Activate();
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void CGameExec::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (!m_strCaption.isEmpty() && !m_bFocused) {
+    m_bFocused = TRUE;
+    update(m_rcFocus);
+  }
+}
+
+void CGameExec::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (m_bFocused) {
+    m_bFocused = FALSE;
+    update(m_rcFocus);
+  }
+}
+
+void CGameExec::PostKeyToParent(QKeyEvent* event) {
+  event->accept();
+  QWidget* parent = parentWidget();
+  if (!parent) return;
+  QCoreApplication::postEvent(
+      parent, new QKeyEvent(event->type(), event->key(), event->modifiers(), event->text(),
+                            event->isAutoRepeat(), ushort(event->count())));
+}
+
+void CGameExec::keyPressEvent(QKeyEvent* event) { PostKeyToParent(event); }
+void CGameExec::keyReleaseEvent(QKeyEvent* event) { PostKeyToParent(event); }
+
+void CGameExec::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::EnabledChange) return;
+  m_bEnabled = isEnabled();
+  repaint(m_rcKey);
+}
+
+// ---- the caption editor -------------------------------------------------------------
+
+void CGameExec::OpenCaptionEdit() {
+  auto* edit = new CCaptionEdit(this);
+  tessel41::SetDlgCtrlID(edit, int(IDC_CAPTION_EDIT));
+  edit->setGeometry(m_rcCaption);
+  edit->setFont(m_font);
+  edit->SetCaption(m_strCaption);
+  m_pCaptionEdit = edit;
+  connect(edit, &CCaptionEdit::editFinished, this, &CGameExec::EndCaptionEdit);
+  edit->show();
+  edit->setFocus(Qt::MouseFocusReason);
+}
+
+void CGameExec::EndCaptionEdit(const QString& text, bool accepted) {
+  if (CCaptionEdit* edit = m_pCaptionEdit) {
+    edit->hide();
+    edit->deleteLater();  // the signal comes from inside the editor's own handler
+  }
+  m_pCaptionEdit = nullptr;
+  if (accepted && text != m_strCaption && m_pDocument) {
+    m_strCaption = text;
+    if (m_nMode == kProgramMode) {
+      m_pDocument->RenameProgram(m_nIndex, text);
+      // What the catalogue holds now: the new title, or the old one after a refusal.
+      m_strCaption = m_pDocument->GetProgramTitle(m_nIndex);
+    } else {
+      bool renamed = true;
+      try {
+        m_pDocument->RenameCategory(UINT(m_nIndex), text);
+      } catch (...) {
+        renamed = false;
+      }
+      m_strCaption = m_pDocument->GetCategoryName(UINT(m_nIndex));
+      if (renamed) m_pDocument->UpdateAllViews(nullptr, HINT_CATEGORY_NAMES);
+    }
+  }
+  RedrawParts();
+}

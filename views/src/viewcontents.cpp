@@ -1,0 +1,172 @@
+#include "views/viewcontents.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include "catalogue/vlplaydoc.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/dib.h"
+#include "tessel41/msgbox.h"
+#include "viewbase/game.h"
+#include "viewbase/viewmsgbox.h"
+
+namespace {
+// Category i shows the disc of the remote's key that opens it.
+constexpr UINT kCategoryKeys[4] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW, IDB_KEY_BLUE};
+
+CGameExec* PanelOf(QWidget* window) {
+  for (QWidget* w = window; w; w = w->parentWidget())
+    if (auto* panel = qobject_cast<CGameExec*>(w)) return panel;
+  return nullptr;
+}
+}  // namespace
+
+CViewContents::CViewContents(QWidget* parent) : CAppView(parent) { Init(); }
+
+CViewContents::CViewContents(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) {
+  Init();
+}
+
+CViewContents::~CViewContents() {
+  if (m_pMenu) delete m_pMenu.data();
+  m_pPanels.reset();  // the panels go before the background they draw
+}
+
+void CViewContents::Init() {
+  setFocusPolicy(Qt::StrongFocus);
+  try {
+    m_pPanelBackground = std::make_unique<CDIB>();
+    m_bPanelBackground = m_pPanelBackground->Load(&vlplay::Module(), IDB_PANEL) &&
+                         m_pPanelBackground->GetWidth() > 0;
+  } catch (...) {
+    m_bPanelBackground = FALSE;
+  }
+  m_commands.Add(ID_PROGRAM_RUN, {[this] { OnOpenCategory(); }, {}, {}});
+  m_commands.Add(ID_PROGRAM_PROPERTIES, {[this] { OnRenameCategory(); }, {}, {}});
+  m_route.Append(&m_commands);
+}
+
+CVlplayDoc* CViewContents::GetDoc() const { return static_cast<CVlplayDoc*>(GetDocument()); }
+
+BOOL CViewContents::Create(CVlplayDoc* document) {
+  if (!document || m_pPanels) return FALSE;
+  if (!document->m_bDatabaseOpen) {
+    vlplay::ViewMessageBox(IDS_DATABASE_OPEN_FAILED, MB_OK, true);
+    return FALSE;
+  }
+  document->AddView(this);
+  m_pPanels = std::make_unique<CGame>();
+  if (!IsReady()) {
+    m_pPanels.reset();
+    return FALSE;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (!m_pPanels->AddPanel(i, document->GetCategoryName(UINT(i)),
+                             document->GetCategoryPicture(UINT(i)), this, kCategoryKeys[i],
+                             document, m_pPanelBackground.get(), CGameExec::kCategoryMode)) {
+      // "Window creation failed": the view is not made.
+      m_pPanels.reset();
+      return FALSE;
+    }
+  }
+  m_pPanels->Arrange(size());
+  return TRUE;
+}
+
+void CViewContents::resizeEvent(QResizeEvent* event) {
+  CAppView::resizeEvent(event);
+  if (m_pPanels) m_pPanels->Arrange(event->size());
+}
+
+void CViewContents::OnRemoteVisible(BOOL blocked) {
+  if (m_pPanels) m_pPanels->EnablePanels(!blocked);
+}
+
+void CViewContents::OnUpdate(platform::CView*, long hint, void*) {
+  if (!m_pPanels) return;
+  if (hint == HINT_PROGRAMS_CHANGED) {
+    m_pPanels->RefreshCollages();
+  } else if (hint == HINT_CATEGORY_NAMES) {
+    // A category renamed in another view: the captions follow it.
+    m_pPanels->ReloadPanels();
+  }
+}
+
+BOOL CViewContents::OnChar(QChar ch) {
+  IAppFrame* frame = GetMainFrame();
+  const QChar c = ch.toLower();
+  const int category = QStringLiteral("rgyb").indexOf(c);
+  if (category >= 0) {
+    if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(category);
+    return TRUE;
+  }
+  if (c == QLatin1Char('s')) {
+    (void)frame->ShowAllTitles();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CViewContents::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 and the Menu key, also when a panel passes them on: the menu
+  // without a panel at the view's corner.
+  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
+      event->key() == Qt::Key_Menu) {
+    OpenCategoryMenu(nullptr, mapToGlobal(QPoint(5, 5)));
+    event->accept();
+    return;
+  }
+  if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
+    m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
+  CAppView::keyPressEvent(event);  // the character, if the key has one
+}
+
+void CViewContents::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    OpenCategoryMenu(nullptr, mapToGlobal(QPoint(5, 5)));
+    return;
+  }
+  OpenCategoryMenu(childAt(event->pos()), event->globalPos());
+}
+
+void CViewContents::OpenCategoryMenu(QWidget* window, const QPoint& screenPos) {
+  if (m_pMenu) m_pMenu->close();
+  CGameExec* panel = PanelOf(window);
+  m_pMenuPanel = panel;
+  m_nMenuCategory = panel ? panel->GetIndex() : -1;
+  QMenu* menu = CreateCommandMenu(IDR_CATEGORY_MENU, &m_route, this);
+  if (!menu) return;
+  m_pMenu = menu;
+  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+  menu->popup(screenPos);
+}
+
+void CViewContents::OnOpenCategory() {
+  if (m_pMenuPanel) m_pMenuPanel->Activate();
+}
+
+void CViewContents::OnRenameCategory() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc || m_nMenuCategory < 0 || m_nMenuCategory >= 4) return;
+  const UINT category = UINT(m_nMenuCategory);
+  QString title = doc->GetCategoryName(category);
+  const FrameResult result = GetMainFrame()->EditCategoryName(title);
+  if (!result) {
+    vlplay::ViewMessageBox(result.message, MB_OK);
+    return;
+  }
+  // An empty name would leave the card without a caption: no change, as in the
+  // panel's own editor.
+  if (result.value != IDOK || title.trimmed().isEmpty()) return;
+  bool renamed = true;
+  try {
+    doc->RenameCategory(category, title);
+  } catch (...) {
+    renamed = false;  // refused: nothing is reported, the name stays
+  }
+  if (m_pMenuPanel) m_pMenuPanel->SetCaption(doc->GetCategoryName(category));
+  if (renamed) doc->UpdateAllViews(this, HINT_CATEGORY_NAMES);
+}
