@@ -9,9 +9,8 @@
 #include "catalogue/catalogueui.h"
 #include "catalogue/daorecordset.h"
 #include "platform/win32.h"
+#include "support/qstring_print.h"
 
-// Readable test failures for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace cattest {
 

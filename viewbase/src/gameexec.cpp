@@ -354,7 +354,7 @@ void CGameExec::paintEvent(QPaintEvent* event) {
                    m_rcIcon.topLeft());
       m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
                               m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
-      if (m_bNoPicture && m_pDocument) DrawIconCentred(dc, m_pDocument->LoadProgramIcon(m_nIndex), p);
+      if (m_bNoPicture && m_pDocument) DrawIconCentred(dc, LoadProgramIcon(*m_pDocument, m_nIndex), p);
     }
     if (!m_bInstalled) {
       if (CDIB* overlay = NotInstalledBitmap())
