@@ -27,6 +27,7 @@
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
 #include "viewbase/catalogueui.h"
+#include "viewbase/gameexec.h"
 
 namespace {
 
@@ -311,9 +312,11 @@ BOOL CVlplayApp::CompleteStart() {
   m_autoPlay.SuppressAutoPlay();
   SavedAutoRun = m_autoPlay.SavedAutoRun;
 
-  // Kept whatever the load says: the empty bitmap draws nothing.
+  // The panels draw programs that are not installed through it; a bitmap that does
+  // not load means no overlay (an empty bitmap ANDed over a picture would blacken it).
   m_pNotInstalled = new CDIB;
-  m_pNotInstalled->Load(&vlplay::Module(), IDB_NOT_INSTALLED);
+  const BOOL overlay = m_pNotInstalled->Load(&vlplay::Module(), IDB_NOT_INSTALLED);
+  CGameExec::SetNotInstalledBitmap(overlay ? m_pNotInstalled : nullptr);
 
   emit started();
   return TRUE;
@@ -408,6 +411,7 @@ int CVlplayApp::ExitInstance() {
   }
   m_pDocument.reset();
   if (m_autoPlay.IsAutoPlayOff() && !RestartPending) RestoreAutoPlay();
+  CGameExec::SetNotInstalledBitmap(nullptr);
   delete m_pNotInstalled;
   m_pNotInstalled = nullptr;
   if (m_pServer) m_pServer->UnregisterObject();
