@@ -24,9 +24,9 @@ const DialogTemplate kPropertiesDlg{
     192,
     "Program Properties",
     {{int(IDC_PROPERTY_TABS), "SysTabControl32", kCtl | WS_TABSTOP, "", 7, 7, 256, 158},
-     {IDOK, "Button", kButton | BS_DEFPUSHBUTTON, "OK", 103, 171, 50, 14},
-     {IDCANCEL, "Button", kButton, "Cancel", 158, 171, 50, 14},
-     {int(IDC_PROPERTIES_HELP), "Button", kButton, "&Help", 213, 171, 50, 14}}};
+     {IDOK, "Button", kButton | BS_DEFPUSHBUTTON, "OK", 83, 171, 56, 14},
+     {IDCANCEL, "Button", kButton, "Cancel", 143, 171, 60, 14},
+     {int(IDC_PROPERTIES_HELP), "Button", kButton, "&Help", 207, 171, 56, 14}}};
 
 const DialogTemplate kGeneralPage{
     IDD_GENERAL_PAGE,
@@ -37,8 +37,8 @@ const DialogTemplate kGeneralPage{
     {{-1, "Static", kCtl, "&Title:", 7, 10, 60, 8},
      {int(IDC_TITLE), "Edit", kEdit, "", 70, 8, 172, 12},
      {-1, "Static", kCtl, "&Start Program:", 7, 30, 60, 8},
-     {int(IDC_START_PROGRAM), "Edit", kEdit, "", 70, 28, 117, 12},
-     {int(IDC_BROWSE_PROGRAM), "Button", kButton, "B&rowse...", 192, 27, 50, 14},
+     {int(IDC_START_PROGRAM), "Edit", kEdit, "", 70, 28, 103, 12},
+     {int(IDC_BROWSE_PROGRAM), "Button", kButton, "B&rowse...", 177, 27, 66, 14},
      {-1, "Static", kCtl, "Command &Line:", 7, 50, 60, 8},
      {int(IDC_COMMAND_LINE), "Edit", kEdit, "", 70, 48, 172, 12},
      {-1, "Static", kCtl, "&Working folder:", 7, 70, 60, 8},
@@ -60,7 +60,7 @@ const DialogTemplate kPicturePage{
       "Without one, the program's own icon stands in.",
       105, 7, 138, 40},
      {int(IDC_PICTURE_PATH), "Edit", kEdit, "", 105, 56, 138, 12},
-     {int(IDC_BROWSE_PICTURE), "Button", kButton, "&Browse...", 193, 74, 50, 14}}};
+     {int(IDC_BROWSE_PICTURE), "Button", kButton, "&Browse...", 177, 74, 66, 14}}};
 
 const DialogTemplate kCDCheckPage{
     IDD_CD_CHECK_PAGE,
@@ -71,8 +71,8 @@ const DialogTemplate kCDCheckPage{
     {{-1, "Static", kCtl, "CD &Title", 7, 10, 60, 8},
      {int(IDC_CD_TITLE), "Edit", kEdit, "", 70, 8, 172, 12},
      {-1, "Static", kCtl, "&CD Check Path:", 7, 30, 60, 8},
-     {int(IDC_CD_CHECK_PATH), "Edit", kEdit, "", 70, 28, 117, 12},
-     {int(IDC_BROWSE_CD_CHECK), "Button", kButton, "Bro&wse...", 192, 27, 50, 14},
+     {int(IDC_CD_CHECK_PATH), "Edit", kEdit, "", 70, 28, 103, 12},
+     {int(IDC_BROWSE_CD_CHECK), "Button", kButton, "Bro&wse...", 177, 27, 66, 14},
      {int(IDC_CD_AUTODETECT), "Button", kCheck, "Auto Detect CD-ROM drive", 70, 48, 172, 10}}};
 
 const DialogTemplate kRunModePage{
@@ -88,11 +88,11 @@ const DialogTemplate kRunModePage{
      {-1, "Button", kCtl | WS_GROUP | BS_GROUPBOX, "MS-DOS mode", 7, 38, 240, 90},
      {int(IDC_DEFAULT_STARTUP), "Button", kCheck, "Use default startup files", 15, 52, 200, 10},
      {-1, "Static", kCtl, "&Autoexec file:", 15, 70, 55, 8},
-     {int(IDC_AUTOEXEC_FILE), "Edit", kEdit, "", 72, 68, 113, 12},
-     {int(IDC_BROWSE_AUTOEXEC), "Button", kButton, "B&rowse...", 190, 67, 50, 14},
+     {int(IDC_AUTOEXEC_FILE), "Edit", kEdit, "", 72, 68, 101, 12},
+     {int(IDC_BROWSE_AUTOEXEC), "Button", kButton, "B&rowse...", 177, 67, 66, 14},
      {-1, "Static", kCtl, "&Config file:", 15, 90, 55, 8},
-     {int(IDC_CONFIG_FILE), "Edit", kEdit, "", 72, 88, 113, 12},
-     {int(IDC_BROWSE_CONFIG), "Button", kButton, "B&rowse...", 190, 87, 50, 14},
+     {int(IDC_CONFIG_FILE), "Edit", kEdit, "", 72, 88, 101, 12},
+     {int(IDC_BROWSE_CONFIG), "Button", kButton, "B&rowse...", 177, 87, 66, 14},
      {int(IDC_PROMPT_MSDOS), "Button", kCheck, "Prompt before restarting in MS-DOS mode", 15, 110,
       200, 10}}};
 
@@ -103,14 +103,14 @@ const DialogTemplate kInstallPage{
     135,
     "Install",
     {{-1, "Static", kCtl, "Install &Program:", 7, 10, 60, 8},
-     {int(IDC_INSTALL_PROGRAM), "Edit", kEdit, "", 70, 8, 117, 12},
-     {int(IDC_BROWSE_INSTALL), "Button", kButton, "&Browse...", 192, 7, 50, 14},
+     {int(IDC_INSTALL_PROGRAM), "Edit", kEdit, "", 70, 8, 103, 12},
+     {int(IDC_BROWSE_INSTALL), "Button", kButton, "&Browse...", 177, 7, 66, 14},
      {-1, "Static", kCtl, "Install &From:", 7, 30, 60, 8},
      {int(IDC_INSTALL_FROM), "ComboBox", kCtl | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, "", 70,
-      28, 117, 60, 0, "CD-ROM\nFloppy Diskette\nInstall Program Path"},
+      28, 103, 60, 0, "CD-ROM\nFloppy Diskette\nInstall Program Path"},
      {-1, "Static", kCtl, "&Readme file:", 7, 50, 60, 8},
-     {int(IDC_README_FILE), "Edit", kEdit, "", 70, 48, 117, 12},
-     {int(IDC_BROWSE_README), "Button", kButton, "Bro&wse...", 192, 47, 50, 14},
+     {int(IDC_README_FILE), "Edit", kEdit, "", 70, 48, 103, 12},
+     {int(IDC_BROWSE_README), "Button", kButton, "Bro&wse...", 177, 47, 66, 14},
      {int(IDC_INSTALLED), "Button", kCheck, "&Installed", 70, 68, 100, 10}}};
 
 }  // namespace

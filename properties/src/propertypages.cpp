@@ -60,8 +60,14 @@ QString TextOf(const QWidget* w) {
   return {};
 }
 
+// The program's own text is not held to the typing limit of the edit.
 void SetText(QWidget* w, const QString& text) {
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+  auto* e = qobject_cast<QLineEdit*>(w);
+  if (!e) return;
+  const QValidator* limit = e->validator();
+  e->setValidator(nullptr);
+  e->setText(text);
+  e->setValidator(limit);
 }
 
 void Exchange(BOOL save, QWidget* w, QString* value) {
