@@ -236,6 +236,12 @@ void CPicturePage::showEvent(QShowEvent* event) {
 
 CCDCheckPage::CCDCheckPage() : CPropertyPageBase(IDD_CD_CHECK_PAGE) {}
 
+BOOL CCDCheckPage::OnInitDialog() {
+  CPropertyPageBase::OnInitDialog();
+  OnClicked(IDC_BROWSE_CD_CHECK, [this] { OnBrowse(); });
+  return TRUE;
+}
+
 BOOL CCDCheckPage::DoDataExchange(BOOL save) {
   Exchange(save, GetDlgItem(IDC_CD_TITLE), &m_strCDTitle);
   Exchange(save, GetDlgItem(IDC_CD_CHECK_PATH), &m_strCDCheckPath);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -474,7 +475,8 @@ TEST_F(Keys, ReturnIsOkAndEscapeIsCancelInTheModalRun) {
         qobject_cast<QLineEdit*>(focus)->clear();
         QTest::keyClick(focus, c.key);
         stayed = dlg.isVisible();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(dlg.focusWidget(), dlg.GetGeneralPage()->Edit(IDC_TITLE)) << "back on the title";
+        QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Escape);
       } else {
         QTest::keyClick(focus, 'Q');  // replaces the selected title
         QTest::keyClick(focus, c.key);
@@ -520,13 +522,21 @@ TEST_F(DialogPages, Screenshots) {
     Shot(dlg, QString("page-%1").arg(names[i]));
   }
   EditOf(dlg->GetRunModePage(), IDC_AUTOEXEC_FILE)->setText("C:\\VELMORA\\GONE.PMA");
-  QTimer::singleShot(50, [dlg] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      Shot(dlg, "failed-check");
-      Shot(box, "failed-check-box");
-    }
+  // The failed check as the user sees it: the page, its field, the message.
+  QString text;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll.stop();
+    QTest::qWait(100);
+    text = box->text();
+    Shot(dlg, "failed-check");
+    Shot(box, "failed-check-box");
+    box->buttons().first()->click();
   });
-  BoxWatcher boxes;
+  poll.start(10);
   EXPECT_FALSE(dlg->ValidateAndSave());
-  EXPECT_EQ(boxes.texts, QStringList{Text(IDS_NEED_AUTOEXEC)});
+  EXPECT_EQ(text, Text(IDS_NEED_AUTOEXEC));
+  EXPECT_EQ(dlg->GetCurrentPage(), 3);
 }

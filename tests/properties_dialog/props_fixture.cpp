@@ -87,27 +87,26 @@ BoxWatcher::BoxWatcher() {
 
 BoxWatcher::~BoxWatcher() { m_timer.stop(); }
 
-void WhenFileDialog(std::function<void(QFileDialog*)> fn) {
-  auto* poll = new QTimer;
-  auto* guard = new QTimer;
-  guard->setSingleShot(true);
-  QObject::connect(poll, &QTimer::timeout, [poll, guard, fn] {
+FileDialogDriver::FileDialogDriver(std::function<void(QFileDialog*)> fn) {
+  QObject::connect(&m_poll, &QTimer::timeout, [this, fn] {
     auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dlg || !dlg->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
+    if (m_done || !dlg || !dlg->isVisible()) return;
+    m_done = true;
+    m_poll.stop();
     fn(dlg);
   });
-  QObject::connect(guard, &QTimer::timeout, [guard] {
+  m_guard.setSingleShot(true);
+  QObject::connect(&m_guard, &QTimer::timeout, [] {
     if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       ADD_FAILURE() << "a file dialog was left open";
       dlg->reject();
     }
-    guard->deleteLater();
   });
-  poll->start(10);
-  guard->start(20000);
+  m_poll.start(10);
+  m_guard.start(20000);
 }
+
+FileDialogDriver::~FileDialogDriver() = default;
 
 QString Text(UINT id) { return vlplay::Module().LoadString(id); }
 

@@ -19,7 +19,8 @@
 class QFileDialog;
 class QLineEdit;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// Readable test failures for texts (the catalogue fixture has the same).
+#include "catalogue_fixture.h"
 
 namespace pdtest {
 
@@ -46,9 +47,19 @@ class BoxWatcher {
   QTimer m_timer;
 };
 
-// Runs fn once on the first modal file dialog that comes up (polling); a dialog
-// still open after a while is rejected so that a test never hangs.
-void WhenFileDialog(std::function<void(QFileDialog*)> fn);
+// While it lives, runs fn once on the first modal file dialog that comes up
+// (polling); a dialog still open after a while is rejected so that a test never
+// hangs.
+class FileDialogDriver {
+ public:
+  explicit FileDialogDriver(std::function<void(QFileDialog*)> fn);
+  ~FileDialogDriver();
+
+ private:
+  QTimer m_poll;
+  QTimer m_guard;
+  bool m_done = false;
+};
 
 // The text of a string table entry.
 QString Text(UINT id);

@@ -95,6 +95,7 @@ class CCDCheckPage : public CPropertyPageBase {
   void OnBrowse();
 
  protected:
+  BOOL OnInitDialog() override;
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
   void showEvent(QShowEvent* event) override;
 };
