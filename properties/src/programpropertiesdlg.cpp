@@ -64,8 +64,10 @@ void CProgramPropertiesDlg::CreatePages() {
   m_pRunModePage = new CRunModePage;
   m_pRunModePage->Create(IDD_RUN_MODE_PAGE, tabs);
 
-  // Tab changes show their page only once every tab is in.
+  // Tab changes show their page only once every tab is in; a second run of the
+  // dialog starts from no tabs.
   const QSignalBlocker quiet(tabs);
+  while (tabs->count() > 0) tabs->removeTab(0);
   for (int i = 0; i < 4; ++i) tabs->insertTab(i, GetPage(i)->windowTitle().left(kCaptionChars));
   // The pages sit just below the row of tabs.
   QRect r = tabs->tabRect(0);
