@@ -6,6 +6,7 @@
 #include "mainwnd/remotelink.h"
 #include "mainwnd/viewexec.h"
 #include "properties/categorydlg.h"
+#include "properties/programpropertiesdlg.h"
 #include "views/viewcontents.h"
 
 namespace {
@@ -41,6 +42,10 @@ std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) 
 // The dialogs and the launcher that exist; the rest say they are not available yet.
 class CProgramFeatures : public CFrameFeatures {
  public:
+  int EditProgramProperties(CVlplayDoc*, QWidget* parent, CExecItem& item) override {
+    CProgramPropertiesDlg dlg(&item, parent);
+    return dlg.DoModal();
+  }
   int EditCategoryName(QWidget* parent, QString& title) override {
     CCategoryDlg dlg(parent);
     dlg.m_strTitle = title;

@@ -1,4 +1,5 @@
 #include "properties/propertiestemplates.h"
+#include "properties/templates.h"
 
 #include "res/resource.h"
 #include "res/vlplay_module.h"
@@ -118,7 +119,8 @@ const DialogTemplate kInstallPage{
 void RegisterPropertiesTemplates() {
   static const bool registered = [] {
     tessel41::RegisterDialogTemplates(&Module(), {&kPropertiesDlg, &kGeneralPage, &kPicturePage,
-                                                  &kCDCheckPage, &kRunModePage, &kInstallPage});
+                                                  &kCDCheckPage, &kRunModePage, &kInstallPage,
+                                                  &CategoryDlgTemplate()});
     return true;
   }();
   (void)registered;

@@ -7,8 +7,8 @@
 
 namespace vlplay {
 
-// Registers the templates with the program's resource module (once; later calls do
-// nothing).
+// Registers the subsystem's templates (these and the Category dialog's) with the
+// program's resource module (once; later calls do nothing).
 void RegisterPropertiesTemplates();
 
 // The templates: the dialog (255) and the General (252), Picture (253), CD Check
