@@ -26,7 +26,8 @@ namespace launchtest {
 // ---- host, frame, session -----------------------------------------------------------
 
 TestHost::TestHost() : events(&ownEvents) { ILaunchHost::SetCurrent(this); }
-TestHost::~TestHost() { ILaunchHost::SetCurrent(nullptr); }
+// The bases stop being current when they are destroyed.
+TestHost::~TestHost() = default;
 void TestHost::RestoreAutoPlay() { *events << QStringLiteral("autoplay restored"); }
 
 TestFrame::TestFrame(QStringList* ev) : window(std::make_unique<QWidget>()), events(ev) {
@@ -35,7 +36,7 @@ TestFrame::TestFrame(QStringList* ev) : window(std::make_unique<QWidget>()), eve
   window->show();
   IAppFrame::SetMainFrame(this);
 }
-TestFrame::~TestFrame() { IAppFrame::SetMainFrame(nullptr); }
+TestFrame::~TestFrame() = default;
 
 FrameResult TestFrame::StartInstallWizard(const CExecItem* preset) {
   if (preset) wizardItems << *preset;
@@ -48,7 +49,7 @@ void TestFrame::NotifyModal(BOOL closed) { modalCalls << closed; }
 TestSession::TestSession(QStringList* ev, bool acc) : events(ev), accept(acc) {
   IDosSession::SetCurrent(this);
 }
-TestSession::~TestSession() { IDosSession::SetCurrent(nullptr); }
+TestSession::~TestSession() = default;
 
 IDosSession::Result TestSession::Start(const Request& request) {
   requests << request;
