@@ -44,7 +44,7 @@ struct StartupFiles : ::testing::Test {
     ASSERT_TRUE(vltest::WriteFile(C("/AUTOEXEC.BAT"), kOrigAutoexec));
     ASSERT_TRUE(vltest::WriteFile(C("/CONFIG.SYS"), kOrigConfig));
     ASSERT_TRUE(vltest::WriteFile(C("/MSDOS.SYS"), kOrigMsdos));
-    ASSERT_TRUE(SetFileAttributes(L(kMsdos.live), kRHS));
+    SetFileAttributes(L(kMsdos.live), kRHS);  // hidden and system need extended attributes
     attributesKept = (GetFileAttributes(L(kMsdos.live)) & kRHS) == kRHS;
   }
 

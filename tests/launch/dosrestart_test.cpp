@@ -64,7 +64,7 @@ struct DosRestart : ::testing::Test {
     ASSERT_TRUE(vltest::WriteFile(C("/AUTOEXEC.BAT"), kAutoexec));
     ASSERT_TRUE(vltest::WriteFile(C("/CONFIG.SYS"), kConfig));
     ASSERT_TRUE(vltest::WriteFile(C("/MSDOS.SYS"), kMsdos));
-    ASSERT_TRUE(SetFileAttributes(L(startup::kMsdos.live), kRHS));
+    SetFileAttributes(L(startup::kMsdos.live), kRHS);  // hidden and system need extended attributes
     attributesKept = (GetFileAttributes(L(startup::kMsdos.live)) & kRHS) == kRHS;
     // Templates are installed read-only.
     for (auto [path, text] : {std::pair{"/VELMORA/DEFAULT.PMA", kDefaultPma},
@@ -225,7 +225,9 @@ TEST_F(DosRestart, EveryFailingStepSaysWhyAndPutsTheFilesBack) {
        [](DosRestart& f, CExecItem&) { f.host->SetConfigFile("C:\\VELMORA\\MISSING.PMC"); },
        IDS_DOS_TEMPLATES_MISSING},
       {"template: CONFIG.SYS read-only",
-       [](DosRestart&, CExecItem&) { ASSERT_TRUE(SetFileAttributes("C:\\CONFIG.SYS", FILE_ATTRIBUTE_READONLY)); },
+       [](DosRestart&, CExecItem&) {
+         ASSERT_TRUE(QFile::setPermissions(C("/CONFIG.SYS"), QFile::ReadOwner | QFile::ReadGroup));
+       },
        IDS_DOS_TEMPLATES_MISSING},
       {"batch: no GameScriptFile", [](DosRestart& f, CExecItem&) { f.host->SetGameScriptFile(""); },
        IDS_DOS_SCRIPT_FAILED},
