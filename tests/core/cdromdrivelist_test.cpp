@@ -50,6 +50,7 @@ TEST(CCDRomDriveList, LocateFindsTheFileAsStoredOrOnACdRom) {
       {"e:\\setup\\game.exe", TRUE, "F:\\setup\\game.exe"},              // names without case
       {"E:\\SETUP", TRUE, "F:\\SETUP"},                                  // a folder counts
       {"\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},                // no drive: the whole path
+      {"E:SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},              // drive-relative: from the root
       {"C:\\Games\\Local\\RUN.EXE", TRUE, "C:\\Games\\Local\\RUN.EXE"},  // as stored
       {"E:\\NOWHERE\\GAME.EXE", FALSE, "E:\\NOWHERE\\GAME.EXE"},
   };

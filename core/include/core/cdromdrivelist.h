@@ -16,7 +16,8 @@ class CCDRomDriveList {
   QString GetDrive(int index) const;
   // 1 when a file or folder exists at path as given (path unchanged) or, with the
   // path's drive replaced, on one of the CD-ROM drives in list order (path then
-  // names it there); 0 otherwise, path unchanged.
+  // names it there, from the root: "E:SETUP\X.EXE" is tried as "D:\SETUP\X.EXE");
+  // 0 otherwise, path unchanged.
   BOOL Locate(QString& path) const;
 
  private:
