@@ -7,11 +7,14 @@
 //   hold <name> [command]  takes the named object, starts command (if any) and
 //                          prints each request it gets
 //   send <name> <text>     takes the named object or hands text to its owner
+//   drives <sys> <mountinfo>  prints the machine's drives found in that sysfs tree and
+//                          mount table, as "D=/dev/sr0 E=..."
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 
+#include "platform/drivemap.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -98,6 +101,19 @@ int Send(const QString& name, const QString& text) {
   return 1;
 }
 
+int Drives(const QString& sys, const QString& mountinfo) {
+  DriveProbe probe;
+  probe.sysRoot = sys;
+  probe.mountInfo = mountinfo;
+  probe.udisksBus = QStringLiteral("none");
+  SetDriveProbe(probe);
+  QStringList out;
+  for (const DriveMapping& d : DriveMappings())
+    if (d.detected) out << QString(d.letter) + "=" + d.device;
+  std::printf("%s\n", qPrintable(out.join(' ')));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +125,7 @@ int main(int argc, char** argv) {
   if (mode == "report" && !args.isEmpty()) return Report(args);
   if (mode == "hold" && !args.isEmpty()) return Hold(args[0], args.value(1));
   if (mode == "send" && args.size() == 2) return Send(args[0], args[1]);
-  std::fprintf(stderr, "usage: platform_helper hammer|writer|report|hold|send ...\n");
+  if (mode == "drives" && args.size() == 2) return Drives(args[0], args[1]);
+  std::fprintf(stderr, "usage: platform_helper hammer|writer|report|hold|send|drives ...\n");
   return 2;
 }
