@@ -1,7 +1,8 @@
 /* A Windows console program for the program-start tests: writes its module path,
-   its current folder, its raw command line and each argument, one per line, to the
-   file named by its first argument (relative to its current folder), then exits
-   with the number of arguments. */
+   its current folder, its raw command line, each argument and the drive type of
+   D: ("D: 5" for a CD-ROM drive), one per line, to the file named by its first
+   argument (relative to its current folder), then exits with the number of
+   arguments. */
 #include <windows.h>
 #include <shellapi.h>
 
@@ -27,6 +28,9 @@ int main(void) {
   put(f, path);
   put(f, GetCommandLineW());
   for (int i = 1; i < argc; ++i) put(f, argv[i]);
+  wchar_t type[] = L"D: 0";
+  type[3] = (wchar_t)(L'0' + GetDriveTypeW(L"D:\\"));
+  put(f, type);
   put(f, L"end");
   CloseHandle(f);
   return argc - 1;
