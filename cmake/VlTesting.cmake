@@ -1,7 +1,8 @@
 # The Wine prefix the tests share: made once per test run by the fixture
 # "wineprefix" (tests/platform), so that each Wine test does not pay for its own.
+# The tests get it as VL_TEST_WINEPREFIX, compiled in: the discovered tests take
+# one environment value only.
 set(VL_TEST_WINEPREFIX ${CMAKE_BINARY_DIR}/test-wineprefix)
-list(APPEND VL_TEST_ENV "VL_TEST_WINEPREFIX=${VL_TEST_WINEPREFIX}")
 
 # vl_add_test_suite(NAME <name> DIR <dir> LIBS <libs...> [GUI] [PROPERTIES <p v>...])
 # Every .cpp in DIR becomes part of one GoogleTest executable; each test case runs

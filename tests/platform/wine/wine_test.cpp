@@ -1,5 +1,6 @@
 // Windows programs started through the platform's program start in Wine, in the
-// prefix the test run shares (VL_TEST_WINEPREFIX, made by the "wineprefix" fixture).
+// prefix the test run shares (VL_TEST_WINEPREFIX, made by the "wineprefix" fixture
+// before the first of them).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -39,8 +40,7 @@ class WineTest : public ::testing::Test {
     if (QString(VL_WIN_PROBE).isEmpty() || !QFileInfo::exists(VL_WIN_PROBE))
       GTEST_SKIP() << "no MinGW cross compiler, so no Windows test program "
                       "(Debian package gcc-mingw-w64-x86-64)";
-    m_prefix = qEnvironmentVariable("VL_TEST_WINEPREFIX");
-    ASSERT_FALSE(m_prefix.isEmpty()) << "the test run names no shared Wine prefix";
+    m_prefix = QStringLiteral(VL_TEST_WINEPREFIX);
     ASSERT_TRUE(QFileInfo::exists(m_prefix + "/system.reg")) << "the fixture made no prefix";
     // One test at a time drives the shared prefix: its drive C: is this test's.
     m_lock.emplace(m_prefix + ".test-lock");
