@@ -154,6 +154,15 @@ QStringList WindowsRunner() {
   return wine.isEmpty() ? QStringList() : QStringList{wine};
 }
 
+// An .exe must begin with the "MZ" of a program header; .com and .bat files have
+// none to check.
+bool IsLoadableByWine(const QString& host) {
+  if (QFileInfo(host).suffix().toLower() != QLatin1String("exe")) return true;
+  QFile f(host);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.read(2) == "MZ";
+}
+
 bool IsWine(const QString& runner) {
   return QFileInfo(runner).fileName().startsWith(QLatin1String("wine"));
 }
@@ -504,6 +513,12 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
     s.arguments = runner;
     s.arguments << host << args;
     if (IsWine(s.program)) {
+      // Wine would start and fail at once on a file that is no program; Windows
+      // refuses it before it starts.
+      if (!IsLoadableByWine(host)) {
+        err = ERROR_BAD_FORMAT;
+        return FALSE;
+      }
       s.winePrefix = WinePrefixFolder();
       s.environment = WineEnvironment(s.winePrefix);
     }

@@ -262,3 +262,58 @@ TEST(Process, WinePrefixDrivesFollowTheDriveMap) {
   ASSERT_TRUE(SyncWineDrives(prefix));
   EXPECT_EQ(QFile::symLinkTarget(dev + "e:"), disc);
 }
+
+TEST(Process, WindowsProgramsRunInPlaymoorsOwnWinePrefix) {
+  // A stand-in for Wine: it logs how it was called; "wineboot" makes the prefix
+  // unless the test asks it to fail.
+  const QString log = C("/Logs/wine.log");
+  ASSERT_TRUE(QDir().mkpath(C("/Logs")));
+  ASSERT_TRUE(vltest::WriteFile(C("/Bin/wine"),
+                                "#!/bin/sh\n"
+                                "echo \"$WINEPREFIX|$WINEDEBUG|$WINEDLLOVERRIDES|${DISPLAY-none}|$*\" >> \"" +
+                                    log.toUtf8() +
+                                    "\"\n"
+                                    "if [ \"$1\" = wineboot ]; then\n"
+                                    "  [ -e \"$(dirname \"$WINEPREFIX\")/fail\" ] && exit 1\n"
+                                    "  mkdir -p \"$WINEPREFIX\" && echo 'WINE REGISTRY Version 2' > \"$WINEPREFIX/system.reg\"\n"
+                                    "fi\n"
+                                    "exit 0\n"));
+  QFile::setPermissions(C("/Bin/wine"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  SetRunner(C("/Bin/wine"));
+  ASSERT_TRUE(vltest::WriteFile(C("/Games/GAME.EXE"), "MZ\x90"));
+  ASSERT_TRUE(vltest::WriteFile(C("/Games/TEXT.EXE"), "not a program"));
+  qputenv("DISPLAY", ":42");
+  const QString prefix = qEnvironmentVariable("XDG_DATA_HOME") + "/playmoor/wine";
+  const QString failMark = QFileInfo(prefix).absolutePath() + "/fail";
+  auto logLines = [&] {
+    const std::string lines = vltest::ReadFile(log).toStdString();
+    QFile::remove(log);
+    return lines;
+  };
+
+  // An .exe that is no program is refused before Wine is asked anything.
+  EXPECT_EQ(WinExec("C:\\GAMES\\TEXT.EXE", 9), UINT(ERROR_BAD_FORMAT));
+  EXPECT_EQ(logLines(), "");
+
+  // A prefix that cannot be made: the start fails, nothing is reported as started.
+  ASSERT_TRUE(vltest::WriteFile(failMark, ""));
+  BOOL started = TRUE;
+  EXPECT_FALSE(StartAndWait("C:\\GAMES\\GAME.EXE", &started));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+  EXPECT_EQ(logLines(), (prefix + "|-all|mscoree,mshtml=|none|wineboot -i\n").toStdString())
+      << "made in our prefix, without a display";
+
+  // Made on first use, then the program runs in it; later starts only run it.
+  QFile::remove(failMark);
+  for (int run = 0; run < 2; ++run) {
+    const std::optional<ProgramEnd> end = StartAndWait("C:\\GAMES\\GAME.EXE -x", &started);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(end);
+    QString expected = prefix + "|-all|mscoree,mshtml=|:42|" + C("/Games/GAME.EXE") + " -x\n";
+    if (run == 0) expected.prepend(prefix + "|-all|mscoree,mshtml=|none|wineboot -i\n");
+    EXPECT_EQ(logLines(), expected.toStdString()) << "run " << run;
+  }
+  EXPECT_EQ(QFile::symLinkTarget(prefix + "/dosdevices/c:"), DriveHostRoot('C'));
+  qunsetenv("DISPLAY");
+}

@@ -72,7 +72,8 @@ using ProgramEnded = std::function<void(const ProgramEnd&)>;
 // ERROR_FILE_NOT_FOUND (no such program), ERROR_PATH_NOT_FOUND (its folder or drive
 // is missing, or the path is refused by the drive map), ERROR_ACCESS_DENIED (a
 // folder, or a file that may not be executed) or ERROR_BAD_FORMAT (a Windows
-// program and no runner).
+// program and no runner, or an .exe for Wine that does not begin with the "MZ" of
+// a program, which Windows would refuse as well).
 BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD* error);
 
 // Starts the program; the process id goes to *pid when given. FALSE with the last
