@@ -105,7 +105,8 @@ std::vector<MountEntry> ParseMountInfo(const QByteArray& mountinfo);
 BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type);
 // Removes a configured mapping (C: and Z: fall back to their defaults).
 BOOL RemoveDriveMapping(QChar letter);
-// Switches the detection of mounted optical media on or off (recorded in the store).
+// Switches the detection of the machine's drives (optical drives, mounted images) on
+// or off (recorded in the store).
 BOOL SetMediaDetection(bool on);
 // Re-reads the configured drives and the machine's drives.
 void ReloadDriveMap();
@@ -129,9 +130,9 @@ UINT GetDriveType(const QString& rootPathName);
 
 // The host path of a DOS path, or an empty string with *error set:
 // ERROR_INVALID_DRIVE (drive not mapped), ERROR_NOT_READY (a CD-ROM drive without
-// a disc), ERROR_BAD_PATHNAME (climbs above the
-// drive's root, or empty), ERROR_INVALID_NAME (characters no DOS name may hold:
-// < > " | ? * and control characters, or a colon past the drive).
+// a disc), ERROR_BAD_PATHNAME (climbs above the drive's root, or empty),
+// ERROR_INVALID_NAME (characters no DOS name may hold: < > " | ? * and control
+// characters, or a colon past the drive).
 QString DosToHostPath(const QString& dosPath, DWORD* error = nullptr);
 // The absolute DOS path ("C:\GAMES\X.EXE") of a DOS path: current directory put in
 // front, "." and ".." applied, separators made backslashes, spelling kept. Empty

@@ -104,10 +104,10 @@ BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
 // other entries (com1, ...) are left alone. Wine keeps its own system on drive C:,
 // so the folders of the prefix's own drive C: (windows, users, Program Files, ...)
 // appear in ours as links, except where ours has a file or folder of that name.
-// The drive types Wine cannot tell from a
-// folder ("cdrom", "floppy") go into HKLM\Software\Wine\Drives of system.reg when
-// they differ and no Wine server runs on the prefix (Wine reads them when its server
-// starts). FALSE when the prefix's dosdevices cannot be written.
+// The drive types Wine cannot tell from a folder ("cdrom", "floppy") go into
+// HKLM\Software\Wine\Drives of system.reg when they differ and no Wine server runs
+// on the prefix (Wine reads them when its server starts; one that is about to end
+// is given five seconds). FALSE when the prefix's dosdevices cannot be written.
 BOOL SyncWineDrives(const QString& prefix);
 
 }  // namespace platform
