@@ -8,7 +8,9 @@
 
 class CCDRomDriveList {
  public:
-  // Builds the list from the logical drives whose type is DRIVE_CDROM.
+  // Builds the list from the logical drives whose type is DRIVE_CDROM: configured
+  // folders, mounted images and every optical drive of the machine, with or without
+  // a disc (a disc inserted later is found by Locate, which asks the drive map).
   CCDRomDriveList();
 
   int GetCount() const;
