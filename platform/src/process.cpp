@@ -510,6 +510,14 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
       return FALSE;
     }
     s.program = runner.takeFirst();
+    // A runner that is not there, or may not be run, leaves no way to run the file.
+    const QString runnerPath = QFileInfo(s.program).isAbsolute()
+                                   ? s.program
+                                   : QStandardPaths::findExecutable(s.program);
+    if (runnerPath.isEmpty() || ::access(QFile::encodeName(runnerPath).constData(), X_OK) != 0) {
+      err = ERROR_BAD_FORMAT;
+      return FALSE;
+    }
     s.arguments = runner;
     s.arguments << host << args;
     if (IsWine(s.program)) {

@@ -192,8 +192,8 @@ TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
     UINT reason;
   } cases[] = {
       {"no runner for Windows programs", "C:\\Games\\Grid\\GRID.EXE", "", IDS_START_NO_RUNNER},
-      {"a runner that cannot be started", "C:\\Games\\Grid\\GRID.EXE", "/nonexistent/runner",
-       IDS_START_ACCESS_DENIED},
+      {"a runner that is not there", "C:\\Games\\Grid\\GRID.EXE", "/nonexistent/runner",
+       IDS_START_NO_RUNNER},
       {"a file that may not be run", "C:\\Games\\Grid\\README", nullptr, IDS_START_ACCESS_DENIED},
   };
   for (const Case& t : cases) {
@@ -208,8 +208,8 @@ TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
     CExecLauncher launcher(&item);
     EXPECT_EQ(launcher.Run(), FALSE) << "never 1 when the program did not start";
     ASSERT_EQ(script.boxTexts.size(), 1);
-    EXPECT_EQ(script.boxTexts[0],
-              Text(IDS_PROGRAM_START_FAILED).arg(QString(t.exec), Text(t.reason)));
+    EXPECT_EQ(script.boxTexts[0].toStdString(),
+              Text(IDS_PROGRAM_START_FAILED).arg(QString(t.exec), Text(t.reason)).toStdString());
     EXPECT_FALSE(minimizedDuringBox);
     EXPECT_FALSE(frame.window->isMinimized());
     InstallRecordingRunner(record);
