@@ -1,6 +1,8 @@
 #include "app/programframe.h"
 
+#include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
+#include "launch/execlauncher.h"
 #include "mainwnd/framelinks.h"
 #include "mainwnd/mainframe.h"
 #include "mainwnd/remotelink.h"
@@ -42,6 +44,12 @@ std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) 
 // The dialogs and the launcher that exist; the rest say they are not available yet.
 class CProgramFeatures : public CFrameFeatures {
  public:
+  BOOL RunProgram(CVlplayDoc*, QWidget*, const CExecItem& item) override {
+    // The launcher works on its own copy: it may fill in what it finds (the CD drive).
+    CExecItem copy = item;
+    CExecLauncher launcher(&copy);
+    return launcher.Run();
+  }
   int EditProgramProperties(CVlplayDoc*, QWidget* parent, CExecItem& item) override {
     CProgramPropertiesDlg dlg(&item, parent);
     return dlg.DoModal();
