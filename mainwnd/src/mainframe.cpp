@@ -16,6 +16,7 @@
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "res/resource.h"
+#include "viewbase/help.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
@@ -24,7 +25,6 @@ namespace {
 
 QPointer<CMainFrame> g_mainFrame;
 quint32 g_windowNumbers = 0;
-QString g_helpFolder;
 
 QString LoadText(UINT id) { return vlplay::Module().LoadString(id); }
 
@@ -311,7 +311,7 @@ BOOL CMainFrame::IsBarButtonEnabled(int slot) const { return m_buttonBar.IsButto
 
 BOOL CMainFrame::IsRemotePresent() const { return m_pRemote && m_pRemote->IsPresent() ? TRUE : FALSE; }
 
-void CMainFrame::OnHelpContents() { OpenHelpTopic(QStringLiteral("contents")); }
+void CMainFrame::OnHelpContents() { vlplay::OpenHelpTopic(0); }
 
 void CMainFrame::OnChar(QChar ch) {
   if (IFrameView* view = GetActiveView()) view->HandleChar(ch);
@@ -367,31 +367,3 @@ void CMainFrame::changeEvent(QEvent* event) {
   if (IFrameView* view = GetActiveView()) view->OnRemoteVisible(active ? FALSE : TRUE);
 }
 
-QString HelpFolder() {
-  if (!g_helpFolder.isEmpty()) return g_helpFolder;
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                         QStringLiteral("/../share/playmoor/help"));
-}
-
-void SetHelpFolder(const QString& folder) { g_helpFolder = folder; }
-
-QString HelpPagePath(const QString& topic) {
-  return QDir(HelpFolder()).filePath(topic + QStringLiteral(".html"));
-}
-
-BOOL OpenHelpTopic(const QString& topic) {
-  const QString path = HelpPagePath(topic);
-  // A topic is a plain name: nothing outside the help folder is ever opened.
-  static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]+$"));
-  if (!plainName.match(topic).hasMatch() || !QFileInfo(path).isFile()) {
-    QelMessageBox(QStringLiteral("The help page %1 is not installed.").arg(QDir::toNativeSeparators(path)),
-                  MB_OK | MB_ICONEXCLAMATION, 0);
-    return FALSE;
-  }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-    QelMessageBox(QStringLiteral("The help page %1 could not be opened.").arg(QDir::toNativeSeparators(path)),
-                  MB_OK | MB_ICONEXCLAMATION, 0);
-    return FALSE;
-  }
-  return TRUE;
-}

@@ -8,7 +8,7 @@
 #include "catalogue/vlplaydoc.h"
 #include "core/settings.h"
 #include "platform/fileops.h"
-#include "properties/help.h"
+#include "viewbase/help.h"
 #include "properties/propertiestemplates.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"

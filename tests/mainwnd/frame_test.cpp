@@ -1,6 +1,5 @@
 // The main frame: its window, the view switching, the commands, characters, the
 // remote link's side and the features it reaches through its seams.
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenuBar>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include "catalogue/execitem.h"
 #include "frame_support.h"
 #include "viewbase/dibbutton.h"
+#include "viewbase/help.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 
@@ -487,51 +487,31 @@ TEST_F(FrameTest, FeaturesThatAreNotBuiltSaySoAndNeverSucceed) {
   EXPECT_EQ(title, QStringLiteral("Games"));
 }
 
-namespace {
-
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  std::vector<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls.push_back(url); }
-};
-
-}  // namespace
 
 TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
   CreateAndShow();
-  const QString folder = vltest::MakeTempDir(QStringLiteral("help"));
-  SetHelpFolder(folder);
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+  // Only the test's own folder: the build tree has the program's pages beside it.
+  vlplay::SetHelpFolders({qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/playmoor/help")});
+  std::vector<QUrl> opened;
+  vlplay::HelpPageOpener() = [&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
 
   QString text;
   AnswerNextBox(&text);
   ASSERT_TRUE(frame->GetRoute().Execute(ID_HELP_CONTENTS));
   EXPECT_TRUE(text.contains(QStringLiteral("is not installed"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("contents.html"))) << text.toStdString();
-  EXPECT_TRUE(catcher.urls.empty());
+  EXPECT_TRUE(opened.empty());
 
-  ASSERT_TRUE(vltest::WriteFile(QDir(folder).filePath(QStringLiteral("contents.html")),
-                                "<html><body>Help</body></html>"));
+  // The contents page in the desktop's data folder.
+  const QString page = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/playmoor/help/index.html");
+  ASSERT_TRUE(vltest::WriteFile(page, "<html><body>Help</body></html>"));
   QTest::mouseClick(frame->GetTitleBar().GetHelpButton(), Qt::LeftButton);
-  ASSERT_EQ(catcher.urls.size(), 1u);
-  EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("contents.html"))));
-
-  // Only plain topic names: a page outside the folder is never opened.
-  ASSERT_TRUE(vltest::WriteFile(QDir(folder).filePath(QStringLiteral("../outside.html")), "<html></html>"));
-  for (const char* topic : {"../outside", "", "con tents", "/etc/passwd"}) {
-    text.clear();
-    AnswerNextBox(&text);
-    EXPECT_FALSE(OpenHelpTopic(QString::fromUtf8(topic))) << topic;
-    EXPECT_TRUE(text.contains(QStringLiteral("is not installed"))) << topic;
-  }
-  EXPECT_EQ(catcher.urls.size(), 1u);
-
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  SetHelpFolder(QString());
-  EXPECT_TRUE(HelpFolder().endsWith(QStringLiteral("/share/playmoor/help")));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
+  vlplay::HelpPageOpener() = nullptr;
+  vlplay::SetHelpFolders({});
 }
 
 #include "frame_test.moc"

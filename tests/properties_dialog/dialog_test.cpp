@@ -21,7 +21,7 @@
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "res/vlplay_module.h"
-#include "properties/help.h"
+#include "viewbase/help.h"
 #include "properties/propertiestemplates.h"
 #include "props_fixture.h"
 #include "support/test_env.h"
@@ -372,6 +372,8 @@ TEST_F(Picture, PreviewAndPlaceholder) {
 
 TEST_F(Help, OpensTheSelectedPagesTopic) {
   const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/playmoor/help";
+  // Only the test's own folder: the build tree has the program's pages beside it.
+  vlplay::SetHelpFolders({folder});
   for (int topic : {1, 2, 3, 4, 5})
     ASSERT_TRUE(vltest::WriteFile(folder + QString("/%1.html").arg(topic), "<html></html>"));
   QList<QUrl> opened;
@@ -397,7 +399,7 @@ TEST_F(Help, OpensTheSelectedPagesTopic) {
   dlg->GetTabs()->setCurrentIndex(3);
   BoxWatcher boxes;
   help->click();
-  EXPECT_EQ(opened.size(), 5);
+  EXPECT_EQ(opened.size(), 5) << opened.last().toString().toStdString();
   ASSERT_EQ(boxes.texts.size(), 1);
   EXPECT_EQ(boxes.texts[0], QStringLiteral("The help page for this topic (5.html) is not installed."));
   // Without a selected tab, the contents.
@@ -407,6 +409,7 @@ TEST_F(Help, OpensTheSelectedPagesTopic) {
   EXPECT_EQ(QFileInfo(opened.last().toLocalFile()).fileName(), QStringLiteral("index.html"));
   vlplay::HelpPageOpener() = nullptr;
   EXPECT_FALSE(vlplay::OpenHelpTopic(1));
+  vlplay::SetHelpFolders({});
   ASSERT_EQ(boxes.texts.size(), 2);
   EXPECT_EQ(boxes.texts[1], QStringLiteral("The help page 1.html could not be shown: no program to show it was found."));
 }

@@ -134,13 +134,3 @@ class CMainFrame : public QWidget {
 // The frame that is the program's main window; null when there is none.
 CMainFrame* GetMainFrame();
 
-// The folder of the installed help pages: share/playmoor/help beside the program's
-// bin folder, unless one was set.
-QString HelpFolder();
-// For a tree laid out elsewhere; an empty folder goes back to the default.
-void SetHelpFolder(const QString& folder);
-// The page of a help topic, a plain name ("contents", ...): <help folder>/<topic>.html.
-QString HelpPagePath(const QString& topic);
-// Opens the topic's page with the desktop's viewer; when the page is not installed
-// the product message box says so. TRUE when the page was handed to the viewer.
-BOOL OpenHelpTopic(const QString& topic);

@@ -2,6 +2,7 @@
 // The program's help: one installed HTML page per topic, shown by the desktop's
 // browser. Topic 0 is the contents.
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -13,6 +14,11 @@ namespace vlplay {
 // folder that has it: share/playmoor/help of the installed tree the program runs
 // from, then playmoor/help in the desktop's data folders. Empty when none has it.
 QString HelpPagePath(int topic);
+
+// The folders searched, in order; SetHelpFolders replaces them (an empty list goes
+// back to the two above), for a program laid out elsewhere and for tests.
+QStringList HelpFolders();
+void SetHelpFolders(const QStringList& folders);
 
 // Opens the page of a topic (0: the contents). When the page is not installed or
 // the desktop cannot show it, says so in the product message box and returns FALSE.

@@ -1,4 +1,4 @@
-#include "properties/help.h"
+#include "viewbase/help.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -13,15 +13,34 @@ namespace {
 QString PageName(int topic) {
   return topic > 0 ? QStringLiteral("%1.html").arg(topic) : QStringLiteral("index.html");
 }
+
+QStringList& FolderOverride() {
+  static QStringList folders;
+  return folders;
+}
+
 }  // namespace
+
+QStringList HelpFolders() {
+  if (!FolderOverride().isEmpty()) return FolderOverride();
+  // The installed tree (and the build tree, laid out alike): bin/ next to
+  // share/playmoor/help/; then the desktop's data folders.
+  QStringList folders{QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                      QStringLiteral("/../share/playmoor/help"))};
+  for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+    folders << QDir(data).filePath(QStringLiteral("playmoor/help"));
+  return folders;
+}
+
+void SetHelpFolders(const QStringList& folders) { FolderOverride() = folders; }
 
 QString HelpPagePath(int topic) {
   const QString name = PageName(topic);
-  // The installed tree: bin/ next to share/playmoor/help/.
-  const QString installed =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/playmoor/help/") + name);
-  if (QFileInfo(installed).isFile()) return QDir::cleanPath(installed);
-  return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("playmoor/help/") + name);
+  for (const QString& folder : HelpFolders()) {
+    const QString page = QDir(folder).filePath(name);
+    if (QFileInfo(page).isFile()) return QDir::cleanPath(page);
+  }
+  return QString();
 }
 
 std::function<bool(const QUrl&)>& HelpPageOpener() {
