@@ -7,6 +7,7 @@
 #include "mainwnd/viewexec.h"
 #include "properties/categorydlg.h"
 #include "views/viewcontents.h"
+#include "wizard/installwizard.h"
 
 namespace {
 
@@ -41,6 +42,17 @@ std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) 
 // The dialogs and the launcher that exist; the rest say they are not available yet.
 class CProgramFeatures : public CFrameFeatures {
  public:
+  explicit CProgramFeatures(const CCDRomDriveList* drives) : m_drives(drives) {}
+
+  // The wizard searches the application's CD-ROM drives; its install programs start
+  // through the default runner until the launcher can start them.
+  int RunInstallWizard(CVlplayDoc* doc, QWidget* parent, CExecItem& entry,
+                       const CExecItem* preset) override {
+    CInstallWizard wizard(doc, parent, preset);
+    wizard.SetDriveList(m_drives);
+    return wizard.Run(entry);
+  }
+
   int EditCategoryName(QWidget* parent, QString& title) override {
     CCategoryDlg dlg(parent);
     dlg.m_strTitle = title;
@@ -48,12 +60,15 @@ class CProgramFeatures : public CFrameFeatures {
     if (result == IDOK) title = dlg.m_strTitle;
     return result;
   }
+
+ private:
+  const CCDRomDriveList* m_drives;
 };
 
 class CProgramFrame : public CMainFrame {
  public:
   CProgramFrame(CVlplayApp& app, CVlplayDoc& doc)
-      : CMainFrame(&doc), m_link(app.RemotePresent), m_linkAdapter(m_link), m_appFrame(*this) {
+      : CMainFrame(&doc), m_features(&app.m_driveList), m_link(app.RemotePresent), m_linkAdapter(m_link), m_appFrame(*this) {
     SetRemoteLink(&m_linkAdapter);
     SetFeatures(&m_features);
     SetViewFactory(1, &MakeCatalogueView<CViewContents>);

@@ -128,12 +128,16 @@ BOOL CWizardSheet::SetActivePage(int nPage) {
   next->OnSetActive();
   // The focus goes to the page's first control that takes it, as a page shown by
   // the keyboard has it.
+  // A page without such a control leaves it with the default button.
   for (QWidget* child : next->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(next)) {
       child->setFocus(Qt::TabFocusReason);
-      break;
+      return TRUE;
     }
   }
+  QPushButton* finish = GetButton(ID_WIZFINISH);
+  QPushButton* button = finish->isVisibleTo(this) ? finish : GetButton(ID_WIZNEXT);
+  if (button->isEnabled()) button->setFocus(Qt::TabFocusReason);
   return TRUE;
 }
 
