@@ -1,8 +1,15 @@
-# vl_add_test_suite(NAME <name> DIR <dir> LIBS <libs...> [GUI])
+# The Wine prefix the tests share: made once per test run by the fixture
+# "wineprefix" (tests/platform), so that each Wine test does not pay for its own.
+# The tests get it as VL_TEST_WINEPREFIX, compiled in: the discovered tests take
+# one environment value only.
+set(VL_TEST_WINEPREFIX ${CMAKE_BINARY_DIR}/test-wineprefix)
+
+# vl_add_test_suite(NAME <name> DIR <dir> LIBS <libs...> [GUI] [PROPERTIES <p v>...])
 # Every .cpp in DIR becomes part of one GoogleTest executable; each test case runs
 # as its own CTest test (and process), so tests never share registry or data files.
+# PROPERTIES go to every test of the suite (a fixture it needs, say).
 function(vl_add_test_suite)
-  cmake_parse_arguments(T "GUI" "NAME;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;DIR" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/*.cpp ${T_DIR}/*.h)
   if(NOT _src)
     return()
@@ -19,12 +26,12 @@ function(vl_add_test_suite)
     VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   vl_warnings(${T_NAME})
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 300 ${T_PROPERTIES})
   # The whole suite once more as one process: a case that leaves state behind
   # (registry store, working folder) fails here even when every case passes alone.
   add_test(NAME ${T_NAME}.whole COMMAND ${T_NAME})
   set_tests_properties(${T_NAME}.whole PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 600)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 600 ${T_PROPERTIES})
 endfunction()
 
 # vl_add_module_resources(<target> <module-name> <folder>)

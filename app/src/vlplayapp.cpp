@@ -20,6 +20,7 @@
 
 #include "catalogue/vlplaydoc.h"
 #include "core/settings.h"
+#include "core/startupfiles.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
@@ -110,6 +111,8 @@ CVlplayApp::CVlplayApp(CFrameHooks hooks, const QStringList& arguments)
     : m_hooks(std::move(hooks)),
       m_arguments(arguments.isEmpty() ? QCoreApplication::arguments() : arguments) {
   g_app = this;
+  // The launcher reads the flags, the drive list and the MS-DOS settings from here.
+  ILaunchHost::SetCurrent(this);
 }
 
 CVlplayApp::~CVlplayApp() {
@@ -287,6 +290,9 @@ void CVlplayApp::UpdateIdle() {
 }
 
 BOOL CVlplayApp::CompleteStart() {
+  // Start-up files left swapped by an MS-DOS run that never came back (a crash, a
+  // power cut) go back before anything else reads drive C:.
+  vlplay::startup::RecoverStartupFiles();
   // The document opens the catalogue and merges a pending update file.
   m_pDocument = std::make_unique<CVlplayDoc>();
   m_pDocument->OnNewDocument();

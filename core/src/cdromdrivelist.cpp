@@ -27,7 +27,11 @@ QString CCDRomDriveList::GetDrive(int index) const {
 BOOL CCDRomDriveList::Locate(QString& path) const {
   if (platform::GetFileStatus(path)) return TRUE;
   const qsizetype colon = path.indexOf(QLatin1Char(':'));
-  const QString rest = (colon == 0 || colon == 1) ? path.mid(colon + 1) : path;
+  QString rest = (colon == 0 || colon == 1) ? path.mid(colon + 1) : path;
+  // On another drive the path starts at the root: "E:SETUP\GAME.EXE" is looked for
+  // as "D:\SETUP\GAME.EXE", not in D:'s current folder.
+  if (!rest.startsWith(QLatin1Char('\\')) && !rest.startsWith(QLatin1Char('/')))
+    rest.prepend(QLatin1Char('\\'));
   for (const QString& drive : m_drives) {
     const QString candidate = drive + rest;
     if (platform::GetFileStatus(candidate)) {

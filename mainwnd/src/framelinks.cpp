@@ -37,22 +37,20 @@ FrameResult CMainFrameAdapter::OpenCategory(int category) {
   return FrameResult::Done(m_frame.GetActiveViewType());
 }
 
-// The features show their own message when they are not there, so a failure comes
-// back without a second text.
+// The features answer for themselves: a dialog's result, whether the program
+// started, and their own message when they are not there (then a cancel result). The
+// request is carried out either way; the value says how it ended.
 FrameResult CMainFrameAdapter::EditProgramProperties(CExecItem& item) {
-  const int result = m_frame.Features().EditProgramProperties(m_frame.GetDocument(), &m_frame, item);
-  return FrameResult{result == IDOK, result, QString()};
+  return FrameResult::Done(
+      m_frame.Features().EditProgramProperties(m_frame.GetDocument(), &m_frame, item));
 }
 FrameResult CMainFrameAdapter::EditCategoryName(QString& title) {
-  const int result = m_frame.Features().EditCategoryName(&m_frame, title);
-  return FrameResult{result == IDOK, result, QString()};
+  return FrameResult::Done(m_frame.Features().EditCategoryName(&m_frame, title));
 }
 FrameResult CMainFrameAdapter::RunProgram(const CExecItem& item) {
-  const BOOL started = m_frame.Features().RunProgram(m_frame.GetDocument(), &m_frame, item);
-  return FrameResult{started != FALSE, started, QString()};
+  return FrameResult::Done(m_frame.Features().RunProgram(m_frame.GetDocument(), &m_frame, item));
 }
 FrameResult CMainFrameAdapter::StartInstallWizard(const CExecItem* preset) {
-  const int result = m_frame.StartInstallWizard(preset);
-  return FrameResult{result == ID_WIZFINISH, result, QString()};
+  return FrameResult::Done(m_frame.StartInstallWizard(preset));
 }
 void CMainFrameAdapter::NotifyModal(BOOL closed) { m_frame.NotifyModal(closed); }

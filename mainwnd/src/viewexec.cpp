@@ -216,17 +216,21 @@ void CViewExec::OnProgramProperties() {
   if (!MenuProgramValid()) return;
   CExecItem item;
   if (!doc->GetProgram(m_nMenuIndex, item)) return;
+  // The dialog runs its own event loop, in which the remote can switch the category
+  // or the catalogue change: the program is found again by its [Unique] afterwards.
+  const LONG unique = doc->GetProgramUnique(m_nMenuIndex);
   const FrameResult result = GetMainFrame()->EditProgramProperties(item);
   if (!result) {
     vlplay::ViewMessageBox(result.message, MB_OK);
     return;
   }
   if (result.value != IDOK) return;
-  if (!doc->UpdateProgram(m_nMenuIndex, item)) {
+  const int index = doc->FindProgramByUnique(unique);
+  if (index < 0 || !doc->UpdateProgram(index, item)) {
     vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
     return;
   }
-  if (m_pMenuPanel) {
+  if (m_pMenuPanel && index == m_nMenuIndex) {
     m_pMenuPanel->Reload(m_nMenuIndex, TRUE);
     m_pMenuPanel->RedrawParts();
   }

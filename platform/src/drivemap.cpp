@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/registry.h"
+#include "udisks.h"
 
 namespace platform {
 namespace {
@@ -35,10 +37,25 @@ bool ListingIsCurrent(const DirListing& l, const struct stat& st) {
   return l.scanned.tv_sec - l.mtime.tv_sec > 2;
 }
 
+// A drive of the machine: an optical drive (empty or not) or a mounted image.
+struct SystemDrive {
+  QString identity;  // "sr0" for an optical drive, the image file or mount point of an image
+  QChar letter;
+  QString device;    // "/dev/sr0", or the image file
+  quint32 major = 0, minor = 0;
+  bool image = false;
+};
+
 struct State {
   std::recursive_mutex mu;
   bool loaded = false;
-  std::map<char16_t, DriveMapping> drives;
+  DriveProbe probe;
+  bool detect = true;
+  std::map<char16_t, DriveMapping> configured;   // C:, Z: and the configured drives
+  std::vector<SystemDrive> optical;               // by name, letters given at load
+  std::map<QString, char16_t> remembered;         // device name -> letter, from the store
+  std::map<QString, char16_t> imageLetters;       // image -> the letter it had in this process
+  std::map<char16_t, DriveMapping> drives;        // all of them, as of the last refresh
   QString currentDos;  // empty: follow the host's working folder
   std::map<QString, DirListing> listings;
 };
@@ -47,6 +64,8 @@ State& TheState() {
   static State state;
   return state;
 }
+
+const QString kLettersKey = QStringLiteral("Software\\Playmoor\\Drives\\Letters");
 
 QString DefaultDriveC() {
   QString base = qEnvironmentVariable("XDG_DATA_HOME");
@@ -72,23 +91,151 @@ QString UnescapeMountField(const QByteArray& field) {
   return QFile::decodeName(out);
 }
 
-QStringList MountedOpticalMedia() {
-  QFile f(QStringLiteral("/proc/self/mountinfo"));
+QByteArray ReadSmallFile(const QString& path) {
+  QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
-  return OpticalMediaMounts(f.readAll());
+  return f.readAll();
+}
+
+bool ParseDeviceNumber(const QByteArray& text, quint32* major, quint32* minor) {
+  const QList<QByteArray> mm = text.trimmed().split(':');
+  if (mm.size() != 2) return false;
+  bool ok1 = false, ok2 = false;
+  *major = mm[0].toUInt(&ok1);
+  *minor = mm[1].toUInt(&ok2);
+  return ok1 && ok2;
+}
+
+// sr0 < sr1 < sr2 < ... < sr10: shorter names first, then by text.
+bool DeviceNameLess(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<OpticalDrive> SysfsOpticalDrives(const QString& sysRoot) {
+  std::vector<OpticalDrive> out;
+  const QStringList names =
+      QDir(sysRoot + QStringLiteral("/block")).entryList({QStringLiteral("sr*")}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  for (const QString& name : names) {
+    OpticalDrive d;
+    d.name = name;
+    d.devicePath = QStringLiteral("/dev/") + name;
+    ParseDeviceNumber(ReadSmallFile(sysRoot + "/block/" + name + "/dev"), &d.major, &d.minor);
+    out.push_back(d);
+  }
+  return out;
+}
+
+void LoadRemembered(State& s) {
+  s.remembered.clear();
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kLettersKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  QString name;
+  DWORD type = 0;
+  for (DWORD i = 0; RegEnumValue(key, i, &name, &type) == ERROR_SUCCESS; ++i) {
+    QString letter;
+    if (RegQueryStringValue(key, name, &letter) != ERROR_SUCCESS || letter.size() != 1) continue;
+    const char16_t l = letter[0].toUpper().unicode();
+    if (l >= 'D' && l <= 'Z') s.remembered[name] = l;
+  }
+  RegCloseKey(key);
+}
+
+void Remember(const QString& name, char16_t letter) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kLettersKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                     nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetStringValue(key, name, QString(QChar(letter)));
+  RegCloseKey(key);
+}
+
+// The lowest letter from D: on that is free in taken and, when possible, not
+// remembered for another drive; 0 when every letter is used.
+char16_t FreeLetter(const State& s, const std::map<char16_t, bool>& taken, const QString& self) {
+  auto isFree = [&](char16_t l) { return !taken.count(l) && !s.configured.count(l); };
+  for (char16_t l = 'D'; l <= 'Z'; ++l) {
+    if (!isFree(l)) continue;
+    bool promised = false;
+    for (const auto& [name, letter] : s.remembered)
+      if (letter == l && name != self) promised = true;
+    if (!promised) return l;
+  }
+  for (char16_t l = 'D'; l <= 'Z'; ++l)
+    if (isFree(l)) return l;
+  return 0;
+}
+
+// Rebuilds the drive table from the configured drives, the optical drives and the
+// mount table as it is now.
+void RefreshLocked(State& s) {
+  s.drives = s.configured;
+  if (!s.detect) return;
+  const std::vector<MountEntry> mounts = ParseMountInfo(ReadSmallFile(s.probe.mountInfo));
+  auto mountOf = [&](const QString& device, quint32 major, quint32 minor) {
+    QString best;
+    for (const MountEntry& m : mounts) {
+      const bool same = (major != 0 && m.major == major && m.minor == minor) ||
+                        (!device.isEmpty() && m.source == device);
+      if (!same) continue;
+      if (m.root == QLatin1String("/")) return m.mountPoint;  // the whole disc
+      if (best.isEmpty()) best = m.mountPoint;
+    }
+    return best;
+  };
+  std::map<char16_t, bool> taken;
+  for (const SystemDrive& d : s.optical) {
+    taken[d.letter.unicode()] = true;
+    const QString mount = mountOf(d.device, d.major, d.minor);
+    s.drives[d.letter.unicode()] = {d.letter, mount.isEmpty() ? QString() : QDir::cleanPath(mount),
+                                    DRIVE_CDROM, true, d.device};
+  }
+  // Images: loop devices of .iso files and any other iso9660 or udf mount.
+  std::map<QString, bool> seen;
+  for (const MountEntry& m : mounts) {
+    bool onOptical = false;
+    for (const SystemDrive& d : s.optical)
+      if ((d.major != 0 && m.major == d.major && m.minor == d.minor) || m.source == d.device)
+        onOptical = true;
+    if (onOptical || m.mountPoint == QLatin1String("/")) continue;
+    QString image;
+    if (m.source.startsWith(QLatin1String("/dev/loop"))) {
+      const QString loop = QFileInfo(m.source).fileName();
+      image = QFile::decodeName(
+          ReadSmallFile(s.probe.sysRoot + "/block/" + loop + "/loop/backing_file").trimmed());
+      if (!image.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive)) image.clear();
+    }
+    const bool discType = m.fsType == QLatin1String("iso9660") || m.fsType == QLatin1String("udf");
+    if (image.isEmpty() && !discType) continue;
+    const QString identity = image.isEmpty() ? m.mountPoint : image;
+    if (seen.count(identity)) continue;  // the same image mounted twice: one drive
+    seen[identity] = true;
+    char16_t letter = 0;
+    auto known = s.imageLetters.find(identity);
+    if (known != s.imageLetters.end() && !taken.count(known->second) &&
+        !s.configured.count(known->second))
+      letter = known->second;
+    if (!letter) letter = FreeLetter(s, taken, identity);
+    if (!letter) break;
+    taken[letter] = true;
+    s.imageLetters[identity] = letter;
+    s.drives[letter] = {QChar(letter), QDir::cleanPath(m.mountPoint), DRIVE_CDROM, true,
+                        image.isEmpty() ? m.source : image};
+  }
 }
 
 void LoadLocked(State& s) {
-  s.drives.clear();
+  s.configured.clear();
+  s.optical.clear();
   s.listings.clear();
-  s.drives['C'] = {QChar('C'), DefaultDriveC(), DRIVE_FIXED, false};
-  s.drives['Z'] = {QChar('Z'), QStringLiteral("/"), DRIVE_FIXED, false};
-  bool detect = true;
+  s.configured['C'] = {QChar('C'), DefaultDriveC(), DRIVE_FIXED, false, {}};
+  s.configured['Z'] = {QChar('Z'), QStringLiteral("/"), DRIVE_FIXED, false, {}};
+  s.detect = true;
   HKEY drives = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kDrivesKey, 0, KEY_READ, &drives) == ERROR_SUCCESS) {
     DWORD on = 1;
     if (RegQueryDwordValue(drives, QStringLiteral("DetectMedia"), &on) == ERROR_SUCCESS)
-      detect = on != 0;
+      s.detect = on != 0;
     QString name;
     for (DWORD i = 0; RegEnumKey(drives, i, &name) == ERROR_SUCCESS; ++i) {
       if (name.size() != 1 || !name[0].isLetter() || name[0].toUpper().unicode() > 'Z') continue;
@@ -101,24 +248,61 @@ void LoadLocked(State& s) {
       RegQueryDwordValue(drive, QStringLiteral("Type"), &type);
       RegCloseKey(drive);
       if (!havePath || !QDir::isAbsolutePath(path)) continue;
-      s.drives[letter] = {QChar(letter), QDir::cleanPath(path), type, false};
+      s.configured[letter] = {QChar(letter), QDir::cleanPath(path), type, false, {}};
     }
     RegCloseKey(drives);
   }
-  if (detect) {
-    char16_t next = 'D';
-    for (const QString& mount : MountedOpticalMedia()) {
-      while (next <= 'Z' && s.drives.count(next)) ++next;
-      if (next > 'Z') break;
-      s.drives[next] = {QChar(next), QDir::cleanPath(mount), DRIVE_CDROM, true};
+  if (s.detect) {
+    LoadRemembered(s);
+    std::vector<OpticalDrive> found = ProbeOpticalDrives(s.probe);
+    std::map<char16_t, bool> taken;
+    std::vector<SystemDrive> pending;
+    // First the drives whose remembered letter is still free, then the others.
+    for (const OpticalDrive& o : found) {
+      SystemDrive d{o.name, QChar(), o.devicePath, o.major, o.minor, false};
+      auto r = s.remembered.find(o.name);
+      if (r != s.remembered.end() && !taken.count(r->second) && !s.configured.count(r->second)) {
+        d.letter = QChar(r->second);
+        taken[r->second] = true;
+        s.optical.push_back(d);
+      } else {
+        pending.push_back(d);
+      }
     }
+    for (SystemDrive& d : pending) {
+      const char16_t l = FreeLetter(s, taken, d.identity);
+      if (!l) break;
+      taken[l] = true;
+      d.letter = QChar(l);
+      s.remembered[d.identity] = l;
+      Remember(d.identity, l);
+      s.optical.push_back(d);
+    }
+    std::sort(s.optical.begin(), s.optical.end(), [](const SystemDrive& a, const SystemDrive& b) {
+      return DeviceNameLess(a.identity, b.identity);
+    });
   }
-  if (s.drives['C'].hostRoot == DefaultDriveC()) QDir().mkpath(DefaultDriveC());
+  if (s.configured['C'].hostRoot == DefaultDriveC()) QDir().mkpath(DefaultDriveC());
   s.loaded = true;
+  RefreshLocked(s);
 }
 
-void EnsureLoaded(State& s) {
-  if (!s.loaded) LoadLocked(s);
+// Loaded, with the mount points as they are now.
+void EnsureCurrent(State& s) {
+  if (!s.loaded)
+    LoadLocked(s);
+  else
+    RefreshLocked(s);
+}
+
+// As EnsureCurrent, but reads the mount table only when the letter may be a drive
+// of the machine: configured drives do not depend on it.
+void EnsureCurrentFor(State& s, char16_t letter) {
+  if (!s.loaded) {
+    LoadLocked(s);
+    return;
+  }
+  if (s.detect && !s.configured.count(letter)) RefreshLocked(s);
 }
 
 bool Exists(const QString& hostPath) {
@@ -175,18 +359,51 @@ QString CurrentDosLocked(State& s) {
 
 }  // namespace
 
-QStringList OpticalMediaMounts(const QByteArray& mountinfo) {
-  QStringList result;
+std::vector<MountEntry> ParseMountInfo(const QByteArray& mountinfo) {
+  std::vector<MountEntry> result;
   for (const QByteArray& line : mountinfo.split('\n')) {
-    // <id> <parent> <major:minor> <root> <mount point> <options> [fields] - <type> ...
+    // <id> <parent> <major:minor> <root> <mount point> <options> [fields] - <type> <source> ...
     const qsizetype sep = line.indexOf(" - ");
     if (sep < 0) continue;
     const QList<QByteArray> left = line.left(sep).split(' ');
     const QList<QByteArray> right = line.mid(sep + 3).split(' ');
     if (left.size() < 5 || right.isEmpty()) continue;
-    if (right[0] == "iso9660" || right[0] == "udf") result << UnescapeMountField(left[4]);
+    MountEntry m;
+    ParseDeviceNumber(left[2], &m.major, &m.minor);
+    m.root = UnescapeMountField(left[3]);
+    m.mountPoint = UnescapeMountField(left[4]);
+    m.fsType = QString::fromUtf8(right[0]);
+    if (right.size() > 1) m.source = UnescapeMountField(right[1]);
+    result.push_back(m);
   }
   return result;
+}
+
+std::vector<OpticalDrive> ProbeOpticalDrives(const DriveProbe& probe, bool* fromUDisks) {
+  std::vector<OpticalDrive> drives;
+  bool udisks = false;
+  if (probe.udisksBus != QLatin1String("none"))
+    udisks = QueryUDisksOpticalDrives(probe.udisksBus, probe.udisksTimeoutMs, &drives);
+  if (!udisks) drives = SysfsOpticalDrives(probe.sysRoot);
+  std::sort(drives.begin(), drives.end(), [](const OpticalDrive& a, const OpticalDrive& b) {
+    return DeviceNameLess(a.name, b.name);
+  });
+  if (fromUDisks) *fromUDisks = udisks;
+  return drives;
+}
+
+void SetDriveProbe(const DriveProbe& probe) {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  s.probe = probe;
+  s.imageLetters.clear();
+  LoadLocked(s);
+}
+
+DriveProbe CurrentDriveProbe() {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  return s.probe;
 }
 
 BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type) {
@@ -235,7 +452,7 @@ void ReloadDriveMap() {
 std::vector<DriveMapping> DriveMappings() {
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> g(s.mu);
-  EnsureLoaded(s);
+  EnsureCurrent(s);
   std::vector<DriveMapping> out;
   for (const auto& [l, d] : s.drives) out.push_back(d);
   return out;
@@ -244,7 +461,7 @@ std::vector<DriveMapping> DriveMappings() {
 QString DriveHostRoot(QChar letter) {
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> g(s.mu);
-  EnsureLoaded(s);
+  EnsureCurrentFor(s, letter.toUpper().unicode());
   auto it = s.drives.find(letter.toUpper().unicode());
   return it == s.drives.end() ? QString() : it->second.hostRoot;
 }
@@ -275,7 +492,7 @@ UINT GetDriveType(const QString& rootPathName) {
   if (letter.isNull()) return DRIVE_NO_ROOT_DIR;
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> g(s.mu);
-  EnsureLoaded(s);
+  EnsureCurrentFor(s, letter.unicode());
   auto it = s.drives.find(letter.unicode());
   return it == s.drives.end() ? DRIVE_NO_ROOT_DIR : it->second.type;
 }
@@ -336,10 +553,14 @@ QString DosToHostPath(const QString& dosPath, DWORD* error) {
   if (err != ERROR_SUCCESS) return {};
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> g(s.mu);
-  EnsureLoaded(s);
+  EnsureCurrentFor(s, drive.unicode());
   auto it = s.drives.find(drive.unicode());
   if (it == s.drives.end()) {
     err = ERROR_INVALID_DRIVE;
+    return {};
+  }
+  if (it->second.hostRoot.isEmpty()) {
+    err = ERROR_NOT_READY;  // a CD-ROM drive without a disc
     return {};
   }
   QString host = it->second.hostRoot;
@@ -363,14 +584,16 @@ QString HostToDosPath(const QString& hostPath) {
   const QString clean = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath());
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> g(s.mu);
-  EnsureLoaded(s);
+  EnsureCurrent(s);
   QChar best;
   qsizetype bestLen = -1;
   QString bestRest;
   for (const auto& [l, d] : s.drives) {
     const QString& root = d.hostRoot;
     QString rest;
-    if (root == QLatin1String("/")) {
+    if (root.isEmpty()) {
+      continue;  // no disc
+    } else if (root == QLatin1String("/")) {
       rest = clean.mid(1);
     } else if (clean == root) {
       rest.clear();

@@ -1,14 +1,35 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <map>
 #include <vector>
+
+extern char** environ;
 
 #include "platform/drivemap.h"
 #include "platform/registry.h"
@@ -133,7 +154,314 @@ QStringList WindowsRunner() {
   return wine.isEmpty() ? QStringList() : QStringList{wine};
 }
 
+// An .exe must begin with the "MZ" of a program header; .com and .bat files have
+// none to check.
+bool IsLoadableByWine(const QString& host) {
+  if (QFileInfo(host).suffix().toLower() != QLatin1String("exe")) return true;
+  QFile f(host);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.read(2) == "MZ";
+}
+
+bool IsWine(const QString& runner) {
+  return QFileInfo(runner).fileName().startsWith(QLatin1String("wine"));
+}
+
+QString ProgramsValue(const QString& name, bool* present) {
+  HKEY key = nullptr;
+  QString text;
+  *present = false;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Playmoor\\Programs"), 0,
+                   KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    *present = RegQueryStringValue(key, name, &text) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  return text;
+}
+
+// The environment Wine runs with: our prefix, quiet, no installer prompts.
+QStringList WineEnvironment(const QString& prefix) {
+  QStringList env{QStringLiteral("WINEPREFIX=") + prefix};
+  if (!qEnvironmentVariableIsSet("WINEDEBUG")) env << QStringLiteral("WINEDEBUG=-all");
+  if (!qEnvironmentVariableIsSet("WINEDLLOVERRIDES"))
+    env << QStringLiteral("WINEDLLOVERRIDES=mscoree,mshtml=");
+  return env;
+}
+
+// Where the Wine server of a prefix listens: "server-<device>-<inode>" below
+// /tmp/.wine-<uid>, or, in builds that keep the folder's name in the prefix's
+// "wineserver" file, below that folder of the temporary folder.
+QStringList WineServerSockets(const QString& prefix) {
+  struct stat st;
+  if (::stat(QFile::encodeName(prefix).constData(), &st) != 0) return {};
+  const QString server = QStringLiteral("/server-%1-%2/socket")
+                             .arg(static_cast<qulonglong>(st.st_dev), 0, 16)
+                             .arg(static_cast<qulonglong>(st.st_ino), 0, 16);
+  QStringList out{QStringLiteral("/tmp/.wine-%1").arg(::getuid()) + server};
+  QFile named(prefix + QStringLiteral("/wineserver"));
+  if (named.open(QIODevice::ReadOnly)) {
+    const QString name = QString::fromUtf8(named.readAll()).trimmed();
+    if (!name.isEmpty() && !name.contains(QLatin1Char('/'))) {
+      const QString tmp = qEnvironmentVariable("TMPDIR");
+      if (!tmp.isEmpty()) out << tmp + QLatin1Char('/') + name + server;
+      out << QStringLiteral("/tmp/") + name + server;
+    }
+  }
+  return out;
+}
+
+// True while a Wine server runs on the prefix: it holds a lock on the "lock" file
+// beside its socket for as long as it lives, its registry saved or not.
+bool WineServerRunning(const QString& prefix) {
+  for (QString lockPath : WineServerSockets(prefix)) {
+    lockPath.replace(lockPath.size() - 6, 6, QStringLiteral("lock"));
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    if (held) return true;
+  }
+  return false;
+}
+
+// The section of system.reg that Wine reads the drive types from, as the file
+// spells it, without its time stamps.
+const QByteArray kDrivesSection = "[Software\\\\Wine\\\\Drives]";
+
+// The "x:"="type" lines of the drives section of a registry file, sorted.
+QByteArrayList DriveTypeLines(const QByteArray& reg, qsizetype* begin, qsizetype* end) {
+  QByteArrayList lines;
+  *begin = *end = -1;
+  qsizetype at = reg.indexOf("\n" + kDrivesSection);
+  if (at < 0) return lines;
+  *begin = at + 1;
+  qsizetype pos = reg.indexOf('\n', *begin);
+  while (pos >= 0 && pos + 1 < reg.size()) {
+    const qsizetype next = reg.indexOf('\n', pos + 1);
+    const QByteArray line = reg.mid(pos + 1, next < 0 ? -1 : next - pos - 1);
+    if (line.startsWith('[')) break;
+    if (line.startsWith('"')) lines << line;
+    pos = next;
+  }
+  *end = pos < 0 ? reg.size() : pos + 1;
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Writes the drive types of the drive map into system.reg when they differ.
+bool SyncWineDriveTypes(const QString& prefix) {
+  const QString file = prefix + QStringLiteral("/system.reg");
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QByteArray reg = in.readAll();
+  in.close();
+  QByteArrayList wanted;
+  for (const DriveMapping& d : DriveMappings()) {
+    const char* type = d.type == DRIVE_CDROM       ? "cdrom"
+                       : d.type == DRIVE_REMOVABLE ? "floppy"
+                       : d.type == DRIVE_REMOTE    ? "network"
+                                                   : nullptr;
+    if (type)
+      wanted << "\"" + QString(d.letter.toLower()).toLatin1() + ":\"=\"" + QByteArray(type) + "\"";
+  }
+  std::sort(wanted.begin(), wanted.end());
+  qsizetype begin = -1, end = -1;
+  if (DriveTypeLines(reg, &begin, &end) == wanted) return true;
+  // A running server would write its own copy back, and reads the types only when
+  // it starts: give one that is about to end (it stays a few seconds after its last
+  // program) the time to go, else leave the types for the next start.
+  QDeadlineTimer deadline(5000);
+  while (WineServerRunning(prefix) && !deadline.hasExpired()) QThread::msleep(100);
+  if (WineServerRunning(prefix)) return true;
+  if (begin >= 0) reg.remove(begin, end - begin);
+  if (!reg.endsWith("\n\n")) reg += reg.endsWith('\n') ? "\n" : "\n\n";
+  reg += kDrivesSection + ' ' + QByteArray::number(QDateTime::currentSecsSinceEpoch()) + '\n';
+  for (const QByteArray& line : wanted) reg += line + '\n';
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  out.write(reg);
+  return out.commit();
+}
+
+// Watches a started child and reports its end once; reaps it.
+class ChildWatch : public QObject {
+ public:
+  ChildWatch(pid_t pid, ProgramEnded onEnded) : m_pid(pid), m_onEnded(std::move(onEnded)) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+      m_pidfd = fd;
+      m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+      connect(m_notifier, &QSocketNotifier::activated, this, [this] { Check(); });
+    } else {
+      // Kernels without process file descriptors: look now and then.
+      m_timer = new QTimer(this);
+      m_timer->setInterval(200);
+      connect(m_timer, &QTimer::timeout, this, [this] { Check(); });
+      m_timer->start();
+    }
+  }
+  ~ChildWatch() override {
+    if (m_pidfd >= 0) ::close(m_pidfd);
+  }
+
+ private:
+  void Check() {
+    int status = 0;
+    const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == 0) return;  // still running
+    if (m_notifier) m_notifier->setEnabled(false);
+    if (m_timer) m_timer->stop();
+    ProgramEnd end;
+    end.pid = m_pid;
+    if (r == m_pid && WIFSIGNALED(status)) {
+      end.crashed = true;
+      end.exitCode = WTERMSIG(status);
+    } else if (r == m_pid) {
+      end.exitCode = WEXITSTATUS(status);
+    }
+    if (m_onEnded) m_onEnded(end);
+    deleteLater();
+  }
+
+  pid_t m_pid;
+  ProgramEnded m_onEnded;
+  int m_pidfd = -1;
+  QSocketNotifier* m_notifier = nullptr;
+  QTimer* m_timer = nullptr;
+};
+
+// Reaps children that nobody watches, so that they leave no zombies behind.
+void ReapLater(pid_t pid) {
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+DWORD SpawnErrorToWin(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOEXEC:
+      return ERROR_BAD_FORMAT;
+    default:
+      return ERROR_ACCESS_DENIED;
+  }
+}
+
 }  // namespace
+
+QString WinePrefixFolder() {
+  bool present = false;
+  const QString configured = ProgramsValue(QStringLiteral("WinePrefix"), &present);
+  if (present && QDir::isAbsolutePath(configured)) return QDir::cleanPath(configured);
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+  return QDir::cleanPath(base + QStringLiteral("/playmoor/wine"));
+}
+
+BOOL SyncWineDrives(const QString& prefix) {
+  const QString dev = prefix + QStringLiteral("/dosdevices");
+  if (!QDir().mkpath(dev)) return FALSE;
+  const QString empty = prefix + QStringLiteral("/playmoor-empty-drive");
+  std::map<QString, QString> wanted;  // link name -> target
+  for (const DriveMapping& d : DriveMappings()) {
+    const QString name = QString(d.letter.toLower()) + QLatin1Char(':');
+    if (!d.hostRoot.isEmpty()) {
+      wanted[name] = d.hostRoot;
+    } else {
+      QDir().mkpath(empty);
+      wanted[name] = empty;
+    }
+    if (d.type == DRIVE_CDROM && d.device.startsWith(QLatin1String("/dev/")) &&
+        QFileInfo::exists(d.device))
+      wanted[name + QLatin1Char(':')] = d.device;
+  }
+  bool ok = true;
+  // Stale letters go; other entries of the folder (serial ports, ...) stay.
+  for (const QString& entry : QDir(dev).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const bool letterLink = (entry.size() == 2 || (entry.size() == 3 && entry[2] == QLatin1Char(':'))) &&
+                            entry[0].isLetter() && entry[1] == QLatin1Char(':');
+    if (!letterLink) continue;
+    const QString path = dev + QLatin1Char('/') + entry;
+    auto it = wanted.find(entry);
+    if (it != wanted.end() && QFileInfo(path).isSymLink() &&
+        QFile::symLinkTarget(path) == it->second)
+      continue;
+    if (!QFileInfo(path).isSymLink()) {
+      if (it == wanted.end()) continue;  // not ours to remove
+      ok = false;
+      continue;
+    }
+    ::unlink(QFile::encodeName(path).constData());
+  }
+  for (const auto& [name, target] : wanted) {
+    const QString path = dev + QLatin1Char('/') + name;
+    if (QFileInfo(path).isSymLink()) continue;  // already right
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
+      ok = false;
+  }
+  // Wine keeps its own system on C: (C:\\windows, C:\\users, ...): those folders of the
+  // prefix appear in our drive C: as links, unless C: has something of that name.
+  const QString ownC = prefix + QStringLiteral("/drive_c");
+  const QString ourC = DriveHostRoot(QLatin1Char('C'));
+  if (!ourC.isEmpty() && QDir::cleanPath(ourC) != QDir::cleanPath(ownC)) {
+    for (const QString& entry :
+         QDir(ownC).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      const QString link = ourC + QLatin1Char('/') + entry;
+      const QString target = ownC + QLatin1Char('/') + entry;
+      const QFileInfo info(link);
+      if (info.isSymLink()) {
+        if (QFile::symLinkTarget(link) == target) continue;
+        ::unlink(QFile::encodeName(link).constData());  // a link into an older prefix
+      } else if (info.exists()) {
+        continue;  // the user's own
+      }
+      if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
+        ok = false;
+    }
+  }
+  if (QFileInfo::exists(prefix + QStringLiteral("/system.reg")) && !SyncWineDriveTypes(prefix))
+    ok = false;
+  return ok ? TRUE : FALSE;
+}
+
+BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
+  QDir().mkpath(QFileInfo(prefix).absolutePath());
+  QLockFile lock(prefix + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(180000)) return FALSE;
+  if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) {
+    QProcess boot;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : WineEnvironment(prefix))
+      env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    // No window of Wine's own: the prefix is made without a display.
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    boot.setProcessEnvironment(env);
+    boot.setProcessChannelMode(QProcess::MergedChannels);
+    boot.setStandardOutputFile(QProcess::nullDevice());
+    boot.start(wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
+    if (!boot.waitForFinished(120000) || boot.exitStatus() != QProcess::NormalExit ||
+        boot.exitCode() != 0) {
+      boot.kill();
+      boot.waitForFinished(5000);
+      return FALSE;
+    }
+    // The registry files are written by Wine's server when it ends, a few seconds
+    // after its last program: wait for that before the drive types go in.
+    QDeadlineTimer deadline(30000);
+    while (WineServerRunning(prefix) && !deadline.hasExpired()) QThread::msleep(100);
+    if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) return FALSE;
+  }
+  return SyncWineDrives(prefix);
+}
 
 QStringList SplitCommandLine(const QString& commandLine) {
   QStringList out;
@@ -182,8 +510,26 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
       return FALSE;
     }
     s.program = runner.takeFirst();
+    // A runner that is not there, or may not be run, leaves no way to run the file.
+    const QString runnerPath = QFileInfo(s.program).isAbsolute()
+                                   ? s.program
+                                   : QStandardPaths::findExecutable(s.program);
+    if (runnerPath.isEmpty() || ::access(QFile::encodeName(runnerPath).constData(), X_OK) != 0) {
+      err = ERROR_BAD_FORMAT;
+      return FALSE;
+    }
     s.arguments = runner;
     s.arguments << host << args;
+    if (IsWine(s.program)) {
+      // Wine would start and fail at once on a file that is no program; Windows
+      // refuses it before it starts.
+      if (!IsLoadableByWine(host)) {
+        err = ERROR_BAD_FORMAT;
+        return FALSE;
+      }
+      s.winePrefix = WinePrefixFolder();
+      s.environment = WineEnvironment(s.winePrefix);
+    }
   } else {
     if (::access(QFile::encodeName(host).constData(), X_OK) != 0) {
       err = ERROR_ACCESS_DENIED;
@@ -198,27 +544,77 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
 }
 
 BOOL StartProgram(const QString& commandLine, qint64* pid) {
+  return StartProgram(commandLine, ProgramEnded(), pid);
+}
+
+BOOL StartProgram(const QString& commandLine, ProgramEnded onEnded, qint64* pid) {
   ProgramStart s;
   DWORD err = 0;
   if (!ResolveProgramStart(commandLine, &s, &err)) {
     SetLastError(err);
     return FALSE;
   }
-  QProcess proc;
-  proc.setProgram(s.program);
-  proc.setArguments(s.arguments);
-  proc.setWorkingDirectory(s.workingFolder);
-  qint64 started = 0;
-  if (!proc.startDetached(&started)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  if (!s.winePrefix.isEmpty() && !PrepareWinePrefix(s.program, s.winePrefix)) {
+    SetLastError(ERROR_BAD_FORMAT);
     return FALSE;
   }
-  if (pid) *pid = started;
+  // The child's environment: ours with the start's own values on top.
+  std::map<QByteArray, QByteArray> envMap;
+  for (char** e = environ; e && *e; ++e) {
+    const QByteArray kv(*e);
+    envMap[kv.left(kv.indexOf('='))] = kv;
+  }
+  for (const QString& kv : s.environment) {
+    const QByteArray bytes = kv.toLocal8Bit();
+    envMap[bytes.left(bytes.indexOf('='))] = bytes;
+  }
+  std::vector<QByteArray> envStore, argStore;
+  for (const auto& [k, v] : envMap) envStore.push_back(v);
+  argStore.push_back(QFile::encodeName(s.program));
+  for (const QString& a : s.arguments) argStore.push_back(a.toLocal8Bit());
+  std::vector<char*> argv, envp;
+  for (QByteArray& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (QByteArray& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const QByteArray folder = QFile::encodeName(s.workingFolder);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own process group, default signal handling: not tied to ours.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                      POSIX_SPAWN_SETPGROUP);
+  pid_t child = 0;
+  const int rc = ::posix_spawn(&child, argv[0], &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    SetLastError(SpawnErrorToWin(rc));
+    return FALSE;
+  }
+  if (QThread::currentThread()->eventDispatcher() && onEnded)
+    new ChildWatch(child, std::move(onEnded));
+  else
+    ReapLater(child);
+  if (pid) *pid = child;
   return TRUE;
 }
 
 UINT WinExec(const QString& commandLine, UINT cmdShow) {
-  if (StartProgram(commandLine)) return 33;
+  return WinExec(commandLine, cmdShow, ProgramEnded());
+}
+
+UINT WinExec(const QString& commandLine, UINT cmdShow, ProgramEnded onEnded) {
+  if (StartProgram(commandLine, std::move(onEnded))) return 33;
   const DWORD err = GetLastError();
   return err ? err : ERROR_FILE_NOT_FOUND;
 }

@@ -21,11 +21,4 @@ const tessel41::DialogTemplate kCategoryDlg{
 
 const tessel41::DialogTemplate& CategoryDlgTemplate() { return kCategoryDlg; }
 
-void RegisterPropertiesTemplates() {
-  static const bool registered = [] {
-    tessel41::RegisterDialogTemplates(&vlplay::Module(), {&kCategoryDlg});
-    return true;
-  }();
-  (void)registered;
-}
 }  // namespace vlplay

@@ -1,6 +1,7 @@
 // The application object: what each kind of start leaves in the store, the exits,
 // second copies and automation starts.
 #include "app/vlplayapp.h"
+#include "core/startupfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,26 @@ TEST_F(AppTest, ExitDuringARestartLeavesAutoPlayToTheRestart) {
   const QByteArray before = StoreFile();
   app.ExitInstance();
   EXPECT_EQ(StoreFile(), before);
+}
+
+// An MS-DOS run that never came back (a power cut in the session): the start puts
+// the user's start-up file back before it opens anything, and is the launcher's host.
+TEST_F(AppTest, StartPutsBackStartUpFilesLeftSwapped) {
+  const QString autoexec = platform::DosToHostPath(QStringLiteral("C:\\AUTOEXEC.BAT"));
+  const QByteArray original = vltest::ReadFile(autoexec);
+  ASSERT_FALSE(original.isEmpty());
+  ASSERT_TRUE(vlplay::startup::BackupStartupFiles());
+  const QByteArray swapped("@ECHO OFF\r\nREM the title's own start-up file\r\n");
+  ASSERT_TRUE(vlplay::startup::RecordSwappedIn(QStringLiteral("C:\\AUTOEXEC.BAT"), swapped));
+  ASSERT_TRUE(vltest::WriteFile(autoexec, swapped));
+
+  TestFrame frame;
+  CVlplayApp app(frame.Hooks(), {QStringLiteral("vlplay")});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(vltest::ReadFile(autoexec), original);
+  EXPECT_FALSE(vlplay::startup::AnyBackupExists());
+  EXPECT_EQ(&ILaunchHost::Current(), static_cast<ILaunchHost*>(&app));
+  app.ExitInstance();
 }
 
 // The companion probe: once at start, on the automation bus.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/drivemap.h"
+#include "support/fake_drives.h"
 #include "support/test_env.h"
 
 using namespace platform;
@@ -50,6 +51,7 @@ TEST(CCDRomDriveList, LocateFindsTheFileAsStoredOrOnACdRom) {
       {"e:\\setup\\game.exe", TRUE, "F:\\setup\\game.exe"},              // names without case
       {"E:\\SETUP", TRUE, "F:\\SETUP"},                                  // a folder counts
       {"\\SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},                // no drive: the whole path
+      {"E:SETUP\\GAME.EXE", TRUE, "F:\\SETUP\\GAME.EXE"},              // drive-relative: from the root
       {"C:\\Games\\Local\\RUN.EXE", TRUE, "C:\\Games\\Local\\RUN.EXE"},  // as stored
       {"E:\\NOWHERE\\GAME.EXE", FALSE, "E:\\NOWHERE\\GAME.EXE"},
   };
@@ -70,4 +72,27 @@ TEST(CCDRomDriveList, NoCdRomDrive) {
   EXPECT_TRUE(list.Locate(stored));
   EXPECT_FALSE(list.Locate(missing));
   EXPECT_EQ(missing, QString("D:\\X.EXE"));
+}
+
+TEST(CCDRomDriveList, TheMachinesDrivesOnTheLettersOfTheDriveMapEvenWhileEmpty) {
+  SetDriveMapping('D', vltest::MakeTempDir("cd-d"), DRIVE_CDROM);
+  vltest::FakeDrives machine;
+  machine.AddDevice("sr0", "11:0");
+  machine.AddDevice("loop3", "7:3", "/images/game.iso");
+  const QString image = machine.Mount("loop3", "7:3", "iso9660");
+  ReloadDriveMap();
+  CCDRomDriveList list;  // made while the optical drive is empty
+  ASSERT_EQ(list.GetCount(), 3);
+  EXPECT_EQ(list.GetDrive(0), QString("D:"));
+  EXPECT_EQ(list.GetDrive(1), QString("E:"));
+  EXPECT_EQ(list.GetDrive(2), QString("F:"));
+  EXPECT_EQ(DriveHostRoot('F'), image);
+
+  // The disc goes in later: the list made before finds the program on it.
+  QString path = "G:\\SETUP\\GAME.EXE";
+  EXPECT_FALSE(list.Locate(path));
+  const QString disc = machine.Mount("sr0", "11:0", "iso9660");
+  ASSERT_TRUE(vltest::WriteFile(disc + "/SETUP/GAME.EXE", "MZ"));
+  EXPECT_TRUE(list.Locate(path));
+  EXPECT_EQ(path, QString("E:\\SETUP\\GAME.EXE"));
 }

@@ -162,13 +162,3 @@ TEST(DriveMap, ConfiguredDrivesInTheLogicalDriveList) {
   EXPECT_EQ(GetDriveType("F:\\"), DRIVE_NO_ROOT_DIR);
   EXPECT_EQ(LogicalDriveRoots(), (QStringList{"A:\\", "C:\\", "D:\\", "Z:\\"}));
 }
-
-TEST(DriveMap, OpticalMediaFromMountInfo) {
-  const QByteArray mountinfo =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "40 22 11:0 / /media/ann/GAME\\040DISC ro,nosuid shared:20 - iso9660 /dev/sr0 ro\n"
-      "41 22 0:45 / /run/user/1000 rw - tmpfs tmpfs rw\n"
-      "42 22 11:1 / /media/ann/DVD ro master:3 - udf /dev/sr1 ro\n"
-      "garbage line\n";
-  EXPECT_EQ(OpticalMediaMounts(mountinfo), (QStringList{"/media/ann/GAME DISC", "/media/ann/DVD"}));
-}

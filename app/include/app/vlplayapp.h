@@ -29,6 +29,7 @@
 #include "app/instanceguard.h"
 #include "core/autoplay.h"
 #include "core/cdromdrivelist.h"
+#include "launch/launchhost.h"
 #include "platform/win32.h"
 
 class CDIB;
@@ -71,7 +72,7 @@ inline constexpr char kInstanceName[] = "VLTSPM250";
 // Exit status of a start that failed (a message box and a line on stderr said why).
 inline constexpr int kStartFailedExitCode = 1;
 
-class CVlplayApp : public QObject {
+class CVlplayApp : public QObject, public ILaunchHost {
   Q_OBJECT
  public:
   // arguments: the command line (program name first); a null list takes the Qt
@@ -94,13 +95,11 @@ class CVlplayApp : public QObject {
   // deleted, the window and the document destroyed. Returns the exit code.
   int ExitInstance();
   // Writes the user's AutoPlay setting back; when that worked, "NormalExit" = 1.
-  void RestoreAutoPlay();
+  void RestoreAutoPlay() override;
+  // The launcher's view of the drive list (the application owns it).
+  const CCDRomDriveList& DriveList() const override { return m_driveList; }
 
   // The settings of the MS-DOS launch, as read at start.
-  QString GetRestartProgram() const { return m_strRestartProgram; }
-  QString GetAutoexecFile() const { return m_strAutoexecFile; }
-  QString GetConfigFile() const { return m_strConfigFile; }
-  QString GetGameScriptFile() const { return m_strGameScriptFile; }
 
   // The window title, string 57344.
   const QString& GetTitle() const { return m_strTitle; }
@@ -127,8 +126,6 @@ class CVlplayApp : public QObject {
   CCDRomDriveList m_driveList;
   CDIB* m_pNotInstalled = nullptr;  // bitmap 271, owned
   WORD m_cfFormat = 0;              // "VLPlayCF"
-  BOOL RemotePresent = FALSE;
-  BOOL RestartPending = FALSE;
   int PreviousExitNormal = 0;
   DWORD SavedAutoRun = 0;
 
@@ -167,10 +164,6 @@ class CVlplayApp : public QObject {
   CInstanceGuard m_guard;
   QString m_strTitle;
   QString m_strDocString;
-  QString m_strRestartProgram;
-  QString m_strAutoexecFile;
-  QString m_strConfigFile;
-  QString m_strGameScriptFile;
   BOOL m_bServer = FALSE;
   BOOL m_bInitDone = FALSE;
   BOOL m_bExitDone = FALSE;

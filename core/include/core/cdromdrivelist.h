@@ -8,7 +8,9 @@
 
 class CCDRomDriveList {
  public:
-  // Builds the list from the logical drives whose type is DRIVE_CDROM.
+  // Builds the list from the logical drives whose type is DRIVE_CDROM: configured
+  // folders, mounted images and every optical drive of the machine, with or without
+  // a disc (a disc inserted later is found by Locate, which asks the drive map).
   CCDRomDriveList();
 
   int GetCount() const;
@@ -16,7 +18,8 @@ class CCDRomDriveList {
   QString GetDrive(int index) const;
   // 1 when a file or folder exists at path as given (path unchanged) or, with the
   // path's drive replaced, on one of the CD-ROM drives in list order (path then
-  // names it there); 0 otherwise, path unchanged.
+  // names it there, from the root: "E:SETUP\X.EXE" is tried as "D:\SETUP\X.EXE");
+  // 0 otherwise, path unchanged.
   BOOL Locate(QString& path) const;
 
  private:

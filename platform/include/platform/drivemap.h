@@ -11,9 +11,21 @@
 //   "Type", REG_DWORD, one of the DRIVE_* numbers); they override the defaults.
 //   Folders configured as DRIVE_CDROM stand in for CD-ROM drives, DRIVE_REMOVABLE
 //   for floppies (A:, B:).
-// - Mounted optical media (iso9660 and udf in /proc/self/mountinfo) become CD-ROM
-//   drives on the free letters from D: on, in mount order, unless the DWORD value
-//   "DetectMedia" of HKEY_CURRENT_USER\Software\Playmoor\Drives is 0.
+// - The machine's CD-ROM drives get letters of their own: every optical drive (the
+//   UDisks2 service on the system bus when it answers, else /sys/block/sr*) has one
+//   while it is empty, so GetLogicalDriveStrings and GetDriveType report it like a
+//   drive of Windows; its folder is the disc's mount point, read from
+//   /proc/self/mountinfo at each lookup, so a disc inserted later is found. An empty
+//   drive has no folder: paths on it give ERROR_NOT_READY. Mounted disc images (a
+//   loop device whose backing file ends ".iso", or any other iso9660 or udf mount)
+//   are CD-ROM drives while they are mounted.
+// - Those letters are handed out from D: on, skipping the configured ones, optical
+//   drives first in the order of their device names (sr0, sr1, ...), images after
+//   them in mount order. An optical drive keeps its letter across runs: the letter
+//   is remembered under HKEY_CURRENT_USER\Software\Playmoor\Drives\Letters (value
+//   = device name, REG_SZ letter) and is not given to anything else while that
+//   letter is free. The DWORD value "DetectMedia" of
+//   HKEY_CURRENT_USER\Software\Playmoor\Drives = 0 switches all of this off.
 //
 // DOS paths: backslash or slash separate components; "X:\..." is absolute, "\..."
 // is relative to the root of the current drive, "X:name" and "name" to the
@@ -48,8 +60,44 @@ struct DriveMapping {
   QChar letter;      // upper case, 'A' to 'Z'
   QString hostRoot;  // absolute, clean host folder
   UINT type = DRIVE_FIXED;
-  bool detected = false;  // found as mounted media rather than configured
+  bool detected = false;  // a drive of the machine (optical drive, image) rather than configured
+  QString device;         // detected drives: "/dev/sr0", or the image file of a mounted image
 };
+
+// Where the machine's drives are read from. The defaults are the system's; tests
+// point them at a fake tree and a private bus.
+struct DriveProbe {
+  QString sysRoot = QStringLiteral("/sys");
+  QString mountInfo = QStringLiteral("/proc/self/mountinfo");
+  // The D-Bus bus that has UDisks2: empty = the system bus, "none" = do not ask
+  // UDisks2 (only the sysfs tree), otherwise a bus address.
+  QString udisksBus;
+  // Longest wait for an answer from the bus; a bus or service that is slower counts
+  // as absent for this reload.
+  int udisksTimeoutMs = 1000;
+};
+// Replaces the probe (and reloads the drive map); CurrentDriveProbe tells the one in use.
+void SetDriveProbe(const DriveProbe& probe);
+DriveProbe CurrentDriveProbe();
+
+// One optical drive of the machine as the probe finds it.
+struct OpticalDrive {
+  QString name;        // kernel name, "sr0"
+  QString devicePath;  // "/dev/sr0"
+  quint32 major = 0, minor = 0;
+};
+// The optical drives now, by name; *fromUDisks tells which source answered.
+std::vector<OpticalDrive> ProbeOpticalDrives(const DriveProbe& probe, bool* fromUDisks = nullptr);
+
+// One line of a /proc/self/mountinfo file.
+struct MountEntry {
+  quint32 major = 0, minor = 0;
+  QString root;        // the folder of the file system that is mounted
+  QString mountPoint;
+  QString fsType;
+  QString source;      // "/dev/sr0"
+};
+std::vector<MountEntry> ParseMountInfo(const QByteArray& mountinfo);
 
 // Maps letter to hostRoot with a type and records it in the registry store (FALSE
 // when the letter or type is invalid, the folder is not absolute or the store
@@ -57,17 +105,16 @@ struct DriveMapping {
 BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type);
 // Removes a configured mapping (C: and Z: fall back to their defaults).
 BOOL RemoveDriveMapping(QChar letter);
-// Switches the detection of mounted optical media on or off (recorded in the store).
+// Switches the detection of the machine's drives (optical drives, mounted images) on
+// or off (recorded in the store).
 BOOL SetMediaDetection(bool on);
-// Re-reads the configured drives and the mounted media.
+// Re-reads the configured drives and the machine's drives.
 void ReloadDriveMap();
-// The mount points of optical media (iso9660, udf) in the text of a
-// /proc/self/mountinfo file, in mount order.
-QStringList OpticalMediaMounts(const QByteArray& mountinfo);
 
 // All drives in letter order.
 std::vector<DriveMapping> DriveMappings();
-// The host folder of a drive, or empty when the letter is not mapped.
+// The host folder of a drive, or empty when the letter is not mapped or the CD-ROM
+// drive holds no disc.
 QString DriveHostRoot(QChar letter);
 
 // As Win32: fills buffer with "A:\", "C:\", ... each ending in a zero byte, then an
@@ -82,9 +129,10 @@ QStringList LogicalDriveRoots();
 UINT GetDriveType(const QString& rootPathName);
 
 // The host path of a DOS path, or an empty string with *error set:
-// ERROR_INVALID_DRIVE (drive not mapped), ERROR_BAD_PATHNAME (climbs above the
-// drive's root, or empty), ERROR_INVALID_NAME (characters no DOS name may hold:
-// < > " | ? * and control characters, or a colon past the drive).
+// ERROR_INVALID_DRIVE (drive not mapped), ERROR_NOT_READY (a CD-ROM drive without
+// a disc), ERROR_BAD_PATHNAME (climbs above the drive's root, or empty),
+// ERROR_INVALID_NAME (characters no DOS name may hold: < > " | ? * and control
+// characters, or a colon past the drive).
 QString DosToHostPath(const QString& dosPath, DWORD* error = nullptr);
 // The absolute DOS path ("C:\GAMES\X.EXE") of a DOS path: current directory put in
 // front, "." and ".." applied, separators made backslashes, spelling kept. Empty

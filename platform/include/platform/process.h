@@ -28,10 +28,21 @@
 // - Anything else runs directly and must be executable (native programs and
 //   scripts with a "#!" line).
 //
-// The program starts detached, in the current directory (SetCurrentDirectory,
-// fileops.h), and the call returns at once without waiting for it.
+// Wine: when the runner is Wine (its file name starts with "wine"), Windows programs
+// run in Playmoor's own prefix, never the user's default one: the REG_SZ value
+// "WinePrefix" of HKEY_CURRENT_USER\Software\Playmoor\Programs when set, else
+// $XDG_DATA_HOME/playmoor/wine. The prefix is made on first use (wineboot -i, no
+// display needed) and before every start its drive letters are made those of the
+// drive map (PrepareWinePrefix). The runner gets WINEPREFIX, WINEDEBUG=-all (unless
+// set) and WINEDLLOVERRIDES="mscoree,mshtml=" (unless set).
+//
+// The program starts in the current directory (SetCurrentDirectory, fileops.h), and
+// the call returns at once without waiting for it. It is not tied to this process:
+// it goes on running when Playmoor ends. The end of the program can be watched: the
+// callback runs in the event loop of the thread that started it.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/win32.h"
 #include "platform/winerror.h"
@@ -45,22 +56,58 @@ struct ProgramStart {
   QString program;        // host path of what is executed (the runner for Windows programs)
   QStringList arguments;  // as passed to it
   QString workingFolder;  // host path
+  QStringList environment;  // NAME=value set for it on top of this process's environment
+  QString winePrefix;       // the Wine prefix to prepare first; empty when the runner is not Wine
 };
+
+// How a started program ended.
+struct ProgramEnd {
+  qint64 pid = 0;
+  int exitCode = 0;       // its exit status, or the signal that ended it
+  bool crashed = false;   // ended by a signal
+};
+using ProgramEnded = std::function<void(const ProgramEnd&)>;
 
 // Works out what WinExec would start, without starting it. FALSE with *error set to
 // ERROR_FILE_NOT_FOUND (no such program), ERROR_PATH_NOT_FOUND (its folder or drive
 // is missing, or the path is refused by the drive map), ERROR_ACCESS_DENIED (a
 // folder, or a file that may not be executed) or ERROR_BAD_FORMAT (a Windows
-// program and no runner).
+// program and no runner, or an .exe for Wine that does not begin with the "MZ" of
+// a program, which Windows would refuse as well).
 BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD* error);
 
 // Starts the program; the process id goes to *pid when given. FALSE with the last
-// error set as above (ERROR_ACCESS_DENIED too when the system refuses to start it).
+// error set as above (ERROR_ACCESS_DENIED too when the system refuses to start it,
+// ERROR_BAD_FORMAT when the Wine prefix cannot be made): a program that did not
+// start is never reported as started. onEnded, when given, is called once when the
+// program ends (the calling thread needs a running event loop for it).
 BOOL StartProgram(const QString& commandLine, qint64* pid = nullptr);
+BOOL StartProgram(const QString& commandLine, ProgramEnded onEnded, qint64* pid = nullptr);
 
 // As Win32: greater than 31 on success, else the error code (ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_BAD_FORMAT, ...). cmdShow is accepted for the caller's
-// sake; the started program chooses its own window state.
+// sake; the started program chooses its own window state. onEnded as for StartProgram.
 UINT WinExec(const QString& commandLine, UINT cmdShow);
+UINT WinExec(const QString& commandLine, UINT cmdShow, ProgramEnded onEnded);
+
+// The folder of Playmoor's Wine prefix (see above).
+QString WinePrefixFolder();
+// Makes the prefix with the given Wine runner when it has no system.reg yet and
+// then synchronises its drives (SyncWineDrives). FALSE when wineboot fails or takes
+// longer than two minutes. Serialised between processes by a lock file beside the
+// prefix.
+BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
+// Points the prefix's dosdevices at the drive map: one link per mapped drive ("c:"
+// to drive C:'s folder, "z:" to "/", a CD-ROM drive to its disc's mount point or,
+// while it is empty, to an empty folder of the prefix; "d::" to the optical drive's
+// device when it has one), links of letters that are no longer mapped removed;
+// other entries (com1, ...) are left alone. Wine keeps its own system on drive C:,
+// so the folders of the prefix's own drive C: (windows, users, Program Files, ...)
+// appear in ours as links, except where ours has a file or folder of that name.
+// The drive types Wine cannot tell from a folder ("cdrom", "floppy") go into
+// HKLM\Software\Wine\Drives of system.reg when they differ and no Wine server runs
+// on the prefix (Wine reads them when its server starts; one that is about to end
+// is given five seconds). FALSE when the prefix's dosdevices cannot be written.
+BOOL SyncWineDrives(const QString& prefix);
 
 }  // namespace platform

@@ -17,6 +17,15 @@ inline constexpr UINT IDS_CD_NOT_IN_DRIVE = 102;        // %s: the CD title
 inline constexpr UINT IDS_DOS_TEMPLATES_MISSING = 105;
 inline constexpr UINT IDS_DOS_BACKUP_FAILED = 106;
 inline constexpr UINT IDS_DOS_SCRIPT_FAILED = 107;
+// The restart into MS-DOS mode was refused (no session program, no DOSBox).
+inline constexpr UINT IDS_DOS_MODE_UNAVAILABLE = 103;
+// A Windows program did not start: %1 the command text, %2 one of the reasons below.
+inline constexpr UINT IDS_PROGRAM_START_FAILED = 104;
+inline constexpr UINT IDS_START_FILE_NOT_FOUND = 162;
+inline constexpr UINT IDS_START_PATH_NOT_FOUND = 163;
+inline constexpr UINT IDS_START_ACCESS_DENIED = 164;
+inline constexpr UINT IDS_START_NO_RUNNER = 165;
+inline constexpr UINT IDS_START_OTHER_ERROR = 166;     // %1: the error number
 inline constexpr UINT IDS_DATABASE_OPEN_FAILED = 109;
 inline constexpr UINT IDS_BACKDROP_LOAD_FAILED = 110;
 inline constexpr UINT IDS_NEED_TITLE = 111;

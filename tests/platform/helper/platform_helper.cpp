@@ -7,11 +7,19 @@
 //   hold <name> [command]  takes the named object, starts command (if any) and
 //                          prints each request it gets
 //   send <name> <text>     takes the named object or hands text to its owner
+//   wineprefix <folder>    makes a fresh Wine prefix there with the Wine on PATH
+//                          (an old one is removed first); says how long it took
+//   drives <sys> <mountinfo>  prints the machine's drives found in that sysfs tree and
+//                          mount table, as "D=/dev/sr0 E=..."
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 
+#include "platform/drivemap.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -98,6 +106,43 @@ int Send(const QString& name, const QString& text) {
   return 1;
 }
 
+int Drives(const QString& sys, const QString& mountinfo) {
+  DriveProbe probe;
+  probe.sysRoot = sys;
+  probe.mountInfo = mountinfo;
+  probe.udisksBus = QStringLiteral("none");
+  SetDriveProbe(probe);
+  QStringList out;
+  for (const DriveMapping& d : DriveMappings())
+    if (d.detected) out << QString(d.letter) + "=" + d.device;
+  std::printf("%s\n", qPrintable(out.join(' ')));
+  return 0;
+}
+
+int WinePrefix(const QString& folder) {
+  // Run outside the user's own settings and drive C:.
+  QTemporaryDir home;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    const QString dir = home.path() + "/" + name;
+    QDir().mkpath(dir);
+    qputenv(name, QFile::encodeName(dir));
+  }
+  QDir(folder).removeRecursively();
+  const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+  if (wine.isEmpty()) {
+    std::printf("no wine on PATH: no prefix made, the Wine tests skip\n");
+    return 0;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  if (!PrepareWinePrefix(wine, folder)) {
+    std::printf("the Wine prefix could not be made in %s\n", qPrintable(folder));
+    return 1;
+  }
+  std::printf("Wine prefix made in %lld ms\n", static_cast<long long>(timer.elapsed()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +154,8 @@ int main(int argc, char** argv) {
   if (mode == "report" && !args.isEmpty()) return Report(args);
   if (mode == "hold" && !args.isEmpty()) return Hold(args[0], args.value(1));
   if (mode == "send" && args.size() == 2) return Send(args[0], args[1]);
-  std::fprintf(stderr, "usage: platform_helper hammer|writer|report|hold|send ...\n");
+  if (mode == "drives" && args.size() == 2) return Drives(args[0], args[1]);
+  if (mode == "wineprefix" && args.size() == 1) return WinePrefix(args[0]);
+  std::fprintf(stderr, "usage: platform_helper hammer|writer|report|hold|send|drives|wineprefix ...\n");
   return 2;
 }

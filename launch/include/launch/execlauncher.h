@@ -1,0 +1,58 @@
+#pragma once
+// CExecLauncher: starts one catalogue entry. In a fixed order it does nothing (no
+// program, or an MS-DOS restart under way), offers the install wizard for a program
+// that is not installed, asks for the program's CD until it and the program file are
+// found, starts a Windows program in its own folder, or prepares the restart into
+// MS-DOS mode for an MS-DOS program.
+//
+// The launcher and the entry live for one call; callers make both on the stack. It
+// reads the application's state through ILaunchHost, the main frame through
+// IAppFrame and the MS-DOS session through IDosSession.
+#include <QString>
+
+#include "platform/win32.h"
+
+class CExecItem;
+class CIncorrectCDDlg;
+class CStartDOSDlg;
+
+class CExecLauncher {
+ public:
+  // bInstallRun: 1 when an install program runs (no restart line in the batch file).
+  explicit CExecLauncher(CExecItem* pItem, BOOL bInstallRun = FALSE);
+
+  // 1 when a Windows program was started or the restart into MS-DOS mode was
+  // accepted; 0 in every other case, a program that failed to start included.
+  BOOL Run();
+  // Runs an install program: the entry counts as installed for this call, the path
+  // is its program, without arguments.
+  BOOL RunInstaller(const QString& installProgram);
+  // The CD check: 1 when there is no CD-ROM drive or no check path, else whether the
+  // check path exists (with bAutodetect: on one of the CD-ROM drives, in list order).
+  BOOL CheckCD(BOOL bAutodetect);
+
+  // The MS-DOS mode run: backs up and swaps the start-up files, writes the batch
+  // file, switches the next boot to the prompt and asks for the session. execPath is
+  // lower-cased in place. 1 when the session was started; otherwise everything is
+  // put back, the user has been told why, and 0.
+  BOOL PrepareDOSRestart(QString& execPath, const QString& commandLine);
+  // Puts the start-up files back while the program still runs.
+  void RollbackDOSRestart();
+
+  BOOL IsInstallRun() const { return m_bInstallRun; }
+
+ private:
+  // The CD dialog: TRUE when the user chose Retry.
+  BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
+  BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
+
+  CExecItem* m_pItem;
+  BOOL m_bInstallRun;
+};
+
+namespace vlplay {
+// The launcher's dialogs while they are modal (null otherwise), for the main frame
+// to pass the remote-control program's "RemoteVisible" on.
+CIncorrectCDDlg* OpenIncorrectCDDlg();
+CStartDOSDlg* OpenStartDOSDlg();
+}  // namespace vlplay

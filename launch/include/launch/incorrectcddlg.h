@@ -1,0 +1,36 @@
+#pragma once
+// "Incorrect CD-ROM" (dialog 186): asks for the program's CD, with the program's
+// picture (or the program icon when there is none) beside the message. Retry (IDOK)
+// looks again, Select Another (IDCANCEL) gives up.
+#include <QString>
+
+#include "res/resource.h"
+#include "tessel41/dialogex.h"
+#include "viewbase/velimage.h"
+
+class CIncorrectCDDlg : public CDialogEx {
+ public:
+  static constexpr UINT IDD = IDD_INCORRECT_CD;
+
+  CIncorrectCDDlg(const QString& cdTitle, const QString& bitmap, QWidget* pParent, BOOL bIREnabled);
+  ~CIncorrectCDDlg() override;
+
+  // Runs with VLPLAY's resources (templates registered on first use).
+  int DoModal() override;
+
+  BOOL OnInitDialog() override;
+  void OnActivate(UINT nState, QWidget* pWndOther, BOOL bMinimized) override;
+  void OnNcDestroy() override;
+  // The remote-control program's window was shown (wParam 1) or hidden (0): the
+  // blips are hidden while it is up.
+  LONG OnRemoteVisible(UINT wParam);
+
+  QString m_strMessage;  // control 1000
+  CVelImage m_image;     // control 1031
+  BOOL m_bPictureShown = FALSE;
+  QString m_strBitmap;
+  QString m_strCDTitle;
+
+ protected:
+  BOOL DoDataExchange(BOOL bSaveAndValidate) override;
+};

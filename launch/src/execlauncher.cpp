@@ -1,0 +1,289 @@
+#include "launch/execlauncher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+
+#include "catalogue/execitem.h"
+#include "core/cdromdrivelist.h"
+#include "core/dossession.h"
+#include "core/settings.h"
+#include "core/startupfiles.h"
+#include "launch/gamescript.h"
+#include "launch/incorrectcddlg.h"
+#include "launch/launchhost.h"
+#include "launch/startdosdlg.h"
+#include "platform/drivemap.h"
+#include "platform/fileops.h"
+#include "platform/process.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/msgbox.h"
+#include "viewbase/appframe.h"
+
+using namespace platform;
+namespace startup = vlplay::startup;
+
+namespace {
+
+constexpr UINT SW_RESTORE = 9;
+constexpr DWORD kHiddenSystem = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+CIncorrectCDDlg* g_pOpenCDDlg = nullptr;
+CStartDOSDlg* g_pOpenDOSDlg = nullptr;
+
+QString Text(UINT id) { return vlplay::Module().LoadString(id); }
+
+void Exclaim(UINT id) { QelMessageBox(Text(id), MB_OK | MB_ICONEXCLAMATION); }
+
+QWidget* MainWindow() { return IAppFrame::MainFrame().Window(); }
+
+void MinimizeMainWindow() {
+  if (QWidget* w = MainWindow()) w->showMinimized();
+}
+
+void RestoreMainWindow() {
+  if (QWidget* w = MainWindow()) {
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+// The path with a drive prefix removed (when the first colon stands at index 0 or
+// 1), always starting at the root: "E:\SETUP\GAME.EXE" and "E:SETUP\GAME.EXE" both
+// give "\SETUP\GAME.EXE".
+QString RootedPathWithoutDrive(const QString& path) {
+  const qsizetype colon = path.indexOf(QLatin1Char(':'));
+  QString rest = (colon == 0 || colon == 1) ? path.mid(colon + 1) : path;
+  if (!rest.startsWith(QLatin1Char('\\')) && !rest.startsWith(QLatin1Char('/')))
+    rest.prepend(QLatin1Char('\\'));
+  return rest;
+}
+
+QString StartFailureReason(UINT code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return Text(IDS_START_FILE_NOT_FOUND);
+    case ERROR_PATH_NOT_FOUND:
+      return Text(IDS_START_PATH_NOT_FOUND);
+    case ERROR_ACCESS_DENIED:
+      return Text(IDS_START_ACCESS_DENIED);
+    case ERROR_BAD_FORMAT:
+      return Text(IDS_START_NO_RUNNER);
+    default:
+      return Text(IDS_START_OTHER_ERROR).arg(code);
+  }
+}
+
+// Writes the batch text in one go; FALSE when the file cannot be made or written
+// whole. An empty name is a file that cannot be made.
+BOOL WriteGameScript(const QString& dosPath, const QByteArray& text) {
+  if (dosPath.isEmpty()) return FALSE;
+  const QString host = DosToHostPath(dosPath);
+  if (host.isEmpty()) return FALSE;
+  QSaveFile f(host);
+  if (!f.open(QIODevice::WriteOnly)) return FALSE;
+  if (f.write(text) != text.size()) {
+    f.cancelWriting();
+    return FALSE;
+  }
+  return f.commit() ? TRUE : FALSE;
+}
+
+// What MSDOS.SYS will hold once the two boot options are written: the same writes
+// on a scratch copy outside drive C:, so that the journal knows the text before the
+// live file gets it.
+QByteArray PredictBootOptions() {
+  const QString scratchHost =
+      QFileInfo(startup::CStartupJournal::Path()).absolutePath() + QStringLiteral("/msdos.sys.new");
+  QFile::remove(scratchHost);
+  QByteArray current;
+  if (!startup::ReadDosFile(QString::fromLatin1(startup::kMsdos.live), &current)) return {};
+  {
+    QFile f(scratchHost);
+    if (!f.open(QIODevice::WriteOnly) || f.write(current) != current.size()) return {};
+  }
+  const QString scratch = HostToDosPath(scratchHost);
+  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("Logo"), QStringLiteral("0"), scratch);
+  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("BootGUI"), QStringLiteral("0"), scratch);
+  QByteArray predicted;
+  QFile f(scratchHost);
+  if (f.open(QIODevice::ReadOnly)) predicted = f.readAll();
+  f.close();
+  QFile::remove(scratchHost);
+  return predicted;
+}
+
+}  // namespace
+
+namespace vlplay {
+CIncorrectCDDlg* OpenIncorrectCDDlg() { return g_pOpenCDDlg; }
+CStartDOSDlg* OpenStartDOSDlg() { return g_pOpenDOSDlg; }
+}  // namespace vlplay
+
+CExecLauncher::CExecLauncher(CExecItem* pItem, BOOL bInstallRun)
+    : m_pItem(pItem), m_bInstallRun(bInstallRun ? TRUE : FALSE) {}
+
+BOOL CExecLauncher::RunInstaller(const QString& installProgram) {
+  m_pItem->m_Installed = TRUE;
+  m_pItem->m_Exec_Path = installProgram;
+  m_pItem->m_Command_Line.clear();
+  m_bInstallRun = TRUE;
+  return Run();
+}
+
+BOOL CExecLauncher::Run() {
+  ILaunchHost& host = ILaunchHost::Current();
+  if (host.RestartPending) return FALSE;
+  if (m_pItem->m_Exec_Path.isEmpty()) return FALSE;
+
+  if (!m_pItem->m_Installed) {
+    if (QelMessageBox(Text(IDS_RUN_INSTALL_WIZARD), MB_YESNO) != IDYES) return FALSE;
+    for (;;) {
+      if (CheckCD(m_pItem->m_CD_Autodetect)) {
+        const FrameResult r = IAppFrame::MainFrame().StartInstallWizard(m_pItem);
+        if (!r.done && !r.message.isEmpty()) QelMessageBox(r.message, MB_OK | MB_ICONEXCLAMATION);
+        break;
+      }
+      if (!AskForCD(m_pItem->m_CD_Title, m_pItem->m_Bitmap)) break;
+    }
+    return FALSE;
+  }
+
+  const QString cdTitle = m_pItem->m_CD_Title;
+  QString execPath = m_pItem->m_Exec_Path;
+  const QString bitmap = m_pItem->m_Bitmap;
+  QString commandLine = m_pItem->m_Command_Line;
+  if (!commandLine.isEmpty()) commandLine.prepend(QLatin1Char(' '));
+
+  for (;;) {
+    if (CheckCD(m_pItem->m_CD_Autodetect) && host.DriveList().Locate(execPath)) break;
+    if (!AskForCD(cdTitle, bitmap)) return FALSE;
+  }
+
+  if (!m_pItem->m_DOS_Game) return StartWindowsProgram(execPath, commandLine);
+
+  if (vlplay::settings::NoMSDOSWarning.Get() == 0) {
+    CStartDOSDlg dlg(MainWindow(), host.RemotePresent);
+    g_pOpenDOSDlg = &dlg;
+    const int result = dlg.DoModal();
+    g_pOpenDOSDlg = nullptr;
+    if (result != IDOK) return FALSE;
+  }
+  return PrepareDOSRestart(execPath, commandLine);
+}
+
+BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& commandLine) {
+  const qsizetype slash = execPath.lastIndexOf(QLatin1Char('\\'));
+  // The program runs in its own folder; the entry's working-folder column is not used.
+  SetCurrentDirectory(slash < 0 ? QString() : execPath.left(slash));
+  MinimizeMainWindow();
+  const QString command = execPath + commandLine;
+  const UINT rc = WinExec(command, SW_RESTORE);
+  if (rc > 31) return TRUE;
+  // It did not start: the window comes back and says why.
+  RestoreMainWindow();
+  QelMessageBox(Text(IDS_PROGRAM_START_FAILED).arg(command, StartFailureReason(rc)),
+                MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
+}
+
+BOOL CExecLauncher::CheckCD(BOOL bAutodetect) {
+  const CCDRomDriveList& drives = ILaunchHost::Current().DriveList();
+  if (drives.GetCount() == 0) return TRUE;
+  const QString& checkPath = m_pItem->m_CD_Check_Path;
+  if (checkPath.isEmpty()) return TRUE;
+  if (!bAutodetect) return GetFileStatus(checkPath);
+  // Any CD-ROM drive may hold the disc, not only the first.
+  const QString rest = RootedPathWithoutDrive(checkPath);
+  for (int i = 0; i < drives.GetCount(); ++i)
+    if (GetFileStatus(drives.GetDrive(i) + rest)) return TRUE;
+  return FALSE;
+}
+
+BOOL CExecLauncher::AskForCD(const QString& cdTitle, const QString& bitmap) {
+  CIncorrectCDDlg dlg(cdTitle, bitmap, MainWindow(), ILaunchHost::Current().RemotePresent);
+  g_pOpenCDDlg = &dlg;
+  const int result = dlg.DoModal();
+  g_pOpenCDDlg = nullptr;
+  return result == IDOK;
+}
+
+BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandLine) {
+  ILaunchHost& host = ILaunchHost::Current();
+  const QString msdosSys = QString::fromLatin1(startup::kMsdos.live);
+  const QString msdosVpm = QString::fromLatin1(startup::kMsdos.backup);
+
+  host.RestartPending = TRUE;
+  host.RestoreAutoPlay();
+  SetFileAttributes(msdosVpm, FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributes(msdosSys, FILE_ATTRIBUTE_NORMAL);
+
+  if (!startup::BackupStartupFiles()) {
+    Exclaim(IDS_DOS_BACKUP_FAILED);
+    SetFileAttributes(msdosSys, kHiddenSystem);
+    host.RestartPending = FALSE;
+    return FALSE;
+  }
+
+  const QString autoexecTemplate = m_pItem->m_Default_Start ? host.GetAutoexecFile() : m_pItem->m_DOS_Exec;
+  const QString configTemplate = m_pItem->m_Default_Start ? host.GetConfigFile() : m_pItem->m_DOS_Config;
+  const std::pair<QString, const char*> swaps[] = {{autoexecTemplate, startup::kAutoexec.live},
+                                                    {configTemplate, startup::kConfig.live}};
+  for (const auto& [templ, liveName] : swaps) {
+    const QString live = QString::fromLatin1(liveName);
+    QByteArray text;
+    // The journal hears of the text before the live file gets it.
+    if (templ.isEmpty() || !startup::ReadDosFile(templ, &text) || !startup::RecordSwappedIn(live, text) ||
+        !CopyFile(templ, live, FALSE)) {
+      Exclaim(IDS_DOS_TEMPLATES_MISSING);
+      RollbackDOSRestart();
+      return FALSE;
+    }
+    // Templates are installed read-only; the live file must stay writable for the
+    // batch file and for the next swap.
+    SetFileAttributes(live, FILE_ATTRIBUTE_NORMAL);
+  }
+
+  // A line break (or an end-of-file mark) in the path or the arguments would add
+  // commands of its own to the batch file.
+  if (vlplay::BreaksBatchLine(execPath) || vlplay::BreaksBatchLine(commandLine)) {
+    Exclaim(IDS_DOS_SCRIPT_FAILED);
+    RollbackDOSRestart();
+    return FALSE;
+  }
+  const QString restartLine = m_bInstallRun ? QString() : host.GetRestartProgram();
+  const QByteArray script = vlplay::BuildGameScript(execPath, commandLine, restartLine);
+  if (!WriteGameScript(host.GetGameScriptFile(), script)) {
+    Exclaim(IDS_DOS_SCRIPT_FAILED);
+    RollbackDOSRestart();
+    return FALSE;
+  }
+
+  SetFileAttributes(msdosSys, FILE_ATTRIBUTE_NORMAL);
+  const QByteArray predicted = PredictBootOptions();
+  if (!predicted.isEmpty()) startup::RecordSwappedIn(msdosSys, predicted);
+  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("Logo"), QStringLiteral("0"), msdosSys);
+  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("BootGUI"), QStringLiteral("0"), msdosSys);
+  // Whatever the writes left is ours too.
+  QByteArray written;
+  if (startup::ReadDosFile(msdosSys, &written) && written != predicted)
+    startup::RecordSwappedIn(msdosSys, written);
+
+  MinimizeMainWindow();
+  const IDosSession::Result session =
+      IDosSession::Current().Start(IDosSession::Request{host.GetGameScriptFile(), m_bInstallRun});
+  if (session) return TRUE;
+  RollbackDOSRestart();
+  RestoreMainWindow();
+  if (session.messageId) Exclaim(session.messageId);
+  return FALSE;
+}
+
+void CExecLauncher::RollbackDOSRestart() {
+  startup::RecoverStartupFiles();
+  ILaunchHost::Current().RestartPending = FALSE;
+}

@@ -1,0 +1,59 @@
+#include "launch/incorrectcddlg.h"
+
+#include "launch/launchtemplates.h"
+#include "res/vlplay_module.h"
+#include "tessel41/dib.h"
+#include "tessel41/dlgitem.h"
+#include "viewbase/appframe.h"
+
+CIncorrectCDDlg::CIncorrectCDDlg(const QString& cdTitle, const QString& bitmap, QWidget* pParent,
+                                 BOOL bIREnabled)
+    : CDialogEx(IDD, pParent, bIREnabled), m_strBitmap(bitmap), m_strCDTitle(cdTitle) {}
+
+CIncorrectCDDlg::~CIncorrectCDDlg() = default;
+
+int CIncorrectCDDlg::DoModal() {
+  vlplay::RegisterLaunchTemplates();
+  tessel41::ResourceModuleScope scope(&vlplay::Module());
+  return CDialogEx::DoModal();
+}
+
+BOOL CIncorrectCDDlg::DoDataExchange(BOOL bSaveAndValidate) {
+  if (!m_image.GetSafeHwnd()) m_image.SubclassDlgItem(IDC_CD_PICTURE, this);
+  if (bSaveAndValidate)
+    m_strMessage = GetDlgItemText(IDC_CD_MESSAGE);
+  else
+    SetDlgItemText(IDC_CD_MESSAGE, m_strMessage);
+  return TRUE;
+}
+
+BOOL CIncorrectCDDlg::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  if (m_bIREnabled) EnableAutoIR();
+  // The string is a printf format with one %s; the title is put in as it stands.
+  QString format = vlplay::Module().LoadString(IDS_CD_NOT_IN_DRIVE);
+  const qsizetype at = format.indexOf(QLatin1String("%s"));
+  m_strMessage = at < 0 ? format : format.replace(at, 2, m_strCDTitle);
+  // Binds the picture control before the picture goes in.
+  DoDataExchange(FALSE);
+  m_bPictureShown = m_image.SetImage(m_strBitmap);
+  UpdateData(FALSE);
+  IAppFrame::MainFrame().NotifyModal(FALSE);
+  return TRUE;
+}
+
+void CIncorrectCDDlg::OnActivate(UINT nState, QWidget* pWndOther, BOOL bMinimized) {
+  if (!m_bPictureShown)
+    if (QWidget* icon = GetDlgItem(IDC_PICTURE_ICON)) icon->show();
+  CDialogEx::OnActivate(nState, pWndOther, bMinimized);
+}
+
+void CIncorrectCDDlg::OnNcDestroy() {
+  CDialogEx::OnNcDestroy();
+  IAppFrame::MainFrame().NotifyModal(TRUE);
+}
+
+LONG CIncorrectCDDlg::OnRemoteVisible(UINT wParam) {
+  ShowBlips(wParam == 0);
+  return 0;
+}

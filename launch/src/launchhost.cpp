@@ -1,0 +1,31 @@
+#include "launch/launchhost.h"
+
+#include "core/cdromdrivelist.h"
+#include "core/settings.h"
+
+namespace {
+ILaunchHost* g_host = nullptr;
+}
+
+ILaunchHost::ILaunchHost()
+    : m_strRestartProgram(vlplay::settings::RestartProgram.Get()),
+      m_strAutoexecFile(vlplay::settings::AutoexecFile.Get()),
+      m_strConfigFile(vlplay::settings::ConfigFile.Get()),
+      m_strGameScriptFile(vlplay::settings::GameScriptFile.Get()),
+      m_pDrives(std::make_unique<CCDRomDriveList>()) {}
+
+ILaunchHost::~ILaunchHost() {
+  if (g_host == this) g_host = nullptr;
+}
+
+const CCDRomDriveList& ILaunchHost::DriveList() const { return *m_pDrives; }
+
+void ILaunchHost::RestoreAutoPlay() {}
+
+ILaunchHost& ILaunchHost::Current() {
+  if (g_host) return *g_host;
+  static ILaunchHost base;
+  return base;
+}
+
+void ILaunchHost::SetCurrent(ILaunchHost* host) { g_host = host; }

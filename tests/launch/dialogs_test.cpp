@@ -1,0 +1,151 @@
+// The launcher's two dialogs: their templates, the CD dialog's message, picture or
+// icon and blips, the remote's "RemoteVisible", and pictures of both with the remote
+// on and off (saved to VL_GRAB_DIR when it is set).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include "launch/incorrectcddlg.h"
+#include "launch/launchtemplates.h"
+#include "launch/startdosdlg.h"
+#include "launch_fixture.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "support/test_env.h"
+#include "tessel41/buttonex.h"
+#include "tessel41/dlgitem.h"
+
+using namespace launchtest;
+
+namespace {
+
+QString MakePicture() {
+  QImage image(124, 156, QImage::Format_Indexed8);
+  image.setColorCount(2);
+  image.setColor(0, qRgb(40, 90, 160));
+  image.setColor(1, qRgb(230, 200, 60));
+  image.fill(0);
+  for (int y = 40; y < 110; ++y)
+    for (int x = 30; x < 95; ++x) image.setPixel(x, y, 1);
+  const QString path = vltest::MakeTempDir("pictures") + "/GRID.BMP";
+  EXPECT_TRUE(image.save(path, "BMP"));
+  return path;
+}
+
+void Grab(QWidget* w, const QString& name) {
+  QTest::qWaitForWindowActive(w);
+  QTest::qWait(50);
+  const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
+  if (!dir.isEmpty()) w->grab().save(dir + "/" + name);
+}
+
+std::vector<BOOL> BlipsShown(CDialogEx* dlg) {
+  std::vector<BOOL> shown;
+  for (CButtonEx* b : dlg->GetButtons())
+    if (b && b->GetIRButtonType() != CButtonEx::irNone) shown.push_back(b->AreBlipsShown());
+  return shown;
+}
+
+}  // namespace
+
+TEST(LaunchDialogs, TemplatesKeepEveryCaptionClear) {
+  UseProgramResources();
+  EXPECT_EQ(tessel41::CheckButtonCaptions(vlplay::kIncorrectCDTemplate, &vlplay::Module()), QStringList());
+  EXPECT_EQ(tessel41::CheckButtonCaptions(vlplay::kStartDOSTemplate, &vlplay::Module()), QStringList());
+}
+
+TEST(LaunchDialogs, CdDialogShowsThePictureOrTheIcon) {
+  UseProgramResources();
+  TestHost host;
+  TestFrame frame(host.events);
+  const QString picture = MakePicture();
+  struct Case {
+    const char* name;
+    QString bitmap;
+    bool pictureShown;
+  } cases[] = {
+      {"a picture", picture, true},
+      {"no picture file", vltest::TestRoot() + "/none.bmp", false},
+      {"no picture at all", QString(), false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    bool iconVisible = !t.pictureShown, flag = !t.pictureShown;
+    QString text, caption;
+    ModalScript script;
+    script.Dialog(IDD_INCORRECT_CD, IDCANCEL, [&](QWidget* w) {
+      QTest::qWaitForWindowActive(w);
+      auto* dlg = dynamic_cast<CIncorrectCDDlg*>(w);
+      flag = dlg->m_bPictureShown;
+      iconVisible = dlg->GetDlgItem(IDC_PICTURE_ICON)->isVisible();
+      text = dlg->GetDlgItemText(IDC_CD_MESSAGE);
+      caption = w->windowTitle();
+    });
+    CIncorrectCDDlg dlg("Gridlock", t.bitmap, frame.Window(), FALSE);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(flag, t.pictureShown ? TRUE : FALSE);
+    EXPECT_EQ(iconVisible, !t.pictureShown);
+    EXPECT_EQ(caption, QString("Incorrect CD-ROM"));
+    EXPECT_EQ(text,
+              "The 'Gridlock' CD is not in the CD-ROM drive. Insert it now and press 'Retry' or select another title.");
+  }
+}
+
+TEST(LaunchDialogs, BlipsFollowTheRemoteAndItsWindow) {
+  UseProgramResources();
+  TestHost host;
+  TestFrame frame(host.events);
+  std::vector<BOOL> atStart, whileRemoteUp, afterRemoteGone;
+  int types = 0;
+  ModalScript script;
+  script.Dialog(IDD_INCORRECT_CD, IDCANCEL, [&](QWidget* w) {
+    QTest::qWaitForWindowActive(w);
+    auto* dlg = dynamic_cast<CIncorrectCDDlg*>(w);
+    atStart = BlipsShown(dlg);
+    types = static_cast<int>(atStart.size());
+    dlg->OnRemoteVisible(1);
+    whileRemoteUp = BlipsShown(dlg);
+    dlg->OnRemoteVisible(0);
+    afterRemoteGone = BlipsShown(dlg);
+  });
+  CIncorrectCDDlg dlg("Gridlock", QString(), frame.Window(), TRUE);
+  dlg.DoModal();
+  EXPECT_EQ(types, 2) << "Retry and Select Another carry the remote's keys";
+  EXPECT_EQ(atStart, (std::vector<BOOL>{TRUE, TRUE}));
+  EXPECT_EQ(whileRemoteUp, (std::vector<BOOL>{FALSE, FALSE})) << "hidden while the remote's window is up";
+  EXPECT_EQ(afterRemoteGone, (std::vector<BOOL>{TRUE, TRUE}));
+}
+
+TEST(LaunchDialogs, PicturesWithTheRemoteOnAndOff) {
+  UseProgramResources();
+  TestHost host;
+  TestFrame frame(host.events);
+  const QString picture = MakePicture();
+  for (BOOL remote : {TRUE, FALSE}) {
+    SCOPED_TRACE(remote);
+    const QString suffix = remote ? "remote-on" : "remote-off";
+    QSize cdSize, dosSize;
+    ModalScript script;
+    script.Dialog(IDD_INCORRECT_CD, IDCANCEL, [&](QWidget* w) {
+      Grab(w, "incorrect-cd-" + suffix + ".png");
+      cdSize = w->size();
+    });
+    script.Dialog(IDD_INCORRECT_CD, IDCANCEL, [&](QWidget* w) { Grab(w, "incorrect-cd-icon-" + suffix + ".png"); });
+    script.Dialog(IDD_START_DOS, IDCANCEL, [&](QWidget* w) {
+      Grab(w, "start-dos-" + suffix + ".png");
+      dosSize = w->size();
+    });
+    CIncorrectCDDlg cd("Gridlock", picture, frame.Window(), remote);
+    cd.DoModal();
+    CIncorrectCDDlg noPicture("Gridlock", QString(), frame.Window(), remote);
+    noPicture.DoModal();
+    CStartDOSDlg dos(frame.Window(), remote);
+    dos.DoModal();
+    EXPECT_TRUE(script.Done());
+    EXPECT_GT(cdSize.width(), 300);
+    EXPECT_GT(dosSize.width(), 200);
+  }
+}
