@@ -226,6 +226,24 @@ TEST_F(WizardTest, AFailedStartPutsBackAnInstalledMarkThatWasThere) {
   EXPECT_EQ(Rows()[4], QStringLiteral("Cave|Bolt|0|1|5"));
 }
 
+// A catalogue that did not check out is read, never written: the install program
+// still starts, the row stays as it was.
+TEST_F(WizardTest, ADamagedCatalogueIsNotWritten) {
+  Open();
+  doc->m_bDamaged = TRUE;
+  const QStringList before = Rows();
+  CExecItem entry;
+  const CExecItem preset = Preset("Acme", "Cave", 1);
+  const int result = RunWizard(entry, &preset, [&](CWizardSheet* sheet) {
+    NextToEnd(sheet);
+    Click(sheet, ID_WIZFINISH);
+  });
+  EXPECT_EQ(result, ID_WIZFINISH);
+  ASSERT_EQ(runner.calls.size(), 1u);
+  EXPECT_EQ(runner.calls[0].path, QStringLiteral("E:\\CAVE\\SETUP.EXE"));
+  EXPECT_EQ(Rows(), before);
+}
+
 TEST_F(WizardTest, NoCategoryChosenKeepsTheRowsCategory) {
   Open();
   CExecItem entry;
