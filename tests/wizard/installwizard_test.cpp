@@ -3,6 +3,7 @@
 // what the runner is asked, the main window around the run, and Cancel.
 #include "wizard_fixture.h"
 
+#include <QMessageBox>
 #include <QSignalSpy>
 
 #include "catalogue/installset.h"
@@ -194,7 +195,6 @@ TEST_F(WizardTest, InstallProgramOnItsMedium) {
     EXPECT_EQ(boxes.shown, c.boxes);
     for (int i = 0; i < boxes.types.size(); ++i) {
       EXPECT_EQ(boxes.types[i], MB_RETRYCANCEL);
-      EXPECT_TRUE(boxes.standard[i]) << "a standard box";
     }
     boxes.types.clear();
     boxes.standard.clear();
@@ -334,6 +334,56 @@ TEST_F(WizardTest, BackAndNextKeepTheChoicesAndRepeatTheLookup) {
   EXPECT_EQ(secondProgram, QStringLiteral("C:\\ZETA\\SETUP.EXE"));
   EXPECT_EQ(entry.m_Title, QStringLiteral("zeta"));
   EXPECT_EQ(entry.m_Category, 0) << "the category page sets it, the lookup does not";
+}
+
+// The real message box: its Retry button searches again, its Cancel gives up.
+TEST_F(WizardTest, TheRetryBoxIsARealBoxWithRetryAndCancel) {
+  Open();
+  vlplay::SetViewMessageFn(nullptr);
+  CInstallWizard wizard(doc.get(), &main, nullptr);
+  wizard.SetInstallerRunner(&runner);
+  for (bool insert : {true, false}) {
+    SCOPED_TRACE(insert);
+    QFile::remove(floppyA + "/DISK1/SETUP.EXE");
+    runner.calls.clear();
+    QStringList texts, buttons;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      texts << box->text();
+      QAbstractButton* retry = nullptr;
+      QAbstractButton* cancel = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        buttons << b->text();
+        if (b->text() == QStringLiteral("&Retry")) retry = b;
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+      }
+      QAbstractButton* press = insert && texts.size() == 1 ? retry : cancel;
+      if (!press) {
+        ADD_FAILURE() << "no such button among " << buttons.join(',').toStdString();
+        box->reject();
+        return;
+      }
+      if (press == retry) {
+        EXPECT_TRUE(vltest::WriteFile(floppyA + "/DISK1/SETUP.EXE", "setup"));
+      }
+      QTest::mouseClick(press, Qt::LeftButton);
+    });
+    answer.start(20);
+    CExecItem entry;
+    entry.m_Title = QStringLiteral("Alpha Run");
+    entry.m_Install_Program = QStringLiteral("B:\\DISK1\\SETUP.EXE");
+    entry.m_Install_Media = 1;
+    EXPECT_EQ(wizard.StartInstaller(entry), insert ? TRUE : FALSE);
+    answer.stop();
+    EXPECT_EQ(texts, QStringList({"Could not find the install program: '\\DISK1\\SETUP.EXE'."}));
+    EXPECT_EQ(buttons, QStringList({"&Retry", "Cancel"}));
+    ASSERT_EQ(runner.calls.size(), insert ? 1u : 0u);
+    if (insert) {
+      EXPECT_EQ(runner.calls[0].path, QStringLiteral("A:\\DISK1\\SETUP.EXE"));
+    }
+  }
 }
 
 TEST_F(WizardTest, TheDefaultRunnerSaysInstallingIsNotAvailable) {

@@ -119,7 +119,7 @@ BOOL CInstallWizard::StartInstaller(CExecItem& item) {
     }
     if (found) break;
     const QString text = vlplay::Module().LoadString(IDS_INSTALLER_NOT_FOUND).arg(StripDrive(path));
-    if (vlplay::ViewMessageBox(text, MB_RETRYCANCEL, true) != IDRETRY) return FALSE;
+    if (vlplay::ViewMessageBox(text, MB_RETRYCANCEL) != IDRETRY) return FALSE;
   }
   IInstallerRunner fallback;
   IInstallerRunner& runner = m_pRunner ? *m_pRunner : fallback;
