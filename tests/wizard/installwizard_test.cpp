@@ -352,6 +352,7 @@ TEST_F(WizardTest, TheRetryBoxIsARealBoxWithRetryAndCancel) {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       texts << box->text();
+      if (texts.size() == 1 && insert) Shot(box, QStringLiteral("6-install-program-missing"));
       QAbstractButton* retry = nullptr;
       QAbstractButton* cancel = nullptr;
       for (QAbstractButton* b : box->buttons()) {
