@@ -10,6 +10,7 @@
 #include "properties/categorydlg.h"
 #include "properties/programpropertiesdlg.h"
 #include "views/viewcontents.h"
+#include "wizard/installwizard.h"
 
 namespace {
 
@@ -41,9 +42,32 @@ std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) 
   return std::make_unique<CFrameViewOf>(view, &view->Commands());
 }
 
+// The wizard's install programs go through the launcher, with its CD check and its
+// MS-DOS handling, on a copy of the working entry.
+class CLauncherInstallerRunner : public IInstallerRunner {
+ public:
+  BOOL RunInstaller(const CExecItem& item, const QString& path) override {
+    CExecItem copy = item;
+    CExecLauncher launcher(&copy, TRUE);
+    return launcher.RunInstaller(path);
+  }
+};
+
 // The dialogs and the launcher that exist; the rest say they are not available yet.
 class CProgramFeatures : public CFrameFeatures {
  public:
+  explicit CProgramFeatures(const CCDRomDriveList* drives) : m_drives(drives) {}
+
+  // The wizard searches the application's CD-ROM drives and starts install
+  // programs through the launcher.
+  int RunInstallWizard(CVlplayDoc* doc, QWidget* parent, CExecItem& entry,
+                       const CExecItem* preset) override {
+    CInstallWizard wizard(doc, parent, preset);
+    wizard.SetDriveList(m_drives);
+    wizard.SetInstallerRunner(&m_installers);
+    return wizard.Run(entry);
+  }
+
   BOOL RunProgram(CVlplayDoc*, QWidget*, const CExecItem& item) override {
     // The launcher works on its own copy: it may fill in what it finds (the CD drive).
     CExecItem copy = item;
@@ -61,12 +85,20 @@ class CProgramFeatures : public CFrameFeatures {
     if (result == IDOK) title = dlg.m_strTitle;
     return result;
   }
+
+ private:
+  const CCDRomDriveList* m_drives;
+  CLauncherInstallerRunner m_installers;
 };
 
 class CProgramFrame : public CMainFrame {
  public:
   CProgramFrame(CVlplayApp& app, CVlplayDoc& doc)
-      : CMainFrame(&doc), m_link(app.RemotePresent), m_linkAdapter(m_link), m_appFrame(*this) {
+      : CMainFrame(&doc),
+        m_features(&app.m_driveList),
+        m_link(app.RemotePresent),
+        m_linkAdapter(m_link),
+        m_appFrame(*this) {
     SetRemoteLink(&m_linkAdapter);
     SetFeatures(&m_features);
     SetViewFactory(1, &MakeCatalogueView<CViewContents>);

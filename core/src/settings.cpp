@@ -66,6 +66,7 @@ constexpr SettingInfo kTable[] = {
     Row(settings::ConfigFile),
     Row(settings::GameScriptFile),
     Row(settings::NoMSDOSWarning),
+    Row(settings::SoundSettingsCommand),
     {kConfigSectionSort, settings::kSortKeyFormat, SettingType::Integer, settings::kSortDefault,
      nullptr},
 };

@@ -56,6 +56,9 @@ inline constexpr StringSetting GameScriptFile{kConfigSection, "GameScriptFile", 
 inline constexpr IntSetting DesktopAutoPlay{kConfigSection, "DesktopAutoPlay", -1};
 // 1 = start MS-DOS programs without asking first.
 inline constexpr IntSetting NoMSDOSWarning{kConfigSection, "NoMSDOSWarning", 0};
+// The command that opens the desktop's sound settings (the install wizard's
+// "Settings..." button); empty = the first of the usual commands found on PATH.
+inline constexpr StringSetting SoundSettingsCommand{kConfigSection, "SoundSettingsCommand", ""};
 // "Sort%u", one per category: 1 = the category is ordered by title, anything else
 // = the user's own order.
 inline constexpr char kSortKeyFormat[] = "Sort%u";

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/win32.h"
+#include "res/resource.h"  // ID_WIZFINISH, the result of a wizard that ended with Finish
 
 class CCommandTable;
 class CExecItem;
@@ -20,8 +21,6 @@ namespace platform {
 class CView;
 }
 
-// Result of a wizard that ended with Finish.
-inline constexpr int ID_WIZFINISH = 0x3025;
 // Control id of the view that the frame shows (the first pane).
 inline constexpr int AFX_IDW_PANE_FIRST = 0xE900;
 

@@ -221,6 +221,11 @@ inline constexpr UINT ID_PROGRAM_RUN = 32775;
 inline constexpr UINT ID_PROGRAM_DELETE = 32776;
 inline constexpr UINT ID_PROGRAM_NEW = 32777;
 inline constexpr UINT ID_AUTO_ARRANGE = 32787;
+// The buttons of a wizard sheet; Finish is also the result of a wizard that ended
+// with it.
+inline constexpr int ID_WIZBACK = 0x3023;
+inline constexpr int ID_WIZNEXT = 0x3024;
+inline constexpr int ID_WIZFINISH = 0x3025;
 
 // ---------------------------------------------------------------------------------
 // View-update hints

@@ -1,0 +1,110 @@
+// Finish with the launcher as the install-program runner, as the application plugs
+// it in: the program found on the floppy runs in its own folder, without arguments,
+// and the wizard counts it as started; one that cannot start takes the mark back.
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "launch/execlauncher.h"
+#include "viewbase/appframe.h"
+#include "wizard_fixture.h"
+
+using namespace wiztest;
+
+namespace {
+
+// The application's runner: the launcher on a copy of the working entry.
+struct LauncherRunner : IInstallerRunner {
+  BOOL RunInstaller(const CExecItem& item, const QString& path) override {
+    CExecItem copy = item;
+    CExecLauncher launcher(&copy, TRUE);
+    return launcher.RunInstaller(path);
+  }
+};
+
+// The frame the launcher minimises: the wizard's main window.
+struct Frame : IAppFrame {
+  QWidget* window = nullptr;
+  QWidget* Window() const override { return window; }
+};
+
+TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
+  Open();
+  Frame frame;
+  frame.window = &main;
+  IAppFrame::SetMainFrame(&frame);
+  const QString marker = vltest::TestRoot() + "/installer-ran.txt";
+  struct Case {
+    const char* what;
+    bool executable;
+    int result;
+    const char* installed;
+  } cases[] = {
+      {"started", true, ID_WIZFINISH, "1"},
+      {"cannot be started", false, IDCANCEL, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(marker);
+    const QString program = floppyB + "/INSTALL.SH";
+    ASSERT_TRUE(vltest::WriteFile(
+        program, ("#!/bin/sh\n{ pwd; echo \"args:$#\"; } > '" + marker + "'\n").toUtf8()));
+    QFile::setPermissions(program, c.executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner);
+    {
+      CDaoDatabase db;
+      db.Open(cattest::CataloguePath());
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Install Program] = 'A:\\INSTALL.SH', "
+                                "[Installed] = 0 WHERE [Title] = 'Alpha Run'"));
+    }
+    boxes.shown.clear();
+    LauncherRunner launcher;
+    CExecItem preset;
+    preset.m_Publisher = "Bolt";
+    preset.m_Title = "Alpha Run";
+    preset.m_Category = 1;
+    CInstallWizard presetWizard(doc.get(), &main, &preset);
+    presetWizard.SetInstallerRunner(&launcher);
+    QTimer::singleShot(0, [] {
+      auto* sheet = dynamic_cast<CWizardSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+      Click(sheet, ID_WIZFINISH);
+    });
+    // The launcher's own message when the program does not start: kept and closed.
+    QStringList launcherBoxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        launcherBoxes << box->text();
+        box->accept();
+      }
+    });
+    answer.start(20);
+    CExecItem entry;
+    const int result = presetWizard.Run(entry);
+    answer.stop();
+    EXPECT_EQ(launcherBoxes.size(), c.executable ? 0 : 1) << launcherBoxes.join('\n').toStdString();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
+                                  "SELECT [Installed] FROM [Execute] WHERE [Title] = 'Alpha Run'"),
+              QString::fromLatin1(c.installed));
+    if (c.executable) {
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
+      const QList<QByteArray> lines = vltest::ReadFile(marker).split('\n');
+      ASSERT_GE(lines.size(), 2);
+      EXPECT_EQ(QFileInfo(QString::fromUtf8(lines[0])).canonicalFilePath(),
+                QFileInfo(floppyB).canonicalFilePath())
+          << "the install program runs in its own folder";
+      EXPECT_EQ(lines[1], QByteArray("args:0"));
+      EXPECT_TRUE(main.isMinimized());
+      EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join('\n').toStdString();
+    } else {
+      EXPECT_FALSE(main.isMinimized());
+      EXPECT_TRUE(main.isVisible());
+    }
+    main.showNormal();
+  }
+  IAppFrame::SetMainFrame(nullptr);
+}
+
+}  // namespace

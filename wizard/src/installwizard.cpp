@@ -1,0 +1,139 @@
+#include "wizard/installwizard.h"
+
+#include <QWidget>
+#include <optional>
+
+#include "catalogue/daoexception.h"
+#include "catalogue/execitem.h"
+#include "catalogue/installset.h"
+#include "catalogue/vlplaydoc.h"
+#include "core/cdromdrivelist.h"
+#include "platform/fileops.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/msgbox.h"
+#include "viewbase/pathutil.h"
+#include "viewbase/viewmsgbox.h"
+#include "wizard/templates.h"
+#include "wizard/wizardpages.h"
+#include "wizard/wizardsheet.h"
+
+// ---- IInstallerRunner ---------------------------------------------------------------
+
+IInstallerRunner::~IInstallerRunner() = default;
+
+QString IInstallerRunner::NotAvailableText() {
+  return QStringLiteral("Starting install programs is not available yet.");
+}
+
+BOOL IInstallerRunner::RunInstaller(const CExecItem&, const QString&) {
+  vlplay::ViewMessageBox(NotAvailableText(), MB_OK | MB_ICONINFORMATION);
+  return FALSE;
+}
+
+// ---- CInstallWizard -----------------------------------------------------------------
+
+CInstallWizard::CInstallWizard(CVlplayDoc* pDoc, QWidget* pParent, const CExecItem* pPreset)
+    : m_pDoc(pDoc), m_pParent(pParent), m_pPreset(pPreset) {}
+
+CInstallWizard::~CInstallWizard() = default;
+
+int CInstallWizard::Run(CExecItem& item) {
+  vlplay::RegisterWizardTemplates();
+  CInstallSet set;
+  try {
+    set.Open(CInstallSet::BaseStatement());
+  } catch (const CDaoException& e) {
+    vlplay::ViewMessageBox(e.m_strError, MB_OK | MB_ICONEXCLAMATION);
+    return IDCANCEL;
+  }
+
+  CWizardSheet sheet(IDS_WIZARD_CAPTION, m_pParent);
+  CIntroPage intro;
+  CNamePage name;
+  CCategoryPage category;
+  CInfoPage info;
+  CRunPage run;
+  name.Setup(m_pDoc, &set, &item, m_pPreset);
+  category.Setup(m_pDoc, &item, m_pPreset);
+  run.Setup(m_pDoc, &item);
+  for (CWizardPage* page : std::initializer_list<CWizardPage*>{&intro, &name, &category, &info, &run})
+    sheet.AddPage(page);
+
+  QWidget* mainWindow = m_pParent ? m_pParent->window() : nullptr;
+  if (mainWindow) mainWindow->hide();
+
+  int result = sheet.DoModal();
+  bool minimise = false;
+  if (result == ID_WIZFINISH) {
+    // Only the title the name page found is changed: without one the set's current
+    // row is no choice of the user's. A damaged catalogue is never written.
+    const bool change = name.TitleFound() && !(m_pDoc && m_pDoc->m_bDamaged);
+    std::optional<BOOL> wasInstalled;
+    if (change) {
+      wasInstalled = set.m_Installed;
+      // No category chosen: the title stays in its own.
+      if (item.m_Category < 0 || item.m_Category > 3) item.m_Category = set.m_Category;
+      set.SetInstalled(item, TRUE);
+    }
+    if (StartInstaller(item)) {
+      minimise = true;
+    } else {
+      // Nothing was started: the title is as installed as it was before.
+      if (wasInstalled) set.SetInstalled(item, *wasInstalled);
+      result = IDCANCEL;
+    }
+  }
+
+  if (mainWindow) {
+    if (minimise)
+      mainWindow->showMinimized();
+    else
+      mainWindow->showNormal();
+  }
+  set.Close();
+  return result;
+}
+
+BOOL CInstallWizard::StartInstaller(CExecItem& item) {
+  QString path = item.m_Install_Program;
+  for (;;) {
+    bool found = false;
+    switch (item.m_Install_Media) {
+      case 0:  // CD-ROM: as stored; the launcher's CD check asks for the disc
+        found = true;
+        break;
+      case 1:  // floppy disk
+        found = FindOnFloppy(path);
+        break;
+      case 2:  // a stored path, also on whichever CD-ROM drive holds it
+        if (m_pDrives) {
+          found = m_pDrives->Locate(path);
+        } else {
+          const CCDRomDriveList drives;
+          found = drives.Locate(path);
+        }
+        break;
+      default:
+        break;
+    }
+    if (found) break;
+    const QString text = vlplay::Module().LoadString(IDS_INSTALLER_NOT_FOUND).arg(StripDrive(path));
+    if (vlplay::ViewMessageBox(text, MB_RETRYCANCEL) != IDRETRY) return FALSE;
+  }
+  IInstallerRunner fallback;
+  IInstallerRunner& runner = m_pRunner ? *m_pRunner : fallback;
+  return runner.RunInstaller(item, path) ? TRUE : FALSE;
+}
+
+BOOL CInstallWizard::FindOnFloppy(QString& path) {
+  const QString rest = StripDrive(path);
+  for (const char* drive : {"A:", "B:"}) {
+    const QString candidate = QLatin1String(drive) + rest;
+    if (platform::GetFileStatus(candidate)) {
+      path = candidate;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
