@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QList>
@@ -33,7 +34,7 @@
 
 namespace vltest {
 
-class FakeRemoteFrame : public QObject {
+class FakeRemoteFrame : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.velmora.Playmoor.Frame")
  public:
@@ -78,11 +79,25 @@ class FakeRemoteFrame : public QObject {
   }
 
  public slots:
-  Q_SCRIPTABLE void PostChar(uint window, uint charCode) { posted.append({window, charCode}); }
+  Q_SCRIPTABLE void PostChar(uint window, uint charCode) {
+    posted.append({window, charCode});
+    if (holdReplies) {  // a program too busy to answer yet
+      setDelayedReply(true);
+      m_held.append(message());
+    }
+  }
+
+ public:
+  bool holdReplies = false;
+  void ReleaseReplies() {
+    for (const QDBusMessage& m : std::as_const(m_held)) m_bus.send(m.createReply());
+    m_held.clear();
+  }
 
  private:
   QDBusConnection m_bus;
   bool m_left = false;
+  QList<QDBusMessage> m_held;
 };
 
 // Records the companion's broadcasts as seen by another connection.

@@ -167,6 +167,11 @@ TEST_F(CompanionTest, HeldKeysAreRateLimited) {
   m_companion->OnKey(QStringLiteral("KEY_NEXT"), false);
   for (int i = 0; i < 30; ++i) m_companion->OnKey(QStringLiteral("KEY_NEXT"), true);
   VL_WAIT_EQ(frame->Chars(), QStringLiteral("."));
+  // Repeats that come while the bus is idle, within the interval: still nothing.
+  for (int i = 0; i < 5; ++i) {
+    Settle(20);
+    m_companion->OnKey(QStringLiteral("KEY_NEXT"), true);
+  }
   Settle();
   EXPECT_EQ(frame->Chars(), QStringLiteral("."));
 
@@ -180,6 +185,31 @@ TEST_F(CompanionTest, HeldKeysAreRateLimited) {
   // Fresh presses are never limited.
   for (int i = 0; i < 3; ++i) m_companion->OnKey(QStringLiteral("KEY_PREVIOUS"), false);
   VL_WAIT_EQ(frame->Chars(), QStringLiteral("..,,,"));
+}
+
+TEST_F(CompanionTest, HeldKeysWaitForABusyProgram) {
+  vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
+  map.options().repeatIntervalMs = 0;  // only the unanswered call holds the repeats back
+  StartCompanion(map);
+  auto frame = MakeFrame(QStringLiteral("frame"));
+  ASSERT_EQ(frame->SetKeyTarget(1).type(), QDBusMessage::ReplyMessage);
+
+  frame->holdReplies = true;
+  m_companion->OnKey(QStringLiteral("KEY_NEXT"), false);
+  VL_WAIT_EQ(frame->Chars(), QStringLiteral("."));
+  for (int i = 0; i < 5; ++i) {
+    Settle(20);
+    m_companion->OnKey(QStringLiteral("KEY_NEXT"), true);
+  }
+  Settle();
+  EXPECT_EQ(frame->Chars(), QStringLiteral("."));
+
+  // Answered, the next repeat goes through; a press never waits.
+  frame->holdReplies = false;
+  frame->ReleaseReplies();
+  Settle();
+  m_companion->OnKey(QStringLiteral("KEY_NEXT"), true);
+  VL_WAIT_EQ(frame->Chars(), QStringLiteral(".."));
 }
 
 }  // namespace

@@ -252,6 +252,9 @@ void CEvdevMonitor::TryOpen(const QString& path) {
   const bool wanted = libevdev_has_event_type(dev, EV_KEY) &&
                       Wanted(m_keyMap, [dev](unsigned code) { return libevdev_has_event_code(dev, EV_KEY, code) == 1; },
                              &why);
+  // A keyboard read on request is never grabbed: the desktop would lose it.
+  const bool keyboard = libevdev_has_event_code(dev, EV_KEY, KEY_A) == 1 &&
+                        libevdev_has_event_code(dev, EV_KEY, KEY_SPACE) == 1;
   libevdev_free(dev);
   if (!wanted) {
     ::close(fd);
@@ -262,7 +265,9 @@ void CEvdevMonitor::TryOpen(const QString& path) {
   }
   m_refused.remove(path);
   QString grab;
-  if (m_keyMap.options().grab) {
+  if (m_keyMap.options().grab && keyboard) {
+    grab = QStringLiteral(", not grabbed (a keyboard)");
+  } else if (m_keyMap.options().grab) {
     grab = ioctl(fd, EVIOCGRAB, 1) == 0 ? QStringLiteral(", grabbed")
                                          : QStringLiteral(", not grabbed (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
   }

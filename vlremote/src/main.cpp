@@ -1,10 +1,16 @@
 // vlremote: the remote-control companion of Playmoor. Owns "vlremote.keys" on the
 // session bus and turns the keys of remote controls, media keys and game controllers
 // into characters for the program's main window (docs/remote-protocol.md).
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "vlremote/companion.h"
 #include "vlremote/keymap.h"
@@ -17,6 +23,13 @@
 #endif
 
 namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
 
 void Say(const QString& text) {
   std::fprintf(stderr, "vlremote: %s\n", text.toLocal8Bit().constData());
@@ -83,6 +96,18 @@ int main(int argc, char** argv) {
 #else
   Say(QStringLiteral("game controllers: left out (built without SDL2)"));
 #endif
+
+  // SIGTERM, SIGINT, SIGHUP end the event loop, so that the companion gives up its
+  // name and takes a shown hint down on the way out.
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  }
 
   // The companion lives as long as the desktop session: when its bus goes, so does it.
   QTimer busWatch;
