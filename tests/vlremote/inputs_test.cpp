@@ -132,6 +132,36 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
   }
 }
 
+TEST(EvdevDevices, NodesThatAppearLaterAreTried) {
+  // A folder standing in for /dev/input: what appears in it is looked at at once.
+  QTemporaryDir dir;
+  auto touch = [&](const char* name) {
+    QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    return f.open(QIODevice::WriteOnly);
+  };
+  ASSERT_TRUE(touch("event0"));
+  ASSERT_TRUE(touch("mouse0"));
+  const vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
+  vlremote::CEvdevMonitor monitor(map, dir.path());
+  QStringList messages;
+  QObject::connect(&monitor, &vlremote::CEvdevMonitor::message, [&messages](const QString& m) { messages << m; });
+  EXPECT_EQ(monitor.Start(), QStringLiteral("inotify"));
+  EXPECT_EQ(messages, QStringList{dir.path() + QStringLiteral("/event0: not an input device")});
+
+  ASSERT_TRUE(touch("event7"));
+  VL_WAIT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages.at(1), dir.path() + QStringLiteral("/event7: not an input device"));
+  EXPECT_TRUE(monitor.OpenDevices().isEmpty());
+
+  // A node it may not read is named with the reason, once.
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(touch("event8"));
+    ASSERT_TRUE(QFile::setPermissions(dir.path() + QStringLiteral("/event8"), QFile::WriteOwner));
+    VL_WAIT_TRUE(messages.size() >= 3);
+    EXPECT_TRUE(messages.at(2).contains(QStringLiteral("no permission to read it"))) << messages.at(2).toStdString();
+  }
+}
+
 TEST_F(InputTest, VirtualRemoteThroughTheKernel) {
   if (::access("/dev/uinput", W_OK) != 0)
     GTEST_SKIP() << "/dev/uinput is not writable on this machine: no virtual input device can be made";
