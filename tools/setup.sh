@@ -11,7 +11,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libglib2.0-dev libglib2.0-bin
           libgtest-dev libgmock-dev libbenchmark-dev
           dbus fonts-liberation python3
-          wine wine64 gcc-mingw-w64-x86-64)
+          wine wine64 gcc-mingw-w64-x86-64
+          libevdev-dev libudev-dev libsdl2-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "support/qstring_print.h"
+#include "vlremote/keymap.h"
+
+using vlremote::Binding;
+using vlremote::CKeyMap;
+
+namespace {
+
+Binding Ch(char c) { return Binding::Character(static_cast<char16_t>(c)); }
+const Binding kShutdown{Binding::Shutdown, 0};
+const Binding kHint{Binding::Hint, 0};
+
+TEST(KeyMap, DefaultsGiveTheProgramsKeys) {
+  const CKeyMap map = CKeyMap::Defaults();
+  const struct {
+    const char* key;
+    Binding binding;
+  } cases[] = {
+      {"KEY_RED", Ch('r')},       {"KEY_GREEN", Ch('g')},       {"KEY_YELLOW", Ch('y')},
+      {"KEY_BLUE", Ch('b')},      {"KEY_NEXT", Ch('.')},        {"KEY_CHANNELUP", Ch('.')},
+      {"KEY_PAGEDOWN", Ch('.')},  {"KEY_PREVIOUS", Ch(',')},    {"KEY_CHANNELDOWN", Ch(',')},
+      {"KEY_PAGEUP", Ch(',')},    {"KEY_HOME", Ch('p')},        {"KEY_MENU", Ch('p')},
+      {"KEY_EPG", Ch('s')},       {"KEY_POWER", kShutdown},     {"KEY_INFO", kHint},
+      {"PAD_B", Ch('r')},         {"PAD_A", Ch('g')},           {"PAD_Y", Ch('y')},
+      {"PAD_X", Ch('b')},         {"PAD_LEFTSHOULDER", Ch(',')}, {"PAD_RIGHTSHOULDER", Ch('.')},
+      {"key_red", Ch('r')},  // names compare without regard to case (LIRC configs vary)
+      {"KEY_A", Binding{}},  {"KEY_VOLUMEUP", Binding{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map.Lookup(QString::fromLatin1(c.key)), c.binding) << c.key;
+}
+
+TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
+  CKeyMap map = CKeyMap::Defaults();
+  QStringList problems;
+  map.Parse(QStringLiteral("# my remote\n"
+                           "KEY_RED = g\n"
+                           "  KEY_OK=p  \n"
+                           "KEY_COMMA = \",\"\n"
+                           "KEY_NUMERIC_POUND = #\n"
+                           "KEY_SLEEP = Shutdown\n"
+                           "KEY_F1 = hint\n"
+                           "KEY_HOME = none\n"
+                           "[options]\n"
+                           "grab = yes\n"
+                           "repeat-interval = 350\n"
+                           "lircd-socket = /run/lirc/lircd\n"
+                           "[keys]\n"
+                           "red = r\n"),
+            QStringLiteral("vlremote.conf"), &problems);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_RED")), Ch('g'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_OK")), Ch('p'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_COMMA")), Ch(','));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_NUMERIC_POUND")), Ch('#'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_SLEEP")), kShutdown);
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_F1")), kHint);
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_HOME")), Binding{});
+  EXPECT_EQ(map.Lookup(QStringLiteral("red")), Ch('r'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));  // untouched defaults stay
+  EXPECT_TRUE(map.options().grab);
+  EXPECT_EQ(map.options().repeatIntervalMs, 350);
+  EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
+}
+
+TEST(KeyMap, BadLinesAreNamedAndSkipped) {
+  CKeyMap map = CKeyMap::Defaults();
+  QStringList problems;
+  map.Parse(QStringLiteral("KEY_RED = launch\n"      // 1: no such action
+                           "KEY_GREEN\n"             // 2: no "="
+                           "KEY BLUE = b\n"          // 3: space in the name
+                           "KEY_YELLOW = y\n"        // 4: fine
+                           "[options]\n"             // 5
+                           "grab = maybe\n"          // 6
+                           "repeat-interval = -5\n"  // 7
+                           "colour = red\n"          // 8
+                           "[mouse]\n"               // 9
+                           "KEY_BLUE = r\n"          // 10: in an unknown section, not applied
+                           "[keys\n"),               // 11
+            QStringLiteral("vlremote.conf"), &problems);
+  ASSERT_EQ(problems.size(), 8) << problems.join(QLatin1Char('\n')).toStdString();
+  const char* expected[] = {"vlremote.conf:1: \"launch\" is neither one character nor shutdown, hint or none",
+                            "vlremote.conf:2: expected \"name = value\"",
+                            "vlremote.conf:3: a key name has no spaces",
+                            "vlremote.conf:6: grab takes yes or no, not \"maybe\"",
+                            "vlremote.conf:7: repeat-interval takes milliseconds",
+                            "vlremote.conf:8: unknown option \"colour\"",
+                            "vlremote.conf:9: unknown section \"mouse\"",
+                            "vlremote.conf:11: a section name needs a closing \"]\""};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(problems.at(i).startsWith(QString::fromUtf8(expected[i]))) << problems.at(i).toStdString();
+    EXPECT_TRUE(problems.at(i).endsWith(QStringLiteral("; line skipped"))) << problems.at(i).toStdString();
+  }
+  // The bad lines changed nothing; the good one took effect.
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_RED")), Ch('r'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_BLUE")), Ch('b'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_YELLOW")), Ch('y'));
+  EXPECT_FALSE(map.options().grab);
+  EXPECT_EQ(map.options().repeatIntervalMs, 200);
+}
+
+TEST(KeyMap, LoadsTheUsersFileOnTopOfTheDefaults) {
+  const QString path = CKeyMap::DefaultPath();
+  ASSERT_TRUE(path.endsWith(QStringLiteral("/playmoor/vlremote.conf")));
+  ASSERT_TRUE(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+
+  QStringList problems;
+  CKeyMap none = CKeyMap::Load(path, &problems);  // no file yet: the built-in map
+  EXPECT_TRUE(problems.isEmpty());
+  EXPECT_EQ(none.Lookup(QStringLiteral("KEY_RED")), Ch('r'));
+
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("KEY_OK = .\nKEY_RED = nonsense\n");
+  file.close();
+  const CKeyMap map = CKeyMap::Load(path, &problems);
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_OK")), Ch('.'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_RED")), Ch('r'));
+  ASSERT_EQ(problems.size(), 1);
+  EXPECT_TRUE(problems.front().startsWith(path + QStringLiteral(":2: "))) << problems.front().toStdString();
+}
+
+}  // namespace

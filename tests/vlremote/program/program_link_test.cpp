@@ -1,0 +1,100 @@
+// The companion and the main window's own link to it, each on its connection of a
+// private bus: what the program sees is what the user's keys do.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "mainwnd/remotelink.h"
+#include "support/private_bus.h"
+#include "tessel41/cmdtargetex.h"
+#include "vlremote/companion.h"
+
+namespace {
+
+constexpr DWORD kWindow = 0x5150;
+
+class ProgramLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString why;
+    m_address = m_daemon.Start(&why);
+    ASSERT_FALSE(m_address.isEmpty()) << why.toStdString();
+    m_program = QDBusConnection::connectToBus(m_address, QStringLiteral("program"));
+    m_companionBus = QDBusConnection::connectToBus(m_address, QStringLiteral("companion"));
+    ASSERT_TRUE(m_program.isConnected() && m_companionBus.isConnected());
+    tessel41::SetAutomationBus(m_program);
+  }
+  void TearDown() override {
+    m_companion.reset();
+    tessel41::ResetAutomationBus();
+    m_program = m_companionBus = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("companion"));
+  }
+  void StartCompanion() {
+    m_companion = std::make_unique<vlremote::CRemoteCompanion>(m_companionBus, vlremote::CKeyMap::Defaults());
+    ASSERT_TRUE(m_companion->Register());
+  }
+  static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+
+  vltest::PrivateBusDaemon m_daemon;
+  QString m_address;
+  QDBusConnection m_program{QString()};
+  QDBusConnection m_companionBus{QString()};
+  std::unique_ptr<vlremote::CRemoteCompanion> m_companion;
+};
+
+TEST_F(ProgramLinkTest, TheProgramGetsTheKeysAndObeysTheBroadcasts) {
+  StartCompanion();
+  ASSERT_TRUE(CRemoteLink::Probe());
+  CRemoteLink link(TRUE);
+  ASSERT_TRUE(link.IsFrameExported());
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+  QSignalSpy visible(&link, &CRemoteLink::remoteVisibleChanged);
+  QSignalSpy shutdown(&link, &CRemoteLink::shutdownRequested);
+
+  link.OnActivate(kWindow);
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetName() == m_program.baseService(); }));
+  EXPECT_EQ(m_companion->TargetWindow(), kWindow);
+
+  for (const char* key : {"KEY_GREEN", "KEY_CHANNELUP", "KEY_CHANNELDOWN", "KEY_MENU", "KEY_EPG"})
+    m_companion->OnKey(QString::fromLatin1(key), false);
+  ASSERT_TRUE(Wait([&] { return chars.size() == 5; })) << chars.size();
+  QString got;
+  for (const auto& args : chars) got += args.at(0).value<QChar>();
+  EXPECT_EQ(got, QStringLiteral("g.,ps"));
+
+  m_companion->OnKey(QStringLiteral("KEY_INFO"), false);
+  ASSERT_TRUE(Wait([&] { return visible.size() == 1; }));
+  EXPECT_TRUE(visible.at(0).at(0).toBool());
+  m_companion->OnKey(QStringLiteral("KEY_INFO"), false);
+  ASSERT_TRUE(Wait([&] { return visible.size() == 2; }));
+  EXPECT_FALSE(visible.at(1).at(0).toBool());
+
+  // The power key: the program is asked to close, even when the companion ends
+  // right after it.
+  m_companion->OnKey(QStringLiteral("KEY_POWER"), false);
+  m_companion.reset();
+  ASSERT_TRUE(Wait([&] { return shutdown.size() == 1; }));
+}
+
+TEST_F(ProgramLinkTest, ACompanionStartedLaterIsFoundAndGetsTheTarget) {
+  CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{100, 5000});
+  QSignalSpy found(&link, &CRemoteLink::remoteFound);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+  link.OnActivate(kWindow);
+  QTest::qWait(150);
+  EXPECT_EQ(found.size(), 0);
+
+  StartCompanion();
+  ASSERT_TRUE(Wait([&] { return found.size() == 1; }));
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetName() == m_program.baseService(); }));
+  m_companion->OnKey(QStringLiteral("KEY_RED"), false);
+  ASSERT_TRUE(Wait([&] { return chars.size() == 1; }));
+  EXPECT_EQ(chars.at(0).at(0).value<QChar>(), QLatin1Char('r'));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// The companion on the session bus: owns "vlremote.keys", answers SetKeyTarget
+// (dispatch id 1) at path "/", and turns input keys into PostChar calls to the last
+// caller's frame and into the broadcasts RemoteVisible and OrvoShutdown.
+// docs/remote-protocol.md is the contract.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "vlremote/keymap.h"
+
+namespace vlremote {
+
+inline constexpr const char kBusName[] = "vlremote.keys";
+inline constexpr const char kObjectPath[] = "/";
+inline constexpr const char kAutomationInterface[] = "com.velmora.Automation";
+inline constexpr const char kRemoteInterface[] = "com.velmora.Remote";
+inline constexpr const char kFramePath[] = "/Frame";
+inline constexpr const char kFrameInterface[] = "com.velmora.Playmoor.Frame";
+inline constexpr int kSetKeyTargetDispId = 1;
+
+class CRemoteCompanion : public QObject {
+  Q_OBJECT
+ public:
+  CRemoteCompanion(const QDBusConnection& bus, CKeyMap keyMap, QObject* parent = nullptr);
+  ~CRemoteCompanion() override;
+
+  // Exports "/" and takes the bus name. False, with nothing exported, when the bus is
+  // not there or another connection owns the name; *why says which.
+  bool Register(QString* why = nullptr);
+
+  // The current key target: the unique name of the last SetKeyTarget caller (empty
+  // when none, or once it has left the bus) and its window handle.
+  const QString& TargetName() const { return m_target; }
+  quint32 TargetWindow() const { return m_window; }
+  bool HintVisible() const { return m_hintVisible; }
+  const CKeyMap& keyMap() const { return m_keyMap; }
+
+  // Handles a SetKeyTarget call (also reached through Invoke); public for the
+  // dispatch object.
+  void SetKeyTarget(const QString& caller, quint32 window);
+
+ public slots:
+  // One key from an input: its name (KEY_RED, PAD_A, ...) and whether it is the
+  // device's auto-repeat of a held key.
+  void OnKey(const QString& keyName, bool repeat);
+
+ signals:
+  // For the log: what became of a key.
+  void keyHandled(const QString& keyName, const QString& what);
+
+ private slots:
+  void OnNameOwnerChanged(const QDBusMessage& message);
+
+ private:
+  class Exporter;
+  void Watch(const QString& name);
+  void Unwatch();
+  void ShowHint(bool visible);
+  bool PostChar(char16_t ch);
+
+  QDBusConnection m_bus;
+  CKeyMap m_keyMap;
+  std::unique_ptr<Exporter> m_exporter;
+  bool m_registered = false;
+  QString m_target;
+  quint32 m_window = 0;
+  QString m_watched;  // the name whose NameOwnerChanged we are subscribed to
+  bool m_hintVisible = false;
+  int m_pendingCalls = 0;
+  // Last delivery of each held key, for the repeat limit.
+  QHash<QString, qint64> m_lastDelivery;
+  QElapsedTimer m_clock;
+};
+
+}  // namespace vlremote

@@ -1,0 +1,93 @@
+#pragma once
+// Kernel input devices: remote controls (infrared receivers driven by the kernel,
+// USB remotes) and media keys, read from /dev/input/event*.
+//
+// CEvdevStream reads `struct input_event` records from any file descriptor (a device
+// node, or a pipe in the tests) and reports key presses and the device's own
+// auto-repeats. CEvdevMonitor finds the devices at start and on hot-plug and opens
+// those with keys of the key map, read-only and not grabbed unless the map says so.
+#include <QHash>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "vlremote/keymap.h"
+
+namespace vlremote {
+
+class CEvdevStream : public QObject {
+  Q_OBJECT
+ public:
+  // Takes over fd (closes it at the end when ownsFd).
+  CEvdevStream(int fd, bool ownsFd, const QString& label, QObject* parent = nullptr);
+  ~CEvdevStream() override;
+  const QString& Label() const { return m_label; }
+
+  // The name of a key code as the key map spells it ("KEY_RED"); "KEY_<code>" for a
+  // code without a name.
+  static QString KeyName(unsigned code);
+
+ signals:
+  void key(const QString& keyName, bool repeat);
+  // End of file or the device went away; the stream reads no more.
+  void closed();
+
+ private:
+  void OnReadable();
+  void Close();
+
+  int m_fd;
+  bool m_ownsFd;
+  QString m_label;
+  std::unique_ptr<QSocketNotifier> m_notifier;
+  QByteArray m_partial;  // an incomplete record (pipes may split one)
+  bool m_dropped = false;  // after SYN_DROPPED, until the next SYN_REPORT
+};
+
+class CEvdevMonitor : public QObject {
+  Q_OBJECT
+ public:
+  // dir is the folder of the event nodes (/dev/input).
+  CEvdevMonitor(const CKeyMap& keyMap, const QString& dir = QStringLiteral("/dev/input"),
+                QObject* parent = nullptr);
+  ~CEvdevMonitor() override;
+
+  // Opens the devices present now and starts watching for new ones. Returns how
+  // hot-plug is followed ("udev", "inotify" or "none: <why>").
+  QString Start();
+  QStringList OpenDevices() const;
+
+  // Whether a device with these key codes is one the companion reads: it has a key
+  // mapped to a character, is no game controller (those are read as controllers) and,
+  // unless the map asks for keyboards, no full keyboard without remote keys.
+  static bool Wanted(const CKeyMap& keyMap, const std::function<bool(unsigned)>& hasKey,
+                     QString* why = nullptr);
+
+ signals:
+  void key(const QString& keyName, bool repeat);
+  void message(const QString& text);
+
+ private:
+  void Scan();
+  void TryOpen(const QString& path);
+  void OnInotify();
+  void OnUdev();
+  void WatchDir();
+
+  const CKeyMap& m_keyMap;
+  QString m_dir;
+  QHash<QString, CEvdevStream*> m_streams;  // path -> open device
+  QHash<QString, QString> m_refused;        // path -> why it is not read (said once)
+  int m_inotify = -1;
+  int m_dirWatch = -1;
+  int m_parentWatch = -1;
+  std::unique_ptr<QSocketNotifier> m_inotifyNotifier;
+  struct Udev;
+  std::unique_ptr<Udev> m_udev;
+  std::unique_ptr<QSocketNotifier> m_udevNotifier;
+};
+
+}  // namespace vlremote

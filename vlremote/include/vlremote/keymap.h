@@ -1,0 +1,57 @@
+#pragma once
+// The companion's key map: which input key stands for which character of the
+// program, or for one of the companion's own actions, and a few options.
+//
+// The file is $XDG_CONFIG_HOME/playmoor/vlremote.conf, lines of "name = value" in
+// the sections [keys] (the default) and [options]; docs/remote-protocol.md has the
+// format. Its entries add to or replace the built-in defaults.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace vlremote {
+
+struct Binding {
+  enum Kind { None, Char, Shutdown, Hint };
+  Kind kind = None;
+  char16_t ch = 0;  // the character, for Char
+
+  static Binding Character(char16_t c) { return {Char, c}; }
+  bool operator==(const Binding&) const = default;
+};
+
+struct Options {
+  bool grab = false;            // take the remote's kernel devices for ourselves
+  bool keyboards = false;       // also read full keyboards that have mapped keys
+  int repeatIntervalMs = 200;   // least time between two deliveries of a held key
+  QString lircdSocket;          // empty: $LIRC_SOCKET_PATH, else the usual place
+};
+
+class CKeyMap {
+ public:
+  // The built-in map (also what an absent file gives).
+  static CKeyMap Defaults();
+
+  // Reads the entries of a file's text on top of this map. Each bad line is skipped
+  // and described in *problems as "<source>:<line>: <what>".
+  void Parse(const QString& text, const QString& source, QStringList* problems);
+
+  // Loads the user's file on top of the defaults; a missing file is no problem.
+  static CKeyMap Load(const QString& path, QStringList* problems);
+  // $XDG_CONFIG_HOME/playmoor/vlremote.conf (or ~/.config/playmoor/vlremote.conf).
+  static QString DefaultPath();
+
+  // What a key does; key names compare without regard to case.
+  Binding Lookup(const QString& keyName) const;
+  void Set(const QString& keyName, Binding binding);
+  const QHash<QString, Binding>& Entries() const { return m_keys; }
+
+  Options& options() { return m_options; }
+  const Options& options() const { return m_options; }
+
+ private:
+  QHash<QString, Binding> m_keys;  // upper-case names -> binding (None entries removed)
+  Options m_options;
+};
+
+}  // namespace vlremote

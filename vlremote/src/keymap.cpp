@@ -1,0 +1,192 @@
+#include "vlremote/keymap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace vlremote {
+namespace {
+
+struct DefaultEntry {
+  const char* name;
+  Binding binding;
+};
+
+constexpr Binding C(char c) { return Binding{Binding::Char, static_cast<char16_t>(c)}; }
+constexpr Binding kShutdown{Binding::Shutdown, 0};
+constexpr Binding kHint{Binding::Hint, 0};
+
+// Remote controls (kernel input and LIRC names) and game controllers ("PAD_" and the
+// controller button's name).
+const DefaultEntry kDefaults[] = {
+    {"KEY_RED", C('r')},         {"KEY_GREEN", C('g')},
+    {"KEY_YELLOW", C('y')},      {"KEY_BLUE", C('b')},
+    {"KEY_NEXT", C('.')},        {"KEY_CHANNELUP", C('.')},
+    {"KEY_PAGEDOWN", C('.')},    {"KEY_NEXTSONG", C('.')},
+    {"KEY_PREVIOUS", C(',')},    {"KEY_CHANNELDOWN", C(',')},
+    {"KEY_PAGEUP", C(',')},      {"KEY_PREVIOUSSONG", C(',')},
+    {"KEY_HOME", C('p')},        {"KEY_MENU", C('p')},
+    {"KEY_EPG", C('s')},         {"KEY_LIST", C('s')},
+    {"KEY_POWER", kShutdown},    {"KEY_INFO", kHint},
+    {"KEY_HELP", kHint},
+    {"PAD_A", C('g')},           {"PAD_B", C('r')},
+    {"PAD_X", C('b')},           {"PAD_Y", C('y')},
+    {"PAD_LEFTSHOULDER", C(',')}, {"PAD_RIGHTSHOULDER", C('.')},
+    {"PAD_DPLEFT", C(',')},      {"PAD_DPRIGHT", C('.')},
+    {"PAD_START", C('p')},       {"PAD_BACK", C('s')},
+    {"PAD_GUIDE", kHint},
+};
+
+QString Unquote(const QString& value) {
+  if (value.size() >= 2 && value.front() == value.back() &&
+      (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+    return value.mid(1, value.size() - 2);
+  return value;
+}
+
+// A yes/no option value; false in *ok when it is neither.
+bool ParseBool(const QString& value, bool* ok) {
+  const QString v = value.toLower();
+  *ok = true;
+  if (v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1") ||
+      v == QLatin1String("on"))
+    return true;
+  if (v == QLatin1String("no") || v == QLatin1String("false") || v == QLatin1String("0") ||
+      v == QLatin1String("off"))
+    return false;
+  *ok = false;
+  return false;
+}
+
+}  // namespace
+
+CKeyMap CKeyMap::Defaults() {
+  CKeyMap map;
+  for (const DefaultEntry& e : kDefaults) map.m_keys.insert(QString::fromLatin1(e.name), e.binding);
+  return map;
+}
+
+void CKeyMap::Set(const QString& keyName, Binding binding) {
+  const QString key = keyName.toUpper();
+  if (binding.kind == Binding::None)
+    m_keys.remove(key);
+  else
+    m_keys.insert(key, binding);
+}
+
+Binding CKeyMap::Lookup(const QString& keyName) const {
+  return m_keys.value(keyName.toUpper(), Binding{});
+}
+
+void CKeyMap::Parse(const QString& text, const QString& source, QStringList* problems) {
+  auto problem = [&](int line, const QString& what) {
+    if (problems) *problems << QStringLiteral("%1:%2: %3; line skipped").arg(source).arg(line).arg(what);
+  };
+  enum class Section { Keys, Options, Unknown } section = Section::Keys;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (int i = 0; i < lines.size(); ++i) {
+    const int lineNo = i + 1;
+    const QString line = lines.at(i).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+      continue;
+    if (line.startsWith(QLatin1Char('['))) {
+      if (!line.endsWith(QLatin1Char(']'))) {
+        problem(lineNo, QStringLiteral("a section name needs a closing \"]\""));
+        section = Section::Unknown;
+        continue;
+      }
+      const QString name = line.mid(1, line.size() - 2).trimmed().toLower();
+      if (name == QLatin1String("keys")) {
+        section = Section::Keys;
+      } else if (name == QLatin1String("options")) {
+        section = Section::Options;
+      } else {
+        problem(lineNo, QStringLiteral("unknown section \"%1\" (expected [keys] or [options])").arg(name));
+        section = Section::Unknown;
+      }
+      continue;
+    }
+    if (section == Section::Unknown) continue;  // said once, at the section's name
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0) {
+      problem(lineNo, QStringLiteral("expected \"name = value\""));
+      continue;
+    }
+    const QString name = line.left(eq).trimmed();
+    const QString value = Unquote(line.mid(eq + 1).trimmed());
+    if (name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('\t'))) {
+      problem(lineNo, QStringLiteral("a key name has no spaces: \"%1\"").arg(name));
+      continue;
+    }
+
+    if (section == Section::Options) {
+      const QString option = name.toLower();
+      bool ok = false;
+      if (option == QLatin1String("grab")) {
+        const bool v = ParseBool(value, &ok);
+        if (ok) m_options.grab = v;
+      } else if (option == QLatin1String("keyboards")) {
+        const bool v = ParseBool(value, &ok);
+        if (ok) m_options.keyboards = v;
+      } else if (option == QLatin1String("repeat-interval")) {
+        const int v = value.toInt(&ok);
+        ok = ok && v >= 0 && v <= 10000;
+        if (ok) m_options.repeatIntervalMs = v;
+      } else if (option == QLatin1String("lircd-socket")) {
+        ok = !value.isEmpty();
+        if (ok) m_options.lircdSocket = value;
+      } else {
+        problem(lineNo, QStringLiteral("unknown option \"%1\" (expected grab, keyboards, "
+                                       "repeat-interval or lircd-socket)").arg(name));
+        continue;
+      }
+      if (!ok)
+        problem(lineNo, option == QLatin1String("repeat-interval")
+                            ? QStringLiteral("repeat-interval takes milliseconds from 0 to 10000, not \"%1\"").arg(value)
+                        : option == QLatin1String("lircd-socket")
+                            ? QStringLiteral("lircd-socket needs a path")
+                            : QStringLiteral("%1 takes yes or no, not \"%2\"").arg(option, value));
+      continue;
+    }
+
+    Binding binding;
+    const QString action = value.toLower();
+    if (value.size() == 1 && !value.at(0).isSurrogate() && value.at(0).unicode() >= 0x20 &&
+        value.at(0).unicode() != 0x7F) {
+      binding = Binding::Character(value.at(0).unicode());
+    } else if (action == QLatin1String("shutdown")) {
+      binding = Binding{Binding::Shutdown, 0};
+    } else if (action == QLatin1String("hint")) {
+      binding = Binding{Binding::Hint, 0};
+    } else if (action == QLatin1String("none")) {
+      binding = Binding{};
+    } else {
+      problem(lineNo, QStringLiteral("\"%1\" is neither one character nor shutdown, hint or none")
+                          .arg(value));
+      continue;
+    }
+    Set(name, binding);
+  }
+}
+
+QString CKeyMap::DefaultPath() {
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+  return base + QStringLiteral("/playmoor/vlremote.conf");
+}
+
+CKeyMap CKeyMap::Load(const QString& path, QStringList* problems) {
+  CKeyMap map = Defaults();
+  QFile file(path);
+  if (!file.exists()) return map;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (problems)
+      *problems << QStringLiteral("%1: cannot be read (%2); the built-in key map is used")
+                       .arg(path, file.errorString());
+    return map;
+  }
+  map.Parse(QString::fromUtf8(file.readAll()), path, problems);
+  return map;
+}
+
+}  // namespace vlremote
