@@ -10,7 +10,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libsqlite3-dev sqlite3
           libglib2.0-dev libglib2.0-bin
           libgtest-dev libgmock-dev libbenchmark-dev
-          dbus fonts-liberation python3)
+          dbus fonts-liberation python3
+          xvfb xdotool libxcb1-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
