@@ -372,14 +372,37 @@ TEST_F(JourneyTest, ASecondCopyRaisesTheFirstAndWritesNothing) {
   const auto configFiles = Snapshot(config);
   const auto dataFiles = Snapshot(data);
 
+  // Another program's window now covers the screen.
+  QProcess cover;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), m_x.Display());
+  cover.setProcessEnvironment(env);
+  cover.start(QStringLiteral(VL_GRAB), {QStringLiteral("--cover")});
+  ASSERT_TRUE(WaitFor([&] {
+    cover.waitForReadyRead(50);
+    return cover.canReadLine() || cover.state() == QProcess::NotRunning;
+  }));
+  const QRect frame = WindowArea(before);
+  const QPoint middle = frame.center();
+  ASSERT_TRUE(WaitFor([&] { return Grab().pixel(middle) == qRgb(255, 0, 255); }))
+      << "the covering window did not show";
+
+  // The second copy brings the first to the front and ends; the first copy's
+  // window is on the screen again as it was.
   QProcess* second = StartProgram();
   EXPECT_EQ(WaitForExit(second), 0);
   EXPECT_EQ(m_program->state(), QProcess::Running);
+  QImage after;
+  EXPECT_TRUE(WaitFor([&] {
+    after = SettledScreen();
+    return after.copy(frame) == before.copy(frame);
+  })) << "the first copy was not brought to the front";
+  cover.kill();
+  cover.waitForFinished(10000);
+
   EXPECT_EQ(vltest::ReadFile(RegistryFilePath()), registry);
   EXPECT_EQ(Snapshot(config), configFiles);
   EXPECT_EQ(Snapshot(data), dataFiles);
-  // The first copy's window is still the one on the screen, as it was.
-  EXPECT_EQ(SettledScreen(), before);
 
   ::kill(pid_t(m_program->processId()), SIGTERM);
   EXPECT_EQ(WaitForExit(m_program), 0);
