@@ -135,6 +135,22 @@ void BM_PageFlipMemory(benchmark::State& state) {
   state.counters["growth_pct"] = before > 0 ? 100.0 * double(after - before) / double(before) : -1;
 }
 
+// Opening the document as the program does at start, before any view exists: the
+// catalogue and the programs recordset with its count. The rows written here lack
+// the folded keys that the first open fills in; that open is left out.
+void BM_OpenDocument(benchmark::State& state) {
+  MakeCatalogue(int(state.range(0)));
+  {
+    CVlplayDoc first;
+    if (!first.OnNewDocument()) std::abort();
+  }
+  for (auto _ : state) {
+    CVlplayDoc doc;
+    if (!doc.OnNewDocument()) std::abort();
+    benchmark::DoNotOptimize(doc.GetProgramCount());
+  }
+}
+
 // The start screen made from scratch: four cards and their collages.
 void BM_StartScreen(benchmark::State& state) {
   MakeCatalogue(int(state.range(0)));
@@ -149,6 +165,7 @@ void BM_StartScreen(benchmark::State& state) {
 
 BENCHMARK(BM_PageFlip)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageFlipMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocument)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreen)->Arg(100)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
