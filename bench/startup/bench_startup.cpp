@@ -33,12 +33,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 QString g_display;
+std::vector<QProcess*> g_daemons;  // the private bus and X server, ended on failure
+
+[[noreturn]] void Fail(const char* what, const QString& detail = QString()) {
+  std::fprintf(stderr, "bench_startup: %s %s\n", what, qPrintable(detail));
+  for (QProcess* d : g_daemons) d->kill();
+  for (QProcess* d : g_daemons) d->waitForFinished(5000);
+  std::_Exit(1);
+}
 std::map<int, std::vector<double>> g_times;  // catalogue size (0: bare window) -> seconds
 
 void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
+    Fail("sqlite:", QString::fromUtf8(sqlite3_errmsg(db)));
   }
 }
 
@@ -58,7 +65,7 @@ void WritePicture(const QString& dos) {
   for (int i = 0; i < 256; ++i) put(quint32(i * 0x010101), 4);
   for (int i = 0; i < stride * h; ++i) bmp.append(char(i % 251));
   QFile file(host);
-  if (!file.open(QIODevice::WriteOnly)) std::abort();
+  if (!file.open(QIODevice::WriteOnly)) Fail("cannot write", host);
   file.write(bmp);
 }
 
@@ -111,11 +118,7 @@ bool Painted(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t heigh
 // painted; the seconds that took. The process is ended afterwards.
 double TimeToFirstPaint(const QString& program) {
   xcb_connection_t* c = xcb_connect(g_display.toLatin1().constData(), nullptr);
-  if (xcb_connection_has_error(c)) {
-    std::fprintf(stderr, "cannot connect to the X server %s (error %d)\n", qPrintable(g_display),
-                 xcb_connection_has_error(c));
-    std::abort();
-  }
+  if (xcb_connection_has_error(c)) Fail("cannot connect to the X server", g_display);
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
@@ -126,10 +129,7 @@ double TimeToFirstPaint(const QString& program) {
   p.setStandardOutputFile(QProcess::nullDevice());
   const Clock::time_point start = Clock::now();
   p.start(program, {});
-  if (!p.waitForStarted(10000)) {
-    std::fprintf(stderr, "%s does not start\n", qPrintable(program));
-    std::abort();
-  }
+  if (!p.waitForStarted(10000)) Fail("cannot start", program);
 
   xcb_window_t window = XCB_NONE;
   uint16_t width = 0, height = 0;
@@ -161,10 +161,7 @@ double TimeToFirstPaint(const QString& program) {
     p.waitForFinished(10000);
   }
   xcb_disconnect(c);
-  if (seconds < 0) {
-    std::fprintf(stderr, "no painted window from %s\n", qPrintable(program));
-    std::abort();
-  }
+  if (seconds < 0) Fail("no painted window from", program);
   return seconds;
 }
 
@@ -227,6 +224,7 @@ int main(int argc, char** argv) {
   qunsetenv("SESSION_MANAGER");
 
   Daemon bus, x;
+  g_daemons = {&bus.p, &x.p};
   const QString address = bus.StartAndReadLine(
       QStringLiteral("dbus-daemon"), {"--session", "--print-address", "--nofork"});
   g_display = QStringLiteral(":") +
@@ -243,10 +241,7 @@ int main(int argc, char** argv) {
   QProcess setup;
   setup.setProcessChannelMode(QProcess::ForwardedChannels);
   setup.start(QStringLiteral(VL_VLSETUP), {QStringLiteral("--quiet")});
-  if (!setup.waitForFinished(120000) || setup.exitCode() != 0) {
-    std::fprintf(stderr, "vlsetup failed\n");
-    return 1;
-  }
+  if (!setup.waitForFinished(120000) || setup.exitCode() != 0) Fail("vlsetup failed");
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
