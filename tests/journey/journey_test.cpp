@@ -213,7 +213,7 @@ class JourneyTest : public ::testing::Test {
     m_program = StartProgram();
     // There is no window manager on the private server: give the program's window
     // the input focus the way one would once it is mapped, again until it took.
-    for (int attempt = 0; attempt < 30 && m_fake->targets.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 60 && m_fake->targets.empty(); ++attempt) {
       if (m_program->state() == QProcess::NotRunning) return false;
       const QString window = XTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--pid"),
