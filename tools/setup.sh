@@ -12,7 +12,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           dbus fonts-liberation python3
           wine wine64 gcc-mingw-w64-x86-64
-          libevdev-dev libudev-dev libsdl2-dev)
+          libevdev-dev libudev-dev libsdl2-dev
+          xvfb xdotool libxcb1-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

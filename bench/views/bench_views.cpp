@@ -96,6 +96,61 @@ void BM_PageFlip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
+// Resident memory of the process, in kB (VmRSS of /proc/self/status).
+long ResidentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+// 10,000 page flips through a category of 50k programs: what the view keeps of the
+// pages it showed before must not pile up. Counters: resident memory before and
+// after (kB) and its growth in percent.
+void BM_PageFlipMemory(benchmark::State& state) {
+  const int n = 50000;
+  MakeCatalogue(n);
+  auto doc = std::make_unique<CVlplayDoc>();
+  doc->SelectCategory(0);
+  auto view = std::make_unique<CViewExec>();
+  view->resize(800, 400);
+  if (!view->Create(doc.get())) std::abort();
+  // A first round warms up the caches that do not grow with the pages seen.
+  for (int i = 0; i < 200; ++i) view->NextPage();
+  for (int i = 0; i < 200; ++i) view->PrevPage();
+  const long before = ResidentKb();
+  long after = before;
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      if (view->GetFirst() + 4 >= n) {
+        while (view->GetFirst() > 0) view->PrevPage();
+      }
+      view->NextPage();
+    }
+    after = ResidentKb();
+  }
+  state.counters["rss_before_kB"] = double(before);
+  state.counters["rss_after_kB"] = double(after);
+  state.counters["growth_pct"] = before > 0 ? 100.0 * double(after - before) / double(before) : -1;
+}
+
+// Opening the document as the program does at start, before any view exists: the
+// catalogue and the programs recordset with its count. The rows written here lack
+// the folded keys that the first open fills in; that open is left out.
+void BM_OpenDocument(benchmark::State& state) {
+  MakeCatalogue(int(state.range(0)));
+  {
+    CVlplayDoc first;
+    if (!first.OnNewDocument()) std::abort();
+  }
+  for (auto _ : state) {
+    CVlplayDoc doc;
+    if (!doc.OnNewDocument()) std::abort();
+    benchmark::DoNotOptimize(doc.GetProgramCount());
+  }
+}
+
 // The start screen made from scratch: four cards and their collages.
 void BM_StartScreen(benchmark::State& state) {
   MakeCatalogue(int(state.range(0)));
@@ -108,7 +163,9 @@ void BM_StartScreen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PageFlip)->Arg(100)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFlip)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFlipMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocument)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreen)->Arg(100)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

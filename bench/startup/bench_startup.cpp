@@ -1,0 +1,261 @@
+// Process start to the first painted window, as the X server sees it: the time from
+// starting the process until its top-level window is mapped and holds anything but
+// the black root behind it. vlplay shows its start screen on real catalogues of 1k,
+// 10k and 50k programs (laid out by vlsetup, then filled); the yardstick is a bare
+// QWidget started the same way. A private X server (Xvfb) and a private session
+// bus keep the run apart from the desktop. At the end the ratios to the bare window
+// are printed.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "catalogue/recordsets.h"
+#include "catalogue/schema.h"
+#include "platform/drivemap.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString g_display;
+std::vector<QProcess*> g_daemons;  // the private bus and X server, ended on failure
+
+[[noreturn]] void Fail(const char* what, const QString& detail = QString()) {
+  std::fprintf(stderr, "bench_startup: %s %s\n", what, qPrintable(detail));
+  for (QProcess* d : g_daemons) d->kill();
+  for (QProcess* d : g_daemons) d->waitForFinished(5000);
+  std::_Exit(1);
+}
+std::map<int, std::vector<double>> g_times;  // catalogue size (0: bare window) -> seconds
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail("sqlite:", QString::fromUtf8(sqlite3_errmsg(db)));
+  }
+}
+
+// An 8-bit 124 x 156 picture at a DOS path.
+void WritePicture(const QString& dos) {
+  const QString host = platform::DosToHostPath(dos);
+  QDir().mkpath(QFileInfo(host).absolutePath());
+  const int w = 124, h = 156, stride = 124, off = 14 + 40 + 4 * 256;
+  QByteArray bmp;
+  auto put = [&bmp](quint32 v, int n) {
+    for (int i = 0; i < n; ++i) bmp.append(char((v >> (8 * i)) & 0xff));
+  };
+  bmp.append("BM");
+  put(off + stride * h, 4); put(0, 4); put(off, 4);
+  put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(8, 2); put(0, 4); put(stride * h, 4);
+  put(0, 4); put(0, 4); put(256, 4); put(0, 4);
+  for (int i = 0; i < 256; ++i) put(quint32(i * 0x010101), 4);
+  for (int i = 0; i < stride * h; ++i) bmp.append(char(i % 251));
+  QFile file(host);
+  if (!file.open(QIODevice::WriteOnly)) Fail("cannot write", host);
+  file.write(bmp);
+}
+
+// The catalogue of n programs spread over the four categories; eight picture files
+// shared round robin.
+void MakeCatalogue(int n) {
+  const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile::remove(path);
+  catalogue::CreateDatabaseFile(path, catalogue::CatalogueSchemaSql());
+  for (int i = 0; i < 8; ++i) WritePicture(QStringLiteral("C:\\PICS\\P%1.bmp").arg(i));
+  sqlite3* db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  Exec(db, "BEGIN");
+  Exec(db, "INSERT INTO [Contents] VALUES (0,'Games',''),(1,'Learning',''),(2,'Family',''),"
+           "(3,'Tools','')");
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO [Execute] ([Title],[Publisher],[Category],[Installed],[Bitmap]) "
+                     "VALUES (?,'Pub',?,1,?)",
+                     -1, &s, nullptr);
+  for (int i = 0; i < n; ++i) {
+    const QByteArray title = QStringLiteral("Title %1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+    const QByteArray bmp = QStringLiteral("C:\\PICS\\P%1.bmp").arg(i % 8).toUtf8();
+    sqlite3_bind_text(s, 1, title.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, i % 4);
+    sqlite3_bind_text(s, 3, bmp.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  Exec(db, "UPDATE [Execute] SET [User Order] = [Unique]");
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Whether the window's picture on the screen holds a pixel that is not black.
+bool Painted(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t height) {
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), nullptr);
+  if (!image) return false;
+  const uint8_t* data = xcb_get_image_data(image);
+  const int length = xcb_get_image_data_length(image);
+  const bool any = std::any_of(data, data + length, [](uint8_t b) { return b != 0; });
+  free(image);
+  return any;
+}
+
+// Starts the program and waits until its first top-level window is mapped and
+// painted; the seconds that took. The process is ended afterwards.
+double TimeToFirstPaint(const QString& program) {
+  xcb_connection_t* c = xcb_connect(g_display.toLatin1().constData(), nullptr);
+  if (xcb_connection_has_error(c)) Fail("cannot connect to the X server", g_display);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c);
+
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.setStandardOutputFile(QProcess::nullDevice());
+  const Clock::time_point start = Clock::now();
+  p.start(program, {});
+  if (!p.waitForStarted(10000)) Fail("cannot start", program);
+
+  xcb_window_t window = XCB_NONE;
+  uint16_t width = 0, height = 0;
+  double seconds = -1;
+  const Clock::time_point giveUp = start + std::chrono::seconds(60);
+  while (seconds < 0 && Clock::now() < giveUp) {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && window == XCB_NONE) {
+        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, map->window), nullptr);
+        if (g && !map->override_redirect && g->width > 1 && g->height > 1) {
+          window = map->window;
+          width = g->width;
+          height = g->height;
+        }
+        free(g);
+      }
+      free(e);
+    }
+    if (window != XCB_NONE && Painted(c, window, width, height))
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  p.terminate();
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished(10000);
+  }
+  xcb_disconnect(c);
+  if (seconds < 0) Fail("no painted window from", program);
+  return seconds;
+}
+
+void BM_BareWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    const double s = TimeToFirstPaint(QStringLiteral(VL_BARE_WINDOW));
+    g_times[0].push_back(s);
+    state.SetIterationTime(s);
+  }
+}
+
+void BM_StartScreen(benchmark::State& state) {
+  const int n = int(state.range(0));
+  MakeCatalogue(n);
+  for (auto _ : state) {
+    const double s = TimeToFirstPaint(QStringLiteral(VL_VLPLAY));
+    g_times[n].push_back(s);
+    state.SetIterationTime(s);
+  }
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A helper process that prints one line and stays up until it is ended.
+struct Daemon {
+  QProcess p;
+  QString StartAndReadLine(const QString& program, const QStringList& args) {
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) return {};
+    while (!p.canReadLine())
+      if (!p.waitForReadyRead(10000)) return {};
+    return QString::fromUtf8(p.readLine()).trimmed();
+  }
+  ~Daemon() {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) p.kill();
+    p.waitForFinished(5000);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartScreen)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir root;
+  for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    const QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(v).toLower();
+    QDir().mkpath(dir);
+    qputenv(v, dir.toLocal8Bit());
+  }
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qunsetenv("SESSION_MANAGER");
+
+  Daemon bus, x;
+  g_daemons = {&bus.p, &x.p};
+  const QString address = bus.StartAndReadLine(
+      QStringLiteral("dbus-daemon"), {"--session", "--print-address", "--nofork"});
+  g_display = QStringLiteral(":") +
+              x.StartAndReadLine(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
+                                                         "1024x768x24", "-br", "-nolisten", "tcp",
+                                                         "-noreset"});
+  if (address.isEmpty() || g_display == QLatin1String(":")) {
+    std::fprintf(stderr, "bench_startup needs dbus-daemon and Xvfb\n");
+    return 1;
+  }
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  qputenv("DISPLAY", g_display.toLatin1());
+
+  QProcess setup;
+  setup.setProcessChannelMode(QProcess::ForwardedChannels);
+  setup.start(QStringLiteral(VL_VLSETUP), {QStringLiteral("--quiet")});
+  if (!setup.waitForFinished(120000) || setup.exitCode() != 0) Fail("vlsetup failed");
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  const double bare = Median(g_times[0]);
+  if (bare > 0) {
+    std::printf("\nmedian time to the first painted window (ratio to the bare window):\n");
+    std::printf("  bare QWidget      %8.1f ms\n", bare * 1e3);
+    for (const auto& [n, times] : g_times) {
+      if (n == 0 || times.empty()) continue;
+      const double m = Median(times);
+      std::printf("  start screen %5dk %7.1f ms  %.2fx\n", n / 1000, m * 1e3, m / bare);
+    }
+  }
+  return 0;
+}

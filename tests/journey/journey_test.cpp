@@ -1,0 +1,412 @@
+// The program as a user meets it: vlsetup lays out the data, vlplay runs on a
+// private X server with a private session bus, and a stand-in for the remote's
+// companion owns "vlremote.keys" on a connection of its own. What is checked is what
+// a user (or the companion) can see from outside: the key target the program hands
+// over, the screen, the exit status and the registry store once the program ended.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <array>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/registry.h"
+#include "support/gsettings_env.h"
+#include "support/private_bus.h"
+#include "support/test_env.h"
+#include "tessel41/cmdtargetex.h"
+
+namespace {
+
+using namespace platform;
+
+const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kExplorerKey =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
+// The user's own autorun mask before the program runs: the CD-ROM bit 0x20 clear.
+constexpr DWORD kUserAutoRun = 0x91;
+constexpr DWORD kCdRomBit = 0x20;
+// Rows of the frame's top edge that its title bar covers at least.
+constexpr int kTitleBand = 32;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  for (int waited = 0; !done(); waited += 20) {
+    if (waited >= ms) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+// A private X server; the root window is black (-br) so the program's window
+// stands out on it.
+class PrivateXServer {
+ public:
+  ~PrivateXServer() { Stop(); }
+  QString Start() {
+    m_x.setProgram(QStringLiteral("Xvfb"));
+    m_x.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-br"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      QStringLiteral("-noreset")});
+    m_x.setProcessChannelMode(QProcess::SeparateChannels);
+    m_x.start();
+    if (!m_x.waitForStarted(5000)) return {};
+    while (!m_x.canReadLine())
+      if (!m_x.waitForReadyRead(10000)) return {};
+    m_display = QStringLiteral(":") + QString::fromLatin1(m_x.readLine()).trimmed();
+    return m_display;
+  }
+  void Stop() {
+    if (m_x.state() == QProcess::NotRunning) return;
+    m_x.terminate();
+    if (!m_x.waitForFinished(5000)) {
+      m_x.kill();
+      m_x.waitForFinished(5000);
+    }
+  }
+  const QString& Display() const { return m_display; }
+
+ private:
+  QProcess m_x;
+  QString m_display;
+};
+
+// The companion's stand-in: its method 1 records each key target.
+class FakeCompanion : public CCmdTargetEx {
+ public:
+  FakeCompanion() {
+    AddDispatchMethod(tessel41::kRemoteSetTargetDispId, QStringLiteral("SetKeyTarget"),
+                      [this](const QVariantList& args, QVariant*) -> BOOL {
+                        if (args.size() != 5) return FALSE;
+                        targets.push_back(args.at(0).toUInt());
+                        flags = {args.at(1).toBool(), args.at(2).toBool(), args.at(3).toBool(),
+                                 args.at(4).toBool()};
+                        caller = CurrentCaller();
+                        return TRUE;
+                      });
+  }
+  std::vector<quint32> targets;
+  std::array<bool, 4> flags{};
+  QString caller;
+};
+
+// The live autorun mask as the registry store holds it, or -1 when it is missing.
+qint64 LiveAutoRun() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kExplorerKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD type = 0;
+  BYTE data[4] = {};
+  DWORD size = sizeof data;
+  const LONG rc = RegQueryValueEx(key, QStringLiteral("NoDriveTypeAutoRun"), nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_BINARY || size != 4) return -1;
+  return qint64(data[0] | data[1] << 8 | data[2] << 16 | DWORD(data[3]) << 24);
+}
+
+bool SetLiveAutoRun(DWORD mask) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                     nullptr) != ERROR_SUCCESS)
+    return false;
+  const BYTE data[4] = {BYTE(mask), BYTE(mask >> 8), BYTE(mask >> 16), BYTE(mask >> 24)};
+  const LONG rc = RegSetValueEx(key, QStringLiteral("NoDriveTypeAutoRun"), 0, REG_BINARY, data, 4);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+// Every file below the folder with its content's hash, for "nothing was written".
+QMap<QString, QByteArray> Snapshot(const QString& root) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    files.insert(path, QCryptographicHash::hash(vltest::ReadFile(path), QCryptographicHash::Sha1));
+  }
+  return files;
+}
+
+// The smallest rectangle holding every pixel that is not the black root window.
+QRect WindowArea(const QImage& screen) {
+  QRect area;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x)
+      if ((screen.pixel(x, y) & 0xffffff) != 0) area |= QRect(x, y, 1, 1);
+  return area;
+}
+
+class JourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        GTEST_SKIP() << tool << " is not installed (packages xvfb, xdotool)";
+    // The desktop's own AutoPlay switch stays out of reach: no schema at all.
+    const QString why = vltest::UseDesktopSchema(vltest::DesktopSchema::None);
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    QString busWhy;
+    m_address = m_daemon.Start(&busWhy);
+    ASSERT_FALSE(m_address.isEmpty()) << busWhy.toStdString();
+    ASSERT_FALSE(m_x.Start().isEmpty()) << "Xvfb did not start";
+    m_companion = QDBusConnection::connectToBus(m_address, QStringLiteral("journey-companion"));
+    m_other = QDBusConnection::connectToBus(m_address, QStringLiteral("journey-other"));
+    ASSERT_TRUE(m_companion.isConnected() && m_other.isConnected());
+
+    QProcess setup;
+    setup.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    setup.start(QStringLiteral(VL_VLSETUP), {QStringLiteral("--quiet")});
+    ASSERT_TRUE(setup.waitForFinished(120000));
+    ASSERT_EQ(setup.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(setup.exitCode(), 0);
+    ASSERT_TRUE(SetLiveAutoRun(kUserAutoRun));
+
+    tessel41::SetAutomationBus(m_companion);
+    m_fake = std::make_unique<FakeCompanion>();
+    ASSERT_TRUE(m_fake->RegisterObject(tessel41::kRemoteProgId));
+    tessel41::ResetAutomationBus();
+  }
+
+  void TearDown() override {
+    for (auto& p : m_programs) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(10000);
+      }
+    }
+    m_programs.clear();
+    m_fake.reset();
+    m_companion = m_other = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("journey-companion"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("journey-other"));
+    m_x.Stop();
+    m_daemon.Stop();
+  }
+
+  QProcess* StartProgram() {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), m_x.Display());
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QStringLiteral(VL_VLPLAY), {});
+    EXPECT_TRUE(p->waitForStarted(10000));
+    m_programs.push_back(std::move(p));
+    return m_programs.back().get();
+  }
+
+  // Starts the program and waits until its window, active, has handed the
+  // companion the key target; false when that did not happen.
+  bool StartUntilKeyTarget() {
+    m_program = StartProgram();
+    // There is no window manager on the private server: give the program's window
+    // the input focus the way one would once it is mapped, again until it took.
+    for (int attempt = 0; attempt < 60 && m_fake->targets.empty(); ++attempt) {
+      if (m_program->state() == QProcess::NotRunning) return false;
+      const QString window = XTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"),
+                                    QString::number(m_program->processId())})
+                                 .section(QLatin1Char('\n'), 0, 0);
+      if (!window.isEmpty()) XTool({QStringLiteral("windowfocus"), window});
+      WaitFor([&] { return !m_fake->targets.empty(); }, 1000);
+    }
+    return !m_fake->targets.empty();
+  }
+
+  // Runs xdotool on the private server; what it printed.
+  QString XTool(const QStringList& args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.Display());
+    tool.setProcessEnvironment(env);
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("xdotool"), args);
+    tool.waitForFinished(20000);
+    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+  }
+
+  QImage Grab() {
+    const QString file = vltest::MakeTempDir(QStringLiteral("shot")) + QStringLiteral("/screen.png");
+    QProcess grab;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.Display());
+    grab.setProcessEnvironment(env);
+    grab.setProcessChannelMode(QProcess::ForwardedChannels);
+    grab.start(QStringLiteral(VL_GRAB), {file});
+    if (!grab.waitForFinished(60000) || grab.exitCode() != 0) return {};
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Waits until the screen has been still for a moment and returns it.
+  QImage SettledScreen() {
+    QImage last = Grab();
+    for (int i = 0; i < 20; ++i) {
+      QTest::qWait(150);
+      QImage now = Grab();
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
+
+  QDBusMessage PostChar(const QDBusConnection& from, uint window, uint charCode) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_fake->caller, QStringLiteral("/Frame"), QStringLiteral("com.velmora.Playmoor.Frame"),
+        QStringLiteral("PostChar"));
+    call << window << charCode;
+    return from.call(call, QDBus::BlockWithGui, 10000);
+  }
+
+  static void SendShutdown(const QDBusConnection& from) {
+    const QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/"), QString::fromLatin1(tessel41::kRemoteInterface),
+        QStringLiteral("OrvoShutdown"));
+    ASSERT_TRUE(from.send(signal));
+    // Handled by the bus before anything this connection sends later.
+    from.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+  }
+
+  // The program ends by itself within the time; its exit status.
+  static int WaitForExit(QProcess* p, int ms = 30000) {
+    if (!p->waitForFinished(ms)) return -1000;
+    return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2000;
+  }
+
+  vltest::PrivateBusDaemon m_daemon;
+  PrivateXServer m_x;
+  QString m_address;
+  QDBusConnection m_companion{QString()};
+  QDBusConnection m_other{QString()};
+  std::unique_ptr<FakeCompanion> m_fake;
+  std::vector<std::unique_ptr<QProcess>> m_programs;
+  QProcess* m_program = nullptr;
+};
+
+TEST_F(JourneyTest, TheRemoteOpensACategoryAndTheCompanionClosesTheProgram) {
+  ASSERT_TRUE(StartUntilKeyTarget()) << "the window never gave the companion its key target";
+  const quint32 window = m_fake->targets.front();
+  EXPECT_NE(window, 0u);
+  EXPECT_EQ(m_fake->flags, (std::array<bool, 4>{true, true, true, true}));
+  // AutoPlay is off while the start screen is up.
+  ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
+
+  const QImage start = SettledScreen();
+  ASSERT_FALSE(start.isNull());
+  const QRect frame = WindowArea(start);
+  ASSERT_GT(frame.height(), 2 * kTitleBand) << "no window on the screen";
+  const QRect titleBand(frame.topLeft(), QSize(frame.width(), kTitleBand));
+
+  // Keys from anyone but the companion, or for another window, or no character at
+  // all, are refused and change nothing on the screen.
+  struct Refused {
+    const char* name;
+    bool fromCompanion;
+    uint window;
+    uint charCode;
+    QString error;
+  };
+  for (const Refused& r : {Refused{"another program", false, window, 'g', kAccessDenied},
+                           Refused{"another window", true, window + 1, 'g', kInvalidArgs},
+                           Refused{"no character", true, window, 0, kInvalidArgs},
+                           Refused{"half a surrogate pair", true, window, 0xD800, kInvalidArgs}}) {
+    SCOPED_TRACE(r.name);
+    const QDBusMessage answer = PostChar(r.fromCompanion ? m_companion : m_other, r.window, r.charCode);
+    EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(answer.errorName(), r.error);
+  }
+  EXPECT_EQ(SettledScreen(), start) << "a refused key changed the screen";
+
+  // The green key from the companion opens the second category: the title bar
+  // now names it and the panels have made way for the programs page.
+  const QDBusMessage answer = PostChar(m_companion, window, 'g');
+  EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+  QImage page;
+  ASSERT_TRUE(WaitFor([&] {
+    page = SettledScreen();
+    return page.copy(titleBand) != start.copy(titleBand);
+  }, 30000)) << "the caption did not change";
+  EXPECT_NE(page.copy(frame), start.copy(frame));
+  if (const QString keep = qEnvironmentVariable("VL_JOURNEY_SHOTS"); !keep.isEmpty()) {
+    start.save(keep + QStringLiteral("/start.png"));
+    page.save(keep + QStringLiteral("/category.png"));
+  }
+
+  // Another program's shutdown broadcast is ignored ...
+  SendShutdown(m_other);
+  EXPECT_FALSE(m_program->waitForFinished(1500)) << "closed on another program's broadcast";
+  EXPECT_EQ(LiveAutoRun(), kUserAutoRun | kCdRomBit);
+  // ... the companion's closes the program the normal way, AutoPlay back.
+  SendShutdown(m_companion);
+  EXPECT_EQ(WaitForExit(m_program), 0);
+  EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+}
+
+TEST_F(JourneyTest, SigtermClosesTheProgramWithAutoPlayBack) {
+  ASSERT_TRUE(StartUntilKeyTarget());
+  ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
+  ::kill(pid_t(m_program->processId()), SIGTERM);
+  EXPECT_EQ(WaitForExit(m_program), 0);
+  EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+}
+
+TEST_F(JourneyTest, ASecondCopyRaisesTheFirstAndWritesNothing) {
+  ASSERT_TRUE(StartUntilKeyTarget());
+  ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
+  const QImage before = SettledScreen();
+  const QByteArray registry = vltest::ReadFile(RegistryFilePath());
+  ASSERT_FALSE(registry.isEmpty());
+  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  const auto configFiles = Snapshot(config);
+  const auto dataFiles = Snapshot(data);
+
+  // Another program's window now covers the screen.
+  QProcess cover;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), m_x.Display());
+  cover.setProcessEnvironment(env);
+  cover.start(QStringLiteral(VL_GRAB), {QStringLiteral("--cover")});
+  ASSERT_TRUE(WaitFor([&] {
+    cover.waitForReadyRead(50);
+    return cover.canReadLine() || cover.state() == QProcess::NotRunning;
+  }));
+  const QRect frame = WindowArea(before);
+  const QPoint middle = frame.center();
+  ASSERT_TRUE(WaitFor([&] { return Grab().pixel(middle) == qRgb(255, 0, 255); }))
+      << "the covering window did not show";
+
+  // The second copy brings the first to the front and ends; the first copy's
+  // window is on the screen again as it was.
+  QProcess* second = StartProgram();
+  EXPECT_EQ(WaitForExit(second), 0);
+  EXPECT_EQ(m_program->state(), QProcess::Running);
+  QImage after;
+  EXPECT_TRUE(WaitFor([&] {
+    after = SettledScreen();
+    return after.copy(frame) == before.copy(frame);
+  })) << "the first copy was not brought to the front";
+  cover.kill();
+  cover.waitForFinished(10000);
+
+  EXPECT_EQ(vltest::ReadFile(RegistryFilePath()), registry);
+  EXPECT_EQ(Snapshot(config), configFiles);
+  EXPECT_EQ(Snapshot(data), dataFiles);
+
+  ::kill(pid_t(m_program->processId()), SIGTERM);
+  EXPECT_EQ(WaitForExit(m_program), 0);
+  EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+}
+
+}  // namespace
