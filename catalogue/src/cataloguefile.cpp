@@ -63,6 +63,13 @@ bool BackupTo(sqlite3* from, const QString& to) {
 
 bool KeepGoodCopy(CDaoDatabase& db, const QString& hostPath) {
   if (!db.IsOpen() || hostPath.isEmpty()) return false;
+  // Nothing written since the newest copy was taken: it already holds this catalogue,
+  // and copying it again would only push an older, different copy out.
+  const QFileInfo catalogue(hostPath), newest(GoodCopyPath(hostPath, 1));
+  if (newest.isFile() && newest.size() == catalogue.size() &&
+      catalogue.lastModified() < newest.lastModified() &&
+      !QFileInfo::exists(hostPath + QStringLiteral("-journal")))
+    return true;
   const QString fresh = hostPath + QStringLiteral(".new");
   if (!BackupTo(db.Handle(), fresh)) return false;
   QFile::remove(GoodCopyPath(hostPath, kGoodCopies));

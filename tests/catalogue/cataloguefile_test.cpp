@@ -76,6 +76,27 @@ TEST(CatalogueFile, EveryCleanOpenKeepsAGoodCopyThreeAtMost) {
   EXPECT_FALSE(QFileInfo::exists(cattest::CataloguePath() + ".new"));
 }
 
+// An open that finds the catalogue as the newest copy holds it takes no copy: the
+// older copies, which differ, stay.
+TEST(CatalogueFile, AnUnchangedCatalogueIsNotCopiedAgain) {
+  cattest::MakeCatalogue({{"A"}});
+  { CVlplayDoc doc; }
+  { CDaoDatabase db; db.Open(cattest::CataloguePath()); cattest::InsertRows(db, {{"B"}}); }
+  { CVlplayDoc doc; }
+  const QByteArray newest = vltest::ReadFile(Copy(1));
+  const QByteArray older = vltest::ReadFile(Copy(2));
+  ASSERT_FALSE(older.isEmpty());
+  for (int k = 0; k < 3; ++k) { CVlplayDoc doc; }
+  EXPECT_EQ(vltest::ReadFile(Copy(1)), newest);
+  EXPECT_EQ(vltest::ReadFile(Copy(2)), older);
+  EXPECT_FALSE(QFileInfo::exists(Copy(3)));
+  // A write after the copy: the next open copies again.
+  { CDaoDatabase db; db.Open(cattest::CataloguePath()); cattest::InsertRows(db, {{"C"}}); }
+  { CVlplayDoc doc; }
+  EXPECT_EQ(cattest::QueryValue(Copy(1), "SELECT count(*) FROM [Execute]"), "3");
+  EXPECT_EQ(vltest::ReadFile(Copy(2)), newest);
+}
+
 TEST(CatalogueFile, DamagedCatalogue) {
   struct Case {
     const char* name;
