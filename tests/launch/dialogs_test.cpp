@@ -35,7 +35,7 @@ QString MakePicture() {
 }
 
 void Grab(QWidget* w, const QString& name) {
-  QTest::qWaitForWindowActive(w);
+  (void)QTest::qWaitForWindowActive(w);  // offscreen windows may never report active
   QTest::qWait(50);
   const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
   if (!dir.isEmpty()) w->grab().save(dir + "/" + name);
@@ -76,7 +76,7 @@ TEST(LaunchDialogs, CdDialogShowsThePictureOrTheIcon) {
     QString text, caption;
     ModalScript script;
     script.Dialog(IDD_INCORRECT_CD, IDCANCEL, [&](QWidget* w) {
-      QTest::qWaitForWindowActive(w);
+      (void)QTest::qWaitForWindowActive(w);  // offscreen windows may never report active
       auto* dlg = dynamic_cast<CIncorrectCDDlg*>(w);
       flag = dlg->m_bPictureShown;
       iconVisible = dlg->GetDlgItem(IDC_PICTURE_ICON)->isVisible();
@@ -102,7 +102,7 @@ TEST(LaunchDialogs, BlipsFollowTheRemoteAndItsWindow) {
   int types = 0;
   ModalScript script;
   script.Dialog(IDD_INCORRECT_CD, IDCANCEL, [&](QWidget* w) {
-    QTest::qWaitForWindowActive(w);
+    (void)QTest::qWaitForWindowActive(w);  // offscreen windows may never report active
     auto* dlg = dynamic_cast<CIncorrectCDDlg*>(w);
     atStart = BlipsShown(dlg);
     types = static_cast<int>(atStart.size());

@@ -290,7 +290,9 @@ TEST_F(DosRestart, EveryFailingStepSaysWhyAndPutsTheFilesBack) {
     SetFileAttributes("C:\\CONFIG.SYS", FILE_ATTRIBUTE_NORMAL);
     ExpectPutBack();
     // What was in the way is left as it was.
-    if (QString(t.name).contains("CONFIG.VPM")) EXPECT_TRUE(QFileInfo(C("/CONFIG.VPM")).isDir());
+    if (QString(t.name).contains("CONFIG.VPM")) {
+      EXPECT_TRUE(QFileInfo(C("/CONFIG.VPM")).isDir());
+    }
   }
 }
 
@@ -381,8 +383,12 @@ TEST_F(DosRestart, ThePromptAndItsCheckBox) {
     EXPECT_EQ(vlplay::OpenStartDOSDlg(), nullptr);
     EXPECT_EQ(vlplay::settings::NoMSDOSWarning.Get(), t.settingAfter);
     EXPECT_EQ(session.requests.size(), t.sessions);
-    if (t.prompt) EXPECT_EQ(frame->modalCalls, (QList<BOOL>{FALSE, TRUE}));
-    if (!t.sessions) EXPECT_EQ(Read(L(startup::kAutoexec.live)), kAutoexec) << "Cancel changes nothing";
+    if (t.prompt) {
+      EXPECT_EQ(frame->modalCalls, (QList<BOOL>{FALSE, TRUE}));
+    }
+    if (!t.sessions) {
+      EXPECT_EQ(Read(L(startup::kAutoexec.live)), kAutoexec) << "Cancel changes nothing";
+    }
     host->RestartPending = FALSE;
     startup::RecoverStartupFiles();
   }

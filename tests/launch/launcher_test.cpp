@@ -236,7 +236,9 @@ TEST_F(Launch, NotInstalledOffersTheWizard) {
     SCOPED_TRACE(t.name);
     const QString cd = platform::DriveHostRoot('D');
     QFile::remove(cd + "/GRID.ID");
-    if (t.cdPresent) ASSERT_TRUE(vltest::WriteFile(cd + "/GRID.ID", "id"));
+    if (t.cdPresent) {
+      ASSERT_TRUE(vltest::WriteFile(cd + "/GRID.ID", "id"));
+    }
     TestHost host;
     std::unique_ptr<TestFrame> frame;
     if (t.frameHasWizard) frame = std::make_unique<TestFrame>(host.events);
@@ -253,7 +255,9 @@ TEST_F(Launch, NotInstalledOffersTheWizard) {
     EXPECT_EQ(script.boxTexts[0], Text(IDS_RUN_INSTALL_WIZARD));
     if (frame) {
       ASSERT_EQ(frame->wizardItems.size(), t.wizardRuns);
-      if (t.wizardRuns) EXPECT_EQ(frame->wizardItems[0].m_Title, QString("Gridlock"));
+      if (t.wizardRuns) {
+        EXPECT_EQ(frame->wizardItems[0].m_Title, QString("Gridlock"));
+      }
     }
     if (t.notAvailableBox) {
       ASSERT_EQ(script.boxTexts.size(), 2);
