@@ -388,6 +388,7 @@ TEST_F(GridTest, DropRules) {
        },
        Qt::CopyAction | Qt::MoveAction, false, Qt::IgnoreAction},
   };
+  qRegisterMetaType<const QMimeData*>();
   QSignalSpy spy(grid, &CTitleGrid::dropped);
   const QPoint at = CellCentre(3);
   for (const DropCase& c : cases) {
