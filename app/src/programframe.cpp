@@ -6,6 +6,7 @@
 #include "mainwnd/remotelink.h"
 #include "mainwnd/viewexec.h"
 #include "properties/categorydlg.h"
+#include "views/viewall.h"
 #include "views/viewcontents.h"
 
 namespace {
@@ -58,6 +59,7 @@ class CProgramFrame : public CMainFrame {
     SetFeatures(&m_features);
     SetViewFactory(1, &MakeCatalogueView<CViewContents>);
     SetViewFactory(2, &MakeCatalogueView<CViewExec>);
+    SetViewFactory(3, &MakeCatalogueView<CViewAll>);
     // The companion's request to close goes through the application object, which
     // ends open dialogs before the window closes.
     disconnect(&m_link, &CRemoteLink::shutdownRequested, this, nullptr);

@@ -271,11 +271,21 @@ TEST_F(GridTest, PaintsPictureFrameIconOverlayEdgesAndFocus) {
   CDIB* overlay = CGameExec::NotInstalledBitmap();
   ASSERT_NE(overlay, nullptr);
   const QImage o = overlay->GetImage().convertToFormat(QImage::Format_RGB32);
-  for (QPoint d : {QPoint(0, 0), QPoint(20, 30), QPoint(63, 79)})
-    EXPECT_EQ(image.pixel(p2.topLeft() + d), (0xffc03020u & o.pixel(d)) | 0xff000000u) << d.x() << "," << d.y();
+  int darkened = 0;
+  for (int y = 0; y < p2.height(); ++y)
+    for (int x = 0; x < p2.width(); ++x) {
+      const QRgb want = (0xffc03020u & o.pixel(x, y)) | 0xff000000u;
+      ASSERT_EQ(image.pixel(p2.topLeft() + QPoint(x, y)), want) << x << "," << y;
+      darkened += want != 0xffc03020u;
+    }
+  EXPECT_GT(darkened, p2.width() * p2.height() / 4) << "the overlay shows";
   CGameExec::SetNotInstalledBitmap(nullptr);
   grid->update();
-  EXPECT_EQ(vbtest::Grab(grid).pixel(p2.topLeft() + QPoint(20, 30)), 0xffc03020u) << "no overlay when missing";
+  const QImage without = vbtest::Grab(grid);
+  CGameExec::SetNotInstalledBitmap(overlay);
+  for (int y = 0; y < p2.height(); y += 7)
+    for (int x = 0; x < p2.width(); x += 3)
+      ASSERT_EQ(without.pixel(p2.topLeft() + QPoint(x, y)), 0xffc03020u) << "no overlay when missing";
 
   // Edges: light left and top, dark bottom and right; the tiles cover the inner lines.
   const QRgb light = QelResolveColor(PALETTERGB(206, 186, 127)).rgb();

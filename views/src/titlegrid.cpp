@@ -337,8 +337,10 @@ void CTitleGrid::DrawCells(QPainter& dc) {
       if (!icon.isNull())
         icon.paint(&dc, QRect(p.x() + (p.width() - 32) / 2, p.y() + (p.height() - 32) / 2, 32, 32));
     }
+    // The overlay's top-left part (bitmap rows count from the bottom).
     if (!cell.installed && overlay)
-      overlay->DrawRegion(&dc, p.x(), p.y(), p.width(), p.height(), 0, 0, SRCAND);
+      overlay->DrawRegion(&dc, p.x(), p.y(), p.width(), p.height(), 0,
+                          overlay->GetHeight() - p.height(), SRCAND);
   }
 }
 
