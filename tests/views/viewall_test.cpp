@@ -429,6 +429,31 @@ TEST_F(ViewAllTest, DraggedProgramGoneDuringTheDragIsLeftAlone) {
   EXPECT_EQ(StoredOrder(0), "Game 02,Game 03");
 }
 
+TEST_F(ViewAllTest, RefusedMovesStayInsideTheHandlers) {
+  Open(Programs(4));
+  // The catalogue file refuses every change of order and category.
+  vltest::Exec("CREATE TRIGGER refuse_order BEFORE UPDATE OF [User Order] ON [Execute] "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  vltest::Exec("CREATE TRIGGER refuse_category BEFORE UPDATE OF [Category] ON [Execute] "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const Qt::DropAction onCell = DragCell(0, [this](const QMimeData* data) {
+    return DropOn(Grid(), Grid()->GetPictureRect(2).center(), data);
+  });
+  EXPECT_EQ(onCell, Qt::MoveAction);
+  const Qt::DropAction onTab = DragCell(1, [this](const QMimeData* data) {
+    return DropOn(Tabs(), Tabs()->GetItemRect(3).center(), data);
+  });
+  EXPECT_EQ(onTab, Qt::MoveAction);
+  EXPECT_EQ(StoredOrder(0), "Game 00,Game 01,Game 02,Game 03");
+  std::unique_ptr<QMimeData> data = vlplay::MakeProgramDragData(0, doc->GetProgramUnique(0));
+  EXPECT_EQ(view->OnGridDrop(2, data.get()), 1) << "the error of the move is the handler's answer";
+  QMimeData shortData;
+  shortData.setData(vlplay::kProgramDragFormat, QByteArray("\x01", 1));
+  EXPECT_EQ(view->OnTabDrop(2, &shortData), 1) << "data that cannot be read";
+  EXPECT_EQ(view->OnGridDrop(2, &shortData), 1);
+  EXPECT_EQ(Grid()->GetCellCount(), 4);
+}
+
 TEST_F(ViewAllTest, DragOntoATabMovesToThatCategory) {
   Open(Programs(3));
   const QString dir = qEnvironmentVariable("VL_SCREENSHOT_DIR");
@@ -533,24 +558,30 @@ TEST_F(ViewAllTest, HintsRenameTabsReloadAndActivate) {
   EXPECT_EQ(Grid()->GetCell(0)->title, "Renamed");
 }
 
-TEST_F(ViewAllTest, Screenshots) {
+TEST_F(ViewAllTest, FewAndManyProgramsOnScreen) {
   const QString dir = qEnvironmentVariable("VL_SCREENSHOT_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "VL_SCREENSHOT_DIR not set";
   std::vector<cattest::Row> rows = {
       {"Alpha Centauri", "Pub", 0, 1, 0, vltest::WriteBitmap("C:\\PICS\\a.bmp", 0xff3070c0)},
       {"Beta Quest", "Pub", 0, 0, 0, vltest::WriteBitmap("C:\\PICS\\b.bmp", 0xffd0a040)},
       {"Gamma Run", "Pub", 0, 1},
-      {"Delta Force Not Installed", "Pub", 0, 0}};
+      {"Delta Force", "Pub", 0, 0}};
   Open(rows);
   Select(2);
-  view->grab().save(dir + "/viewall_few.png");
+  EXPECT_EQ(Grid()->GetCellCount(), 4);
+  EXPECT_EQ(Tabs()->GetRowCount(), 1);
+  EXPECT_TRUE(Grid()->hasFocus()) << "the view's focus is the grid's";
+  if (!dir.isEmpty()) view->grab().save(dir + "/viewall_few.png");
   view.reset();
   doc.reset();
+  // Many programs in a narrow view: several pages, several tab rows.
   Open(Programs(60), QSize(330, 520));
   frame.barEnabled[3] = true;
   Type(".");
   Select(1);
-  view->grab().save(dir + "/viewall_many_narrow.png");
+  EXPECT_GT(Tabs()->GetRowCount(), 1);
+  EXPECT_EQ(Grid()->GetFirstPosition(), Grid()->GetRows() * Grid()->GetColumns());
+  EXPECT_EQ(Grid()->GetCell(1)->title, QStringLiteral("Game %1").arg(Grid()->GetFirstPosition() + 1, 2, 10, QLatin1Char('0')));
+  if (!dir.isEmpty()) view->grab().save(dir + "/viewall_many_narrow.png");
 }
 
 }  // namespace

@@ -241,8 +241,9 @@ void CTitleGrid::SetCellCount(int wanted) {
       cell->installed = m_pDocument->IsProgramInstalled(p);
       const QString pictureFile = m_pDocument->GetProgramBitmap(p);
       if (!pictureFile.isEmpty()) {
-        QFile file(platform::DosToHostPath(pictureFile));
-        if (!platform::DosToHostPath(pictureFile).isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QString host = platform::DosToHostPath(pictureFile);
+        QFile file(host);
+        if (!host.isEmpty() && file.open(QIODevice::ReadOnly)) {
           auto dib = std::make_unique<CDIB>();
           if (dib->Load(&file) && Usable(dib.get())) cell->picture = std::move(dib);
         }
@@ -319,13 +320,13 @@ void CTitleGrid::EraseBackground(QPainter& dc) {
   if (m_pCellBitmap) m_pCellBitmap->BitBltTile(&dc, QRect(1, 1, w - 2, h - 2));
 }
 
-void CTitleGrid::DrawCells(QPainter& dc) {
+void CTitleGrid::DrawCells(QPainter& dc, const QRegion& area) {
   CDIB* overlay = CGameExec::NotInstalledBitmap();
   const int count = int(m_cells.size());
   for (int i = 0; i < count && i < CellsPerPage(); ++i) {
     const CTitleCell& cell = *m_cells[std::size_t(i)];
     const QRect p = GetPictureRect(i);
-    if (!dc.clipRegion().isEmpty() && !dc.clipRegion().intersects(GetCellRect(i))) continue;
+    if (!area.intersects(GetCellRect(i))) continue;  // only the cells to repaint
     if (cell.picture) {
       cell.picture->StretchDraw(&dc, p.x(), p.y(), p.width(), p.height(), 0, 0,
                                 cell.picture->GetWidth(), cell.picture->GetHeight(), SRCCOPY);
@@ -350,7 +351,7 @@ void CTitleGrid::paintEvent(QPaintEvent* event) {
   CPalette* old = QelActivatePalette(&dc);
   EraseBackground(dc);
   m_bFocusShown = FALSE;
-  DrawCells(dc);
+  DrawCells(dc, event->region());
   if (hasFocus() && m_nSelection >= 0) {
     m_bFocusShown = TRUE;
     m_nFocusCell = m_nSelection;

@@ -132,6 +132,8 @@ BOOL CViewAll::Create(CVlplayDoc* document) {
   m_pGrid->move(m_rcTab.left(), m_rcTab.top() + m_rcTab.height());
   m_pGrid->lower();
   m_pGrid->show();
+  // The keyboard belongs to the grid: the keys it does not use come on to the view.
+  setFocusProxy(m_pGrid.get());
   connect(m_pGrid.get(), &CTitleGrid::gridMessage, this, &CViewAll::OnGridMessage);
   connect(m_pGrid.get(), &CTitleGrid::dropped, this,
           [this](int target, const QMimeData* data) { OnGridDrop(target, data); });

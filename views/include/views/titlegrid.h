@@ -19,6 +19,7 @@
 class CDIB;
 class CVlplayDoc;
 class QMimeData;
+class QRegion;
 
 namespace vlplay {
 
@@ -137,7 +138,7 @@ class CTitleGrid : public QWidget {
 
   int CellsPerPage() const { return m_nRows * m_nColumns; }
   void EraseBackground(QPainter& dc);
-  void DrawCells(QPainter& dc);
+  void DrawCells(QPainter& dc, const QRegion& area);
   // Toggles the focus frame at cell (drawn by inversion: twice removes it).
   void DrawFocus(int cell);
   void PaintFocus(QPainter& dc, int cell);
