@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QDir>
 #include <QFontMetrics>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -165,7 +166,7 @@ TEST_F(TabsTest, DropsOnTabs) {
   QSignalSpy spy(tabs, &CCategoryTabCtrl::tabDrop);
   std::unique_ptr<QMimeData> program = vlplay::MakeProgramDragData(4, 9);
   QMimeData files;
-  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.exe"))});
+  files.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("x.exe")))});
   const QRect r1 = tabs->GetItemRect(1);
   const struct {
     const char* what;
