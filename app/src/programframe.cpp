@@ -9,6 +9,7 @@
 #include "mainwnd/viewexec.h"
 #include "properties/categorydlg.h"
 #include "properties/programpropertiesdlg.h"
+#include "views/viewall.h"
 #include "views/viewcontents.h"
 #include "wizard/installwizard.h"
 
@@ -103,6 +104,7 @@ class CProgramFrame : public CMainFrame {
     SetFeatures(&m_features);
     SetViewFactory(1, &MakeCatalogueView<CViewContents>);
     SetViewFactory(2, &MakeCatalogueView<CViewExec>);
+    SetViewFactory(3, &MakeCatalogueView<CViewAll>);
     // The companion's request to close goes through the application object, which
     // ends open dialogs before the window closes.
     disconnect(&m_link, &CRemoteLink::shutdownRequested, this, nullptr);

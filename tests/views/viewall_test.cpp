@@ -1,0 +1,587 @@
+// CViewAll on a real catalogue: layout of strip and grid (also wrapped into several
+// tab rows), the commands and their availability through the title menu, the remote's
+// keys, Run, Delete, New and Properties through the frame, and drag and drop by real
+// events (reorder, move to another category's tab, files added), with the catalogue
+// read back from its file afterwards. A program is found again by [Unique] after every
+// nested loop: programs that vanish meanwhile are left alone.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QToolTip>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "catalogue/execitem.h"
+#include "catalogue/vlplaydoc.h"
+#include "drag_events.h"
+#include "platform/drivemap.h"
+#include "res/resource.h"
+#include "support/fake_frame.h"
+#include "support/qstring_print.h"
+#include "support/view_fixture.h"
+#include "viewbase/commandtable.h"
+#include "viewbase/viewmsgbox.h"
+#include "viewbase/widget_util.h"
+#include "views/categorytabctrl.h"
+#include "views/titlegrid.h"
+#include "views/viewall.h"
+
+namespace {
+
+class AllFrame : public vltest::FakeFrame {
+ public:
+  FrameResult GoBack() override {
+    requests << QStringLiteral("GoBack");
+    return FrameResult::Done();
+  }
+};
+
+// The views' message boxes, answered by a function of the test.
+struct Answers {
+  QStringList shown;
+  std::function<int(const QString&, UINT)> answer;
+  Answers() {
+    Current() = this;
+    vlplay::SetViewMessageFn([](const QString& text, UINT type, bool) {
+      Answers* self = Current();
+      self->shown << text;
+      if (self->answer) return self->answer(text, type);
+      return (type & 0xF) == 0x4 ? IDNO : IDOK;
+    });
+  }
+  ~Answers() {
+    vlplay::SetViewMessageFn(nullptr);
+    Current() = nullptr;
+  }
+  static Answers*& Current() {
+    static Answers* current = nullptr;
+    return current;
+  }
+};
+
+std::vector<cattest::Row> Programs(int n, LONG category = 0) {
+  std::vector<cattest::Row> rows;
+  for (int i = 0; i < n; ++i) rows.emplace_back(QStringLiteral("Game %1").arg(i, 2, 10, QLatin1Char('0')), "Pub", category, 1);
+  return rows;
+}
+
+// The titles of a category in the user order, read from the catalogue file.
+QString StoredOrder(int category) {
+  return cattest::QueryValue(cattest::CataloguePath(),
+                             QStringLiteral("SELECT group_concat(Title, ',') FROM (SELECT Title FROM Execute "
+                                            "WHERE Category = %1 ORDER BY [User Order], [Unique])")
+                                 .arg(category));
+}
+
+QString Stored(const QString& sql) { return cattest::QueryValue(cattest::CataloguePath(), sql); }
+
+QAction* Item(QMenu* menu, UINT id) {
+  for (QAction* a : menu->actions())
+    if (CommandIdOf(a) == id) return a;
+  return nullptr;
+}
+
+struct ViewAllTest : ::testing::Test {
+  AllFrame frame;
+  Answers answers;
+  std::unique_ptr<CVlplayDoc> doc;
+  std::unique_ptr<CViewAll> view;
+
+  void Open(const std::vector<cattest::Row>& rows, QSize size = QSize(760, 480)) {
+    cattest::MakeCatalogue(rows);
+    doc = std::make_unique<CVlplayDoc>();
+    ASSERT_TRUE(doc->m_bDatabaseOpen);
+    ASSERT_TRUE(doc->SelectCategory(0));
+    view = std::make_unique<CViewAll>();
+    view->resize(size);
+    ASSERT_TRUE(view->Create(doc.get()));
+    ASSERT_TRUE(vbtest::ShowActive(view.get()));
+    view->OnActivateView();
+  }
+  void TearDown() override {
+    CTitleGrid::SetDragRunner(nullptr);
+    view.reset();
+    doc.reset();
+  }
+  CTitleGrid* Grid() const { return view->GetGrid(); }
+  CCategoryTabCtrl* Tabs() const { return view->GetTabs(); }
+  // A point of the grid's cell in the view's coordinates.
+  QPoint CellInView(int cell) const { return Grid()->pos() + Grid()->GetPictureRect(cell).center(); }
+  QPoint TabInView(int tab) const { return Tabs()->pos() + Tabs()->GetItemRect(tab).center(); }
+  void Select(int cell) {
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, Grid()->GetPictureRect(cell).center());
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(Grid(), key, mods);
+    QCoreApplication::processEvents();
+  }
+  void Type(const char* keys) {
+    QTest::keyClicks(Grid(), QString::fromLatin1(keys));
+    QCoreApplication::processEvents();
+  }
+  QMenu* RightClickOnGrid(int cell) {
+    const QPoint at = Grid()->GetPictureRect(cell).center();
+    QTest::mousePress(Grid(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Grid(), &event);
+    QTest::mouseRelease(Grid(), Qt::RightButton, {}, at);
+    QCoreApplication::processEvents();
+    return view->GetMenu();
+  }
+  // Starts a drag on cell of the grid by mouse events; during the drag run fn with
+  // the dragged data; returns the drag's result.
+  Qt::DropAction DragCell(int cell, std::function<Qt::DropAction(const QMimeData*)> fn) {
+    Qt::DropAction result = Qt::IgnoreAction;
+    CTitleGrid::SetDragRunner([&](QWidget*, std::unique_ptr<QMimeData> data, Qt::DropActions) {
+      result = fn(data.get());
+      return result;
+    });
+    const QPoint at = Grid()->GetPictureRect(cell).center();
+    QTest::mousePress(Grid(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(Grid(), at + QPoint(15, 0));
+    QTest::mouseRelease(Grid(), Qt::LeftButton, {}, at + QPoint(15, 0));
+    CTitleGrid::SetDragRunner(nullptr);
+    return result;
+  }
+  Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* data) {
+    const vwtest::DropAnswer a = vwtest::DragAndDrop(target, at, data, Qt::MoveAction);
+    return a.dropAccepted ? a.dropAction : Qt::IgnoreAction;
+  }
+};
+
+TEST_F(ViewAllTest, LayoutCentresStripAndGridAndWrapsNarrowTabs) {
+  Open(Programs(3));
+  const QFontMetrics fm(view->GetTabFont());
+  EXPECT_TRUE(view->GetTabFont().bold());
+  // A character cell of 18 pixels, or the nearest below that the font's sizes give.
+  EXPECT_LE(fm.height(), 18);
+  EXPECT_GE(fm.height(), 16);
+  const QRect tabRect = view->GetTabRect();
+  EXPECT_EQ(tabRect.topLeft(), QPoint(10, 10));
+  EXPECT_EQ(tabRect.size(), QSize(4 * (Tabs()->GetItemSize().width() + 2), Tabs()->GetItemSize().height()));
+
+  struct Case {
+    QSize size;
+  } cases[] = {{QSize(760, 480)}, {QSize(900, 700)}, {QSize(250, 600)}, {QSize(170, 700)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+    view->resize(c.size);
+    const int rows = Tabs()->GetRowCount();
+    const int stripHeight = rows * tabRect.height();
+    QRect fitted(0, 0, c.size.width() - 10, c.size.height() - 10 - stripHeight);
+    CTitleGrid probe;
+    probe.Fit(fitted);
+    EXPECT_EQ(Grid()->size(), fitted.size());
+    const int x = (c.size.width() - fitted.width()) / 2, y = (c.size.height() - fitted.height() - stripHeight) / 2;
+    EXPECT_EQ(Tabs()->geometry(), QRect(x, y, std::min(tabRect.width(), fitted.width()), stripHeight));
+    EXPECT_EQ(Grid()->pos(), QPoint(x, y + stripHeight - 1)) << "the grid's top row under the strip's last";
+    if (c.size.width() < tabRect.width()) {
+      EXPECT_GT(rows, 1) << "a narrow strip wraps";
+      const QRect sel = Tabs()->GetItemRect(Tabs()->GetCurSel());
+      EXPECT_EQ(sel.bottom() + 1, stripHeight) << "the selected row next to the grid";
+    } else {
+      EXPECT_EQ(rows, 1);
+    }
+  }
+}
+
+TEST_F(ViewAllTest, CommandAvailabilityInTheTitleMenu) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 0}, {"Gamma", "Pub", 1, 1}});
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    int cell;
+    bool run, del, props, checked;
+  } cases[] = {
+      {"installed", [] {}, 0, true, true, true, false},
+      {"not installed", [] {}, 1, false, true, true, false},
+      {"empty cell", [] {}, 4, false, false, false, false},
+      {"sorted by title", [this] { doc->SortByTitle(); }, 0, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup();
+    Grid()->Reload();
+    QMenu* menu = RightClickOnGrid(c.cell);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Grid()->GetSelection(), c.cell);
+    EXPECT_EQ(Item(menu, ID_PROGRAM_RUN)->isEnabled(), c.run);
+    EXPECT_EQ(Item(menu, ID_PROGRAM_DELETE)->isEnabled(), c.del);
+    EXPECT_EQ(Item(menu, ID_PROGRAM_PROPERTIES)->isEnabled(), c.props);
+    EXPECT_TRUE(Item(menu, ID_PROGRAM_NEW)->isEnabled());
+    EXPECT_TRUE(Item(menu, ID_AUTO_ARRANGE)->isEnabled());
+    EXPECT_EQ(Item(menu, ID_AUTO_ARRANGE)->isChecked(), c.checked);
+    menu->close();
+    QCoreApplication::processEvents();
+  }
+  // Outside the grid there is no menu; Shift+F10 and the Menu key open it at the
+  // view's corner.
+  const QPoint outside(2, view->height() - 2);
+  QContextMenuEvent onView(QContextMenuEvent::Mouse, outside, view->mapToGlobal(outside));
+  QCoreApplication::sendEvent(view.get(), &onView);
+  EXPECT_EQ(view->GetMenu(), nullptr);
+  for (auto [key, mods] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                           std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+    Key(key, mods);
+    ASSERT_NE(view->GetMenu(), nullptr) << key;
+    EXPECT_EQ(view->GetMenu()->pos(), view->mapToGlobal(QPoint(5, 5)));
+    view->GetMenu()->close();
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(ViewAllTest, EmptyCategoryOnlyNewAndAutoArrange) {
+  Open({{"Elsewhere", "Pub", 2, 1}});
+  const CCommandTable& t = view->Commands();
+  for (UINT id : {ID_PROGRAM_RUN, ID_PROGRAM_DELETE, ID_PROGRAM_PROPERTIES, ID_NEXT_PAGE, ID_PREV_PAGE})
+    EXPECT_FALSE(t.Query(id).enabled) << id;
+  EXPECT_TRUE(t.Query(ID_PROGRAM_NEW).enabled);
+  EXPECT_TRUE(t.Query(ID_AUTO_ARRANGE).enabled);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Return, Qt::AltModifier);
+  QTest::mouseDClick(Grid(), Qt::LeftButton, {}, Grid()->GetPictureRect(0).center());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(frame.requests.isEmpty());
+  EXPECT_TRUE(answers.shown.isEmpty());
+}
+
+TEST_F(ViewAllTest, RemoteKeysPageAndSwitch) {
+  Open(Programs(90));
+  const int page = Grid()->GetRows() * Grid()->GetColumns();
+  ASSERT_GT(page, 0);
+  ASSERT_LT(page, 45);
+  Type(".");
+  EXPECT_EQ(Grid()->GetFirstPosition(), 0) << "the frame's arrow is disabled";
+  frame.barEnabled[3] = true;
+  Type(".");
+  EXPECT_EQ(Grid()->GetFirstPosition(), page);
+  EXPECT_EQ(Grid()->GetSelection(), 0);
+  Type(",");
+  EXPECT_EQ(Grid()->GetFirstPosition(), page);
+  frame.barEnabled[0] = true;
+  Type(",,");
+  EXPECT_EQ(Grid()->GetFirstPosition(), 0) << "never below 0; the second is disabled";
+  for (int i = 0; i < 10; ++i) Type(".");
+  EXPECT_LT(Grid()->GetFirstPosition(), 90) << "never past the last program";
+  EXPECT_EQ(Grid()->GetFirstPosition(), (89 / page) * page);
+  Type("Ps");
+  EXPECT_EQ(frame.requests, (QStringList{"ShowContents", "GoBack"}));
+}
+
+TEST_F(ViewAllTest, ToolTipsAndArrowKeysOfTheGrid) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 0}});
+  QHelpEvent help(QEvent::ToolTip, Grid()->GetPictureRect(1).center(),
+                  Grid()->mapToGlobal(Grid()->GetPictureRect(1).center()));
+  QCoreApplication::sendEvent(Grid(), &help);
+  EXPECT_EQ(QToolTip::text(), "Beta (Not Installed)");
+  Select(0);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Grid()->GetSelection(), Grid()->GetRows() * Grid()->GetColumns() - 1);
+  EXPECT_EQ(view->GetSelectedPosition(), -1) << "an empty cell is no selection";
+  Key(Qt::Key_Right);
+  EXPECT_EQ(view->GetSelectedPosition(), 0);
+}
+
+TEST_F(ViewAllTest, RunHandsTheProgramToTheLauncher) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 0}});
+  Select(1);
+  Key(Qt::Key_Return);
+  QTest::mouseDClick(Grid(), Qt::LeftButton, {}, Grid()->GetPictureRect(0).center());
+  EXPECT_EQ(frame.requests, (QStringList{"RunProgram Beta", "RunProgram Alpha"}))
+      << "not installed: still the launcher's";
+}
+
+TEST_F(ViewAllTest, DeleteAsksAndFindsTheProgramAgain) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 1}, {"Gamma", "Pub", 0, 1}});
+  struct Case {
+    const char* what;
+    int answer;
+    std::function<void()> meanwhile;  // while the question is open
+    const char* left;
+    QStringList messages;
+  } cases[] = {
+      {"no", IDNO, nullptr, "Alpha,Beta,Gamma", {"Are you sure you want to delete Beta?"}},
+      {"gone meanwhile", IDYES,
+       [this] { doc->DeleteProgram(doc->FindProgramByTitle("Beta")); }, "Alpha,Gamma",
+       {"Are you sure you want to delete Beta?"}},
+      {"yes", IDYES, nullptr, "Alpha", {"Are you sure you want to delete Gamma?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.shown.clear();
+    answers.answer = [&c](const QString&, UINT) {
+      if (c.meanwhile) c.meanwhile();
+      return c.answer;
+    };
+    Select(1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(answers.shown, c.messages);
+    EXPECT_EQ(StoredOrder(0), c.left);
+    EXPECT_TRUE(Grid()->hasFocus());
+  }
+  // A delete the catalogue refuses: message 116.
+  doc->m_bDamaged = TRUE;
+  answers.shown.clear();
+  answers.answer = [](const QString&, UINT) { return IDYES; };
+  Select(0);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(answers.shown.value(1), "Could not delete the specified program from the database.");
+  EXPECT_EQ(StoredOrder(0), "Alpha");
+}
+
+TEST_F(ViewAllTest, PropertiesWriteTheSameProgramOrNone) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 1}, {"Gamma", "Pub", 0, 1}});
+  frame.editProgram = [](CExecItem& item) {
+    item.m_Title = item.m_Title + " II";
+    return FrameResult::Done(IDOK);
+  };
+  Select(1);
+  Key(Qt::Key_Return, Qt::AltModifier);
+  EXPECT_EQ(frame.requests, QStringList{"EditProgramProperties Beta"});
+  EXPECT_EQ(StoredOrder(0), "Alpha,Beta II,Gamma");
+  EXPECT_EQ(Grid()->GetSelection(), 1);
+  EXPECT_EQ(Grid()->GetCell(1)->title, "Beta II");
+
+  // The program deleted while the dialog is open: Gamma, now at its place, stays.
+  frame.editProgram = [this](CExecItem& item) {
+    doc->DeleteProgram(doc->FindProgramByTitle(item.m_Title));
+    item.m_Title = "Overwritten";
+    return FrameResult::Done(IDOK);
+  };
+  Select(1);
+  Key(Qt::Key_Return, Qt::AltModifier);
+  EXPECT_EQ(StoredOrder(0), "Alpha,Gamma");
+  EXPECT_TRUE(answers.shown.isEmpty());
+
+  // Refused by the catalogue: message 115. Without the dialog: its message.
+  doc->m_bDamaged = TRUE;
+  frame.editProgram = [](CExecItem&) { return FrameResult::Done(IDOK); };
+  Select(0);
+  view->OnProgramProperties();
+  EXPECT_EQ(answers.shown, QStringList{"Could not save the program information in the database."});
+  frame.editProgram = nullptr;
+  answers.shown.clear();
+  view->OnProgramProperties();
+  ASSERT_EQ(answers.shown.size(), 1);
+  EXPECT_TRUE(answers.shown[0].contains("not available yet"));
+}
+
+TEST_F(ViewAllTest, NewAddsAndSelectsTheProgram) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Gamma", "Pub", 0, 1}});
+  doc->SortByTitle();
+  Grid()->Reload();
+  frame.editProgram = [](CExecItem& item) {
+    EXPECT_EQ(item.m_Publisher, "Unknown");
+    item.m_Title = "Beta";
+    return FrameResult::Done(IDOK);
+  };
+  Key(Qt::Key_Insert);
+  EXPECT_EQ(Stored("SELECT Publisher || '|' || Category FROM Execute WHERE Title = 'Beta'"), "Unknown|0");
+  EXPECT_EQ(Grid()->GetSelection(), 1) << "selected at its place in the title order";
+  EXPECT_EQ(Grid()->GetCell(1)->title, "Beta");
+  frame.editProgram = [](CExecItem& item) {
+    item.m_Title = "Delta";
+    return FrameResult::Done(IDCANCEL);
+  };
+  view->OnProgramNew();
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM Execute"), "3");
+}
+
+TEST_F(ViewAllTest, DragOntoAnotherCellReorders) {
+  Open(Programs(5));
+  // Game 00 dragged onto the cell of Game 03: it takes that place.
+  const Qt::DropAction action = DragCell(0, [this](const QMimeData* data) {
+    return DropOn(Grid(), Grid()->GetPictureRect(3).center(), data);
+  });
+  EXPECT_EQ(action, Qt::MoveAction);
+  EXPECT_EQ(StoredOrder(0), "Game 01,Game 02,Game 00,Game 03,Game 04");
+  EXPECT_EQ(Grid()->GetCell(2)->title, "Game 00");
+  EXPECT_FALSE(Grid()->IsFocusShown()) << "the focus frame hidden after the move";
+  // Onto an empty cell past the last program: it goes last.
+  DragCell(0, [this](const QMimeData* data) { return DropOn(Grid(), Grid()->GetPictureRect(7).center(), data); });
+  EXPECT_EQ(StoredOrder(0), "Game 02,Game 00,Game 03,Game 04,Game 01");
+}
+
+TEST_F(ViewAllTest, DraggedProgramGoneDuringTheDragIsLeftAlone) {
+  Open(Programs(4));
+  const Qt::DropAction action = DragCell(1, [this](const QMimeData* data) {
+    doc->DeleteProgram(1);  // meanwhile, elsewhere
+    return DropOn(Grid(), Grid()->GetPictureRect(3).center(), data);
+  });
+  EXPECT_EQ(action, Qt::MoveAction) << "the grid took the drop";
+  EXPECT_EQ(StoredOrder(0), "Game 00,Game 02,Game 03") << "Game 02, now at position 1, not moved";
+  // And the program moved to another place meanwhile is still the one moved.
+  DragCell(0, [this](const QMimeData* data) {
+    doc->MoveProgram(3, 0);  // Game 00 goes last meanwhile
+    doc->Refresh();
+    return DropOn(Tabs(), Tabs()->GetItemRect(2).center(), data);
+  });
+  EXPECT_EQ(Stored("SELECT Category FROM Execute WHERE Title = 'Game 00'"), "2");
+  EXPECT_EQ(StoredOrder(0), "Game 02,Game 03");
+}
+
+TEST_F(ViewAllTest, RefusedMovesStayInsideTheHandlers) {
+  Open(Programs(4));
+  // The catalogue file refuses every change of order and category.
+  vltest::Exec("CREATE TRIGGER refuse_order BEFORE UPDATE OF [User Order] ON [Execute] "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  vltest::Exec("CREATE TRIGGER refuse_category BEFORE UPDATE OF [Category] ON [Execute] "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const Qt::DropAction onCell = DragCell(0, [this](const QMimeData* data) {
+    return DropOn(Grid(), Grid()->GetPictureRect(2).center(), data);
+  });
+  EXPECT_EQ(onCell, Qt::MoveAction);
+  const Qt::DropAction onTab = DragCell(1, [this](const QMimeData* data) {
+    return DropOn(Tabs(), Tabs()->GetItemRect(3).center(), data);
+  });
+  EXPECT_EQ(onTab, Qt::MoveAction);
+  EXPECT_EQ(StoredOrder(0), "Game 00,Game 01,Game 02,Game 03");
+  std::unique_ptr<QMimeData> data = vlplay::MakeProgramDragData(0, doc->GetProgramUnique(0));
+  EXPECT_EQ(view->OnGridDrop(2, data.get()), 1) << "the error of the move is the handler's answer";
+  QMimeData shortData;
+  shortData.setData(vlplay::kProgramDragFormat, QByteArray("\x01", 1));
+  EXPECT_EQ(view->OnTabDrop(2, &shortData), 1) << "data that cannot be read";
+  EXPECT_EQ(view->OnGridDrop(2, &shortData), 1);
+  EXPECT_EQ(Grid()->GetCellCount(), 4);
+}
+
+TEST_F(ViewAllTest, DragOntoATabMovesToThatCategory) {
+  Open(Programs(3));
+  const QString dir = qEnvironmentVariable("VL_SCREENSHOT_DIR");
+  const Qt::DropAction onTab = DragCell(1, [&](const QMimeData* data) {
+    const QPoint at = Tabs()->GetItemRect(2).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Tabs(), &enter);
+    if (!dir.isEmpty()) view->grab().save(dir + "/viewall_drag_over_tab.png");
+    return DropOn(Tabs(), at, data);
+  });
+  EXPECT_EQ(onTab, Qt::MoveAction);
+  EXPECT_EQ(Stored("SELECT Category FROM Execute WHERE Title = 'Game 01'"), "2");
+  EXPECT_EQ(StoredOrder(0), "Game 00,Game 02");
+  EXPECT_EQ(Grid()->GetCellCount(), 2);
+  // The selected tab and the space past the tabs take nothing.
+  for (QPoint at : {Tabs()->GetItemRect(0).center(), QPoint(Tabs()->width() - 1, 3)}) {
+    const Qt::DropAction action =
+        DragCell(0, [&](const QMimeData* data) { return DropOn(Tabs(), at, data); });
+    EXPECT_EQ(action, Qt::IgnoreAction);
+  }
+  EXPECT_EQ(StoredOrder(0), "Game 00,Game 02");
+  // The tab strip's category follows a click.
+  QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->GetItemRect(2).center());
+  EXPECT_EQ(doc->GetCurrentCategory(), 2u);
+  EXPECT_EQ(Grid()->GetCell(0)->title, "Game 01");
+  EXPECT_EQ(Grid()->GetSelection(), 0);
+}
+
+TEST_F(ViewAllTest, DroppedFilesAreAddedAndStay) {
+  Open({{"Alpha", "Pub", 1, 1}});
+  doc->SelectCategory(1);
+  view->OnActivateView();
+  const QString root = platform::DosToHostPath("C:\\DROP");
+  QDir().mkpath(root + "/x.exe");                       // a folder, not a program
+  QDir().mkpath(root + "/Tools.exe.d");
+  const QStringList names = {"MAZE.EXE", "setup.bat", "readme.txt", "Shortcut to MAZE.EXE.lnk",
+                             "Tools.exe.d/notes.doc", "run.Com",
+                             QString(250, QLatin1Char('n')) + ".exe"};
+  QList<QUrl> urls;
+  for (const QString& n : names) {
+    QFile f(root + "/" + n);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    urls << QUrl::fromLocalFile(root + "/" + n);
+  }
+  urls << QUrl::fromLocalFile(root + "/x.exe") << QUrl("https://example.org/web.exe");
+  QMimeData data;
+  data.setUrls(urls);
+  const vwtest::DropAnswer a =
+      vwtest::DragAndDrop(Grid(), Grid()->GetPictureRect(0).center(), &data, Qt::CopyAction | Qt::MoveAction);
+  EXPECT_EQ(a.enterAction, Qt::CopyAction);
+  EXPECT_EQ(a.moveAction, Qt::CopyAction);
+  EXPECT_TRUE(a.dropAccepted);
+  EXPECT_EQ(a.dropAction, Qt::CopyAction) << "the user's files are never moved";
+  EXPECT_EQ(Stored("SELECT group_concat(Title || '|' || [Exec Path] || '|' || Publisher || '|' || Installed || '|' "
+                   "|| [DOS Game], ';') FROM (SELECT * FROM Execute WHERE Category = 1 AND Title <> 'Alpha' "
+                   "ORDER BY [Unique])"),
+            "maze|c:\\drop\\maze.exe|Unknown|1|0;setup|c:\\drop\\setup.bat|Unknown|1|0;"
+            "run|c:\\drop\\run.com|Unknown|1|0")
+      << "the long name is skipped, not cut";
+  for (const QString& n : names) EXPECT_TRUE(QFileInfo::exists(root + "/" + n)) << qPrintable(n);
+  EXPECT_EQ(Grid()->GetSelection(), 0);
+  EXPECT_EQ(Grid()->GetCellCount(), 4);
+}
+
+TEST(ProgramPathFromDrop, OnlyTheLastComponentsExtension) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"C:\\GAMES\\SETUP.EXE", "c:\\games\\setup.exe"},
+      {"C:\\GAMES\\X.COM", "c:\\games\\x.com"},
+      {"C:\\GAMES\\GO.Bat", "c:\\games\\go.bat"},
+      {"C:\\GAMES.EXE\\README.TXT", ""},
+      {"C:\\DESKTOP\\Shortcut to MAZE.EXE.lnk", ""},
+      {"C:\\GAMES\\MAZE.EXECUTE", ""},
+      {"C:\\GAMES\\MAZE", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CViewAll::ProgramPathFromDrop(c.in), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST_F(ViewAllTest, HintsRenameTabsReloadAndActivate) {
+  Open(Programs(90));
+  doc->RenameCategory(1, QString(45, QLatin1Char('L')));
+  view->OnUpdate(nullptr, HINT_CATEGORY_NAMES, nullptr);
+  EXPECT_EQ(Tabs()->GetTabText(1), "  " + QString(37, QLatin1Char('L')) + "...  ");
+  frame.barEnabled[3] = true;
+  Type(".");
+  ASSERT_GT(Grid()->GetFirstPosition(), 0);
+  // Back from another view with a smaller category: page 0 of the current category.
+  doc->SelectCategory(3);
+  view->OnUpdate(nullptr, HINT_VIEW_ALL, nullptr);
+  EXPECT_EQ(Tabs()->GetCurSel(), 3);
+  EXPECT_EQ(Grid()->GetFirstPosition(), 0);
+  EXPECT_EQ(Grid()->GetCellCount(), 0);
+  doc->SelectCategory(0);
+  view->OnUpdate(nullptr, HINT_VIEW_ALL, nullptr);
+  EXPECT_EQ(Grid()->GetCellCount(), Grid()->GetRows() * Grid()->GetColumns());
+  vltest::Exec("UPDATE Execute SET Title = 'Renamed' WHERE Title = 'Game 00'");
+  doc->Refresh();
+  view->OnUpdate(nullptr, HINT_CATALOGUE_CHANGED, nullptr);
+  EXPECT_EQ(Grid()->GetCell(0)->title, "Renamed");
+}
+
+TEST_F(ViewAllTest, FewAndManyProgramsOnScreen) {
+  const QString dir = qEnvironmentVariable("VL_SCREENSHOT_DIR");
+  std::vector<cattest::Row> rows = {
+      {"Alpha Centauri", "Pub", 0, 1, 0, vltest::WriteBitmap("C:\\PICS\\a.bmp", 0xff3070c0)},
+      {"Beta Quest", "Pub", 0, 0, 0, vltest::WriteBitmap("C:\\PICS\\b.bmp", 0xffd0a040)},
+      {"Gamma Run", "Pub", 0, 1},
+      {"Delta Force", "Pub", 0, 0}};
+  Open(rows);
+  Select(2);
+  EXPECT_EQ(Grid()->GetCellCount(), 4);
+  EXPECT_EQ(Tabs()->GetRowCount(), 1);
+  EXPECT_TRUE(Grid()->hasFocus()) << "the view's focus is the grid's";
+  if (!dir.isEmpty()) view->grab().save(dir + "/viewall_few.png");
+  view.reset();
+  doc.reset();
+  // Many programs in a narrow view: several pages, several tab rows.
+  Open(Programs(60), QSize(330, 520));
+  frame.barEnabled[3] = true;
+  Type(".");
+  Select(1);
+  EXPECT_GT(Tabs()->GetRowCount(), 1);
+  EXPECT_EQ(Grid()->GetFirstPosition(), Grid()->GetRows() * Grid()->GetColumns());
+  EXPECT_EQ(Grid()->GetCell(1)->title, QStringLiteral("Game %1").arg(Grid()->GetFirstPosition() + 1, 2, 10, QLatin1Char('0')));
+  if (!dir.isEmpty()) view->grab().save(dir + "/viewall_many_narrow.png");
+}
+
+}  // namespace

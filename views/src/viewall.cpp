@@ -1,0 +1,503 @@
+#include "views/viewall.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "catalogue/execitem.h"
+#include "catalogue/vlplaydoc.h"
+#include "platform/drivemap.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/dib.h"
+#include "tessel41/msgbox.h"
+#include "tessel41/theme.h"
+#include "viewbase/pathutil.h"
+#include "viewbase/viewmsgbox.h"
+#include "views/categorytabctrl.h"
+#include "views/titlegrid.h"
+
+namespace {
+
+constexpr UINT kGridId = 1;
+constexpr UINT kTabsId = 2;
+// A text column of the catalogue holds at most this many characters.
+constexpr int kColumnLength = 255;
+
+// "Arial", bold, whose character cell is height pixels high.
+QFont TabFont(int height) {
+  QFont font(QStringLiteral("Arial"));
+  font.setWeight(QFont::Bold);
+  font.setStyleStrategy(QFont::PreferOutline);
+  // The largest pixel size whose character cell is not higher than height.
+  int size = height;
+  font.setPixelSize(size);
+  while (size > 1 && QFontMetrics(font).height() > height) font.setPixelSize(--size);
+  for (int larger = size + 1; larger <= 2 * height; ++larger) {
+    QFont next = font;
+    next.setPixelSize(larger);
+    if (QFontMetrics(next).height() > height) break;
+    font = next;
+  }
+  return font;
+}
+
+}  // namespace
+
+CViewAll::CViewAll(QWidget* parent) : CAppView(parent) { Init(); }
+
+CViewAll::CViewAll(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
+
+CViewAll::~CViewAll() {
+  if (m_pMenu) delete m_pMenu.data();
+  m_pGrid.reset();
+  m_pTabs.reset();
+}
+
+void CViewAll::Init() {
+  setFocusPolicy(Qt::StrongFocus);
+  m_tabFont = TabFont(18);
+  m_commands.Add(ID_NEXT_PAGE, {[this] { OnNextPage(); }, [this] {
+                                  return BOOL(!GetBusy() && m_pGrid &&
+                                              m_pGrid->GetFirstPosition() + PageSize() < Count());
+                                }, {}});
+  m_commands.Add(ID_PREV_PAGE, {[this] { OnPrevPage(); }, [this] {
+                                  return BOOL(!GetBusy() && m_pGrid && m_pGrid->GetFirstPosition() != 0);
+                                }, {}});
+  m_commands.Add(ID_PROGRAM_RUN, {[this] { OnProgramRun(); }, [this] {
+                                    const int p = GetSelectedPosition();
+                                    return BOOL(p >= 0 && GetDoc()->IsProgramInstalled(p));
+                                  }, {}});
+  m_commands.Add(ID_PROGRAM_DELETE,
+                 {[this] { OnProgramDelete(); }, [this] { return BOOL(GetSelectedPosition() >= 0); }, {}});
+  m_commands.Add(ID_PROGRAM_PROPERTIES, {[this] { OnProgramProperties(); },
+                                         [this] { return BOOL(GetSelectedPosition() >= 0); }, {}});
+  m_commands.Add(ID_PROGRAM_NEW, {[this] { OnProgramNew(); }, {}, {}});
+  m_commands.Add(ID_AUTO_ARRANGE, {[this] { OnAutoArrange(); }, {},
+                                   [this] { return BOOL(GetDoc() && GetDoc()->GetSortMode() == 1); }});
+  m_route.Append(&m_commands);
+}
+
+CVlplayDoc* CViewAll::GetDoc() const { return static_cast<CVlplayDoc*>(GetDocument()); }
+
+int CViewAll::Count() const { return GetDoc() ? GetDoc()->GetProgramCount() : 0; }
+
+int CViewAll::PageSize() const { return m_pGrid ? m_pGrid->GetRows() * m_pGrid->GetColumns() : 0; }
+
+int CViewAll::GetSelectedPosition() const {
+  if (!m_pGrid || !GetDoc()) return -1;
+  const int cell = m_pGrid->GetSelection();
+  if (cell < 0 || cell >= PageSize()) return -1;
+  const int position = m_pGrid->GetFirstPosition() + cell;
+  return position < Count() ? position : -1;
+}
+
+// ---- creation and layout ------------------------------------------------------------
+
+BOOL CViewAll::Create(CVlplayDoc* document) {
+  if (!document || m_pGrid) return FALSE;
+  document->AddView(this);
+
+  m_pTabs = std::make_unique<CCategoryTabCtrl>();
+  m_pTabs->Init(QelGetLightDIB(), QelGetToolbarDIB(), QelGetPalette(), PALETTERGB(42, 31, 0),
+                PALETTERGB(206, 186, 127));
+  m_bTabs = m_pTabs->Create(QRect(10, 10, 490, 32), this, kTabsId);
+  if (m_bTabs) {
+    m_pTabs->SetTabFont(&m_tabFont, TRUE);
+    for (UINT i = 0; i < 4; ++i) m_pTabs->InsertTab(int(i), document->GetCategoryName(i));
+    m_pTabs->SizeTabs();
+    m_rcTab = QRect(QPoint(10, 10), m_pTabs->size());
+    m_pTabs->SetCurSel(0);
+    m_pTabs->setGeometry(m_rcTab);
+    m_pTabs->raise();
+    m_pTabs->show();
+    connect(m_pTabs.get(), &CCategoryTabCtrl::selChange, this, &CViewAll::OnSelChange);
+    connect(m_pTabs.get(), &CCategoryTabCtrl::tabDrop, this,
+            [this](int tab, const QMimeData* data) { OnTabDrop(tab, data); });
+  } else {
+    m_pTabs.reset();
+  }
+
+  m_pGrid = std::make_unique<CTitleGrid>();
+  QRect r(0, 0, width(), height());
+  m_pGrid->Fit(r);
+  if (!m_pGrid->Create(this, r, kGridId, document)) {
+    m_pGrid.reset();
+    return FALSE;
+  }
+  m_pGrid->move(m_rcTab.left(), m_rcTab.top() + m_rcTab.height());
+  m_pGrid->lower();
+  m_pGrid->show();
+  // The keyboard belongs to the grid: the keys it does not use come on to the view.
+  setFocusProxy(m_pGrid.get());
+  connect(m_pGrid.get(), &CTitleGrid::gridMessage, this, &CViewAll::OnGridMessage);
+  connect(m_pGrid.get(), &CTitleGrid::dropped, this,
+          [this](int target, const QMimeData* data) { OnGridDrop(target, data); });
+  connect(m_pGrid.get(), &CTitleGrid::doubleClicked, this, [this](int) { OnProgramRun(); });
+  m_pGrid->SetTop(0);
+  Layout(width(), height());
+  return TRUE;
+}
+
+void CViewAll::resizeEvent(QResizeEvent* event) {
+  CAppView::resizeEvent(event);
+  Layout(event->size().width(), event->size().height());
+}
+
+void CViewAll::Layout(int cx, int cy) {
+  const int rowHeight = m_rcTab.height();
+  const int rows = GetTabs() ? m_pTabs->GetRowCount() : 0;
+  int stripHeight = rows * rowHeight;
+  if (!m_pGrid) return;
+
+  QRect fitted(0, 0, cx - m_rcTab.left(), cy - m_rcTab.top() - stripHeight);
+  m_pGrid->Fit(fitted);
+  const bool sameSize = m_pGrid->size() == fitted.size();
+  int y = (cy - fitted.height() - stripHeight) / 2;
+  int x = (cx - fitted.width()) / 2;
+  const int stripWidth = std::min(m_rcTab.width(), fitted.width());
+
+  auto place = [&](bool applySize) {
+    // The strip and the grid move together; the grid's top row of pixels lies under
+    // the strip's last one.
+    if (GetTabs()) {
+      m_pTabs->setGeometry(x, y, stripWidth, stripHeight);
+      m_pTabs->show();
+    }
+    if (applySize) m_pGrid->setGeometry(QRect(QPoint(x, y + stripHeight - 1), fitted.size()));
+    else m_pGrid->move(x, y + stripHeight - 1);
+  };
+  place(!sameSize);
+
+  // The strip's new width may wrap its tabs into another number of rows: once more
+  // with the strip's new height.
+  if (GetTabs() && m_pTabs->GetRowCount() != rows) {
+    stripHeight = m_pTabs->GetRowCount() * rowHeight;
+    fitted = QRect(0, 0, cx - m_rcTab.left(), cy - m_rcTab.top() - stripHeight);
+    m_pGrid->Fit(fitted);
+    y = (cy - fitted.height() - stripHeight) / 2;
+    x = (cx - fitted.width()) / 2;
+    place(true);
+  }
+}
+
+// ---- paging, keys, menu -------------------------------------------------------------
+
+void CViewAll::NextPage() {
+  if (m_pGrid) m_pGrid->SetTop(m_pGrid->GetFirstPosition() + PageSize());
+}
+
+void CViewAll::PrevPage() {
+  if (m_pGrid) m_pGrid->SetTop(std::max(0, m_pGrid->GetFirstPosition() - PageSize()));
+}
+
+void CViewAll::PostCommand(UINT id) {
+  // Posted: it runs once this key is handled, and only if it is still enabled then.
+  QTimer::singleShot(0, this, [this, id] { m_commands.Execute(id); });
+}
+
+BOOL CViewAll::OnChar(QChar ch) {
+  IAppFrame* frame = GetMainFrame();
+  const QChar c = ch.toLower();
+  if (c == QLatin1Char(',')) {
+    if (frame->IsBarButtonEnabled(0)) PostCommand(ID_PREV_PAGE);
+    return TRUE;
+  }
+  if (c == QLatin1Char('.')) {
+    if (frame->IsBarButtonEnabled(3)) PostCommand(ID_NEXT_PAGE);
+    return TRUE;
+  }
+  if (c == QLatin1Char('p')) {
+    (void)frame->ShowContents();
+    return TRUE;
+  }
+  if (c == QLatin1Char('s')) {
+    (void)frame->GoBack();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CViewAll::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 and the Menu key, from the view or passed on by the grid: the title
+  // menu at the view's corner.
+  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
+      event->key() == Qt::Key_Menu) {
+    OpenTitleMenu(mapToGlobal(QPoint(5, 5)));
+    event->accept();
+    return;
+  }
+  CAppView::keyPressEvent(event);
+}
+
+void CViewAll::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    OpenTitleMenu(mapToGlobal(QPoint(5, 5)));
+    return;
+  }
+  // Only a click on the grid has a menu.
+  QWidget* child = childAt(event->pos());
+  for (QWidget* w = child; w; w = w->parentWidget()) {
+    if (w == m_pGrid.get()) {
+      OpenTitleMenu(event->globalPos());
+      return;
+    }
+    if (w == this) break;
+  }
+}
+
+void CViewAll::OpenTitleMenu(const QPoint& screenPos) {
+  if (m_pMenu) m_pMenu->close();
+  QMenu* menu = CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this);
+  if (!menu) return;
+  m_pMenu = menu;
+  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+  menu->popup(screenPos);
+}
+
+// ---- document updates -----------------------------------------------------------------
+
+void CViewAll::OnUpdate(platform::CView*, long hint, void*) {
+  if (!m_pGrid) return;
+  if (hint == HINT_CATEGORY_NAMES) {
+    if (CVlplayDoc* doc = GetDoc(); doc && GetTabs())
+      for (UINT i = 0; i < 4; ++i) m_pTabs->SetTab(int(i), doc->GetCategoryName(i));
+    Layout(width(), height());
+  } else if (hint == HINT_CATALOGUE_CHANGED) {
+    m_pGrid->Reload();
+    m_pGrid->update();
+  } else if (hint == HINT_VIEW_ALL) {
+    OnActivateView();
+  }
+}
+
+void CViewAll::OnActivateView() {
+  if (!m_pGrid || !GetDoc()) return;
+  m_pGrid->ActivateToolTip(TRUE);
+  if (GetTabs()) m_pTabs->SetCurSel(int(GetDoc()->GetCurrentCategory()));
+  if (Count() < m_pGrid->GetFirstPosition()) {
+    m_pGrid->SetTop(0);
+  } else {
+    m_pGrid->Reload();
+    m_pGrid->update();
+  }
+}
+
+void CViewAll::OnSelChange() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc || !GetTabs() || !m_pGrid) return;
+  const int tab = m_pTabs->GetCurSel();
+  if (tab < 0) return;
+  doc->SelectCategory(UINT(tab));
+  m_pGrid->Reload();
+  m_pGrid->update();
+  m_pGrid->SetSelection(0);
+}
+
+// ---- commands ------------------------------------------------------------------------
+
+void CViewAll::FocusGrid() {
+  if (m_pGrid) m_pGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void CViewAll::RepaintGrid() {
+  if (!m_pGrid) return;
+  m_pGrid->Reload();
+  m_pGrid->update();
+}
+
+void CViewAll::OnGridMessage(UINT message) {
+  switch (message) {
+    case WM_GRID_RUN: OnProgramRun(); break;
+    case WM_GRID_NEW: OnProgramNew(); break;
+    case WM_GRID_DELETE: OnProgramDelete(); break;
+    case WM_GRID_PROPERTIES: OnProgramProperties(); break;
+    default: break;
+  }
+}
+
+void CViewAll::OnProgramRun() {
+  CVlplayDoc* doc = GetDoc();
+  const int position = GetSelectedPosition();
+  if (position < 0) return;
+  CExecItem item;
+  if (!doc->GetProgram(position, item)) return;
+  // The launcher deals with programs that are not installed.
+  const FrameResult result = GetMainFrame()->RunProgram(item);
+  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, MB_OK);
+}
+
+void CViewAll::OnProgramDelete() {
+  CVlplayDoc* doc = GetDoc();
+  const int position = GetSelectedPosition();
+  if (position < 0) return;
+  const LONG unique = doc->GetProgramUnique(position);
+  QString text = vlplay::Module().LoadString(IDS_CONFIRM_DELETE);
+  text.replace(QLatin1String("%1"), doc->GetProgramTitle(position));
+  QPointer<CViewAll> self(this);
+  const int answer = vlplay::ViewMessageBox(text, MB_YESNO);
+  if (!self) return;
+  if (answer == IDYES) {
+    // Found again: the catalogue may have changed while the question was open.
+    const int now = doc->FindProgramByUnique(unique);
+    if (now >= 0) {
+      if (doc->DeleteProgram(now)) RepaintGrid();
+      else vlplay::ViewMessageBox(IDS_DELETE_FAILED, MB_OK);
+    }
+  }
+  if (self) FocusGrid();
+}
+
+void CViewAll::OnProgramNew() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc || !m_pGrid) return;
+  CExecItem item;  // publisher "Unknown"
+  QPointer<CViewAll> self(this);
+  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  if (!self) return;
+  if (!result) {
+    vlplay::ViewMessageBox(result.message, MB_OK);
+  } else if (result.value == IDOK) {
+    if (doc->AddProgram(item)) {
+      const int position = doc->FindProgramByTitle(item.m_Title);
+      if (position != -1) {
+        m_pGrid->Reload();
+        const int cell = position - m_pGrid->GetFirstPosition();
+        m_pGrid->SetSelection(cell);
+        m_pGrid->InvalidateCell(cell);
+      }
+    } else {
+      vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
+    }
+  }
+  if (self) FocusGrid();
+}
+
+void CViewAll::OnProgramProperties() {
+  CVlplayDoc* doc = GetDoc();
+  const int position = GetSelectedPosition();
+  if (position < 0) return;
+  const int cell = m_pGrid->GetSelection();
+  const LONG unique = doc->GetProgramUnique(position);
+  CExecItem item;
+  if (!doc->GetProgram(position, item)) return;
+  QPointer<CViewAll> self(this);
+  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  if (!self) return;
+  if (!result) {
+    vlplay::ViewMessageBox(result.message, MB_OK);
+  } else if (result.value == IDOK) {
+    // Found again by [Unique]: a program gone meanwhile is not written.
+    const int now = doc->FindProgramByUnique(unique);
+    if (now >= 0 && !doc->UpdateProgram(now, item)) vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
+    if (self && m_pGrid) {
+      m_pGrid->Reload();
+      m_pGrid->SetSelection(cell);
+      m_pGrid->InvalidateCell(cell);
+    }
+  }
+  if (self) FocusGrid();
+}
+
+void CViewAll::OnAutoArrange() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc) return;
+  if (doc->GetSortMode() == 1) doc->SortByUserOrder();
+  else doc->SortByTitle();
+  RepaintGrid();
+}
+
+// ---- drops ---------------------------------------------------------------------------
+
+BOOL CViewAll::DraggedPosition(const QMimeData* data, int* position) {
+  qint32 dragged = 0;
+  if (!vlplay::ReadDragInt(data, vlplay::kProgramDragFormat, &dragged)) return FALSE;
+  qint32 unique = 0;
+  if (vlplay::ReadDragInt(data, vlplay::kProgramUniqueFormat, &unique)) {
+    *position = GetDoc()->FindProgramByUnique(LONG(unique));
+    return TRUE;
+  }
+  *position = dragged >= 0 && dragged < Count() ? int(dragged) : -1;
+  return TRUE;
+}
+
+LONG CViewAll::OnTabDrop(int tab, const QMimeData* data) {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc || !vlplay::HasProgramDragFormat(data)) return 0;
+  try {
+    int position = -1;
+    if (!DraggedPosition(data, &position)) return 1;
+    if (position < 0) return 0;  // the dragged program is gone
+    if (GetTabs() && tab >= 0 && tab < m_pTabs->GetItemCount()) {
+      doc->SetProgramCategory(position, UINT(tab));
+      doc->Refresh();
+      RepaintGrid();
+    }
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}
+
+LONG CViewAll::OnGridDrop(int target, const QMimeData* data) {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc || !m_pGrid) return 0;
+  try {
+    if (vlplay::HasProgramDragFormat(data)) {
+      int dragged = -1;
+      if (!DraggedPosition(data, &dragged)) return 1;
+      if (dragged < 0) return 0;  // the dragged program is gone
+      if (doc->MoveProgram(target, dragged)) {
+        doc->Refresh();
+        m_pGrid->Reload();
+        m_pGrid->update();
+        m_pGrid->SetSelection(-1);  // the focus frame hidden, the selection kept
+      }
+    } else if (vlplay::HasShellFileList(data)) {
+      AddDroppedFiles(data->urls());
+    }
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}
+
+QString CViewAll::ProgramPathFromDrop(const QString& name) {
+  const QString lower = name.toLower();
+  // Only the last component's extension counts: "shortcut to maze.exe.lnk" and a
+  // folder named "x.exe" in the path are not programs.
+  const QString file = lower.mid(std::max(lower.lastIndexOf(QLatin1Char('\\')), lower.lastIndexOf(QLatin1Char('/'))) + 1);
+  for (const char* ext : {".exe", ".com", ".bat"})
+    if (file.endsWith(QLatin1String(ext))) return lower;
+  return QString();
+}
+
+void CViewAll::AddDroppedFiles(const QList<QUrl>& urls) {
+  CVlplayDoc* doc = GetDoc();
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString host = url.toLocalFile();
+    const QFileInfo info(host);
+    if (!info.isFile()) continue;  // a folder is never a program, whatever its name
+    const QString path = ProgramPathFromDrop(platform::HostToDosPath(info.absoluteFilePath()));
+    // A name the catalogue cannot hold whole is skipped, never cut.
+    if (path.isEmpty() || path.size() > kColumnLength) continue;
+    CExecItem item;
+    const QString name = SplitFileName(path, FALSE);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    item.m_Title = dot >= 0 ? name.left(dot) : QString();
+    item.m_Exec_Path = path;
+    item.m_Publisher = vlplay::Module().LoadString(IDS_UNKNOWN_PUBLISHER);
+    item.m_Installed = 1;
+    item.m_DOS_Game = 0;
+    (void)doc->AddProgram(item);  // a file that cannot be added is passed over
+  }
+  m_pGrid->Reload();
+  m_pGrid->update();
+  m_pGrid->SetSelection(0);
+}
