@@ -128,13 +128,13 @@ QString CVlplayDoc::GetProgramPath(int index) {
 QString CVlplayDoc::GetProgramBitmap(int index) {
   if (!HasProgram(index)) return QString();
   const QString& b = m_pExecute->m_Bitmap;
-  return b.contains(QLatin1String(".bmp")) ? b : QString();
+  return b.contains(QLatin1String(".bmp"), Qt::CaseInsensitive) ? b : QString();
 }
 
 QString CVlplayDoc::GetProgramIconFile(int index) {
   if (!HasProgram(index)) return QString();
   const QString& b = m_pExecute->m_Bitmap;
-  return b.contains(QLatin1String(".ico")) ? b : QString();
+  return b.contains(QLatin1String(".ico"), Qt::CaseInsensitive) ? b : QString();
 }
 
 BOOL CVlplayDoc::IsProgramInstalled(int index) {

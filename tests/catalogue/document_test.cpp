@@ -182,6 +182,8 @@ TEST(Document, StoredSortModeAndCategories) {
   EXPECT_EQ(doc.GetCategoryName(2), QStringLiteral("Kids' \"corner\""));
 }
 
+// A file's kind is told by its extension compared on a lower-cased copy, whatever
+// case the catalogue stored it in.
 TEST(Document, PictureAndIconFilesByLowerCaseExtension) {
   struct Case {
     const char* bitmap;
@@ -189,17 +191,18 @@ TEST(Document, PictureAndIconFilesByLowerCaseExtension) {
     const char* icon;
   };
   const Case cases[] = {
-      {"C:\\PICS\\GAME.BMP", "", ""},
+      {"C:\\PICS\\GAME.BMP", "C:\\PICS\\GAME.BMP", ""},
       {"C:\\PICS\\game.bmp", "C:\\PICS\\game.bmp", ""},
       {"C:\\ICONS\\game.ico", "", "C:\\ICONS\\game.ico"},
       {"C:\\PICS\\GAME.GIF", "", ""},
+      {"C:\\Icons\\Game.Ico", "", "C:\\Icons\\Game.Ico"},
   };
   std::vector<Row> rows;
   for (const Case& c : cases) rows.push_back({c.bitmap, "P", 0, 1, 0, c.bitmap});
   cattest::MakeCatalogue(rows);
   CVlplayDoc doc;
   doc.SelectCategory(0);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < int(std::size(cases)); ++i) {
     SCOPED_TRACE(cases[i].bitmap);
     EXPECT_EQ(doc.GetProgramBitmap(i), QString::fromLatin1(cases[i].picture));
     EXPECT_EQ(doc.GetProgramIconFile(i), QString::fromLatin1(cases[i].icon));
@@ -256,3 +259,4 @@ TEST(Document, UnreadableTableGivesFailureValuesAndMessage117) {
   EXPECT_EQ(doc.GetProgramCount(), 0);
   EXPECT_EQ(answers.shown, std::vector<UINT>{117});
 }
+
