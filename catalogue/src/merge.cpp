@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "catalogue/catalogueui.h"
+#include "catalogue/cataloguefile.h"
 #include "res/resource.h"
 #include "catalogue/dataexecute.h"
 #include "catalogue/executecolumns.h"
@@ -37,17 +38,7 @@ constexpr qint64 kBatchMs = 2000;
 // The update file is damaged when its pages do not check out, even if its first
 // page opened; the merge then asks before it reads a single entry.
 void CheckUpdateFile(CDataMerge* merge) {
-  CDaoDatabase& db = merge->Database();
-  sqlite3_stmt* s = db.Prepare(QStringLiteral("PRAGMA quick_check"));
-  QString result;
-  try {
-    if (db.Step(s))
-      result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-  } catch (...) {
-    CDaoDatabase::Release(s);
-    throw;
-  }
-  CDaoDatabase::Release(s);
+  const QString result = catalogue::CheckDatabase(merge->Database());
   if (result != QLatin1String("ok"))
     throw CDaoException(QStringLiteral("The update file is damaged: ") + result);
 }
