@@ -27,6 +27,7 @@
 #include "catalogue/recordsets.h"
 #include "catalogue/schema.h"
 #include "platform/drivemap.h"
+#include "support/bench_catalogue.h"
 
 namespace {
 
@@ -43,64 +44,10 @@ std::vector<QProcess*> g_daemons;  // the private bus and X server, ended on fai
 }
 std::map<int, std::vector<double>> g_times;  // catalogue size (0: bare window) -> seconds
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Fail("sqlite:", QString::fromUtf8(sqlite3_errmsg(db)));
-  }
-}
 
-// An 8-bit 124 x 156 picture at a DOS path.
-void WritePicture(const QString& dos) {
-  const QString host = platform::DosToHostPath(dos);
-  QDir().mkpath(QFileInfo(host).absolutePath());
-  const int w = 124, h = 156, stride = 124, off = 14 + 40 + 4 * 256;
-  QByteArray bmp;
-  auto put = [&bmp](quint32 v, int n) {
-    for (int i = 0; i < n; ++i) bmp.append(char((v >> (8 * i)) & 0xff));
-  };
-  bmp.append("BM");
-  put(off + stride * h, 4); put(0, 4); put(off, 4);
-  put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(8, 2); put(0, 4); put(stride * h, 4);
-  put(0, 4); put(0, 4); put(256, 4); put(0, 4);
-  for (int i = 0; i < 256; ++i) put(quint32(i * 0x010101), 4);
-  for (int i = 0; i < stride * h; ++i) bmp.append(char(i % 251));
-  QFile file(host);
-  if (!file.open(QIODevice::WriteOnly)) Fail("cannot write", host);
-  file.write(bmp);
-}
 
-// The catalogue of n programs spread over the four categories; eight picture files
-// shared round robin.
-void MakeCatalogue(int n) {
-  const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile::remove(path);
-  catalogue::CreateDatabaseFile(path, catalogue::CatalogueSchemaSql());
-  for (int i = 0; i < 8; ++i) WritePicture(QStringLiteral("C:\\PICS\\P%1.bmp").arg(i));
-  sqlite3* db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  Exec(db, "BEGIN");
-  Exec(db, "INSERT INTO [Contents] VALUES (0,'Games',''),(1,'Learning',''),(2,'Family',''),"
-           "(3,'Tools','')");
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO [Execute] ([Title],[Publisher],[Category],[Installed],[Bitmap]) "
-                     "VALUES (?,'Pub',?,1,?)",
-                     -1, &s, nullptr);
-  for (int i = 0; i < n; ++i) {
-    const QByteArray title = QStringLiteral("Title %1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-    const QByteArray bmp = QStringLiteral("C:\\PICS\\P%1.bmp").arg(i % 8).toUtf8();
-    sqlite3_bind_text(s, 1, title.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 2, i % 4);
-    sqlite3_bind_text(s, 3, bmp.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(s);
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  Exec(db, "UPDATE [Execute] SET [User Order] = [Unique]");
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
-}
+// n programs spread over the four categories.
+void MakeCatalogue(int n) { vlbench::MakeCatalogue({n, 124, 156, true}); }
 
 // Whether the window's picture on the screen holds a pixel that is not black.
 bool Painted(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t height) {

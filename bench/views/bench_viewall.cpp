@@ -22,71 +22,24 @@
 #include "catalogue/schema.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
+#include "support/bench_catalogue.h"
 #include "views/titlegrid.h"
 #include "views/viewall.h"
 
 namespace {
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
-  }
-}
 
-// An 8-bit 64 x 80 picture at a DOS path.
-void WritePicture(const QString& dos) {
-  const QString host = platform::DosToHostPath(dos);
-  QDir().mkpath(QFileInfo(host).absolutePath());
-  const int w = 64, h = 80, stride = 64, off = 14 + 40 + 4 * 256;
-  QByteArray bmp;
-  auto put = [&bmp](quint32 v, int n) {
-    for (int i = 0; i < n; ++i) bmp.append(char((v >> (8 * i)) & 0xff));
-  };
-  bmp.append("BM");
-  put(off + stride * h, 4); put(0, 4); put(off, 4);
-  put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(8, 2); put(0, 4); put(stride * h, 4);
-  put(0, 4); put(0, 4); put(256, 4); put(0, 4);
-  for (int i = 0; i < 256; ++i) put(quint32(i * 0x010101), 4);
-  for (int i = 0; i < stride * h; ++i) bmp.append(char(i % 251));
-  QFile file(host);
-  if (!file.open(QIODevice::WriteOnly)) std::abort();
-  file.write(bmp);
-}
 
-// n programs in category 0, eight picture files shared round robin; made once per size.
+// n programs in category 0, a third of them not installed, small pictures; made once
+// per size.
 void MakeCatalogue(int n) {
   static int made = -1;
   if (made == n) return;
   made = n;
-  const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  for (const QString& f : QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files))
-    QFile::remove(QFileInfo(path).absolutePath() + "/" + f);
-  catalogue::CreateDatabaseFile(path, catalogue::CatalogueSchemaSql());
-  for (int i = 0; i < 8; ++i) WritePicture(QStringLiteral("C:\\PICS\\P%1.bmp").arg(i));
-  sqlite3* db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  Exec(db, "BEGIN");
-  Exec(db, "INSERT INTO [Contents] VALUES (0,'Games',''),(1,'Learning',''),(2,'Family',''),(3,'Tools','')");
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO [Execute] ([Title],[Publisher],[Category],[Installed],[Bitmap]) "
-                     "VALUES (?,'Pub',0,?,?)",
-                     -1, &s, nullptr);
-  for (int i = 0; i < n; ++i) {
-    const QByteArray title = QStringLiteral("Title %1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-    const QByteArray bmp = QStringLiteral("C:\\PICS\\P%1.bmp").arg(i % 8).toUtf8();
-    sqlite3_bind_text(s, 1, title.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 2, i % 3 != 0);
-    sqlite3_bind_text(s, 3, bmp.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(s);
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  Exec(db, "UPDATE [Execute] SET [User Order] = [Unique]");
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
+  const QString folder =
+      QFileInfo(platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName))).absolutePath();
+  for (const QString& f : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + "/" + f);
+  vlbench::MakeCatalogue({n, 64, 80, false, 3});
 }
 
 void Paint(QWidget* widget) {

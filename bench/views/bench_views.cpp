@@ -17,67 +17,16 @@
 #include "catalogue/vlplaydoc.h"
 #include "mainwnd/viewexec.h"
 #include "platform/drivemap.h"
+#include "support/bench_catalogue.h"
 #include "viewbase/appframe.h"
 #include "views/viewcontents.h"
 
 namespace {
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
-  }
-}
 
-// An 8-bit 124 x 156 picture at a DOS path.
-void WritePicture(const QString& dos) {
-  const QString host = platform::DosToHostPath(dos);
-  QDir().mkpath(QFileInfo(host).absolutePath());
-  const int w = 124, h = 156, stride = 124, off = 14 + 40 + 4 * 256;
-  QByteArray bmp;
-  auto put = [&bmp](quint32 v, int n) {
-    for (int i = 0; i < n; ++i) bmp.append(char((v >> (8 * i)) & 0xff));
-  };
-  bmp.append("BM");
-  put(off + stride * h, 4); put(0, 4); put(off, 4);
-  put(40, 4); put(w, 4); put(h, 4); put(1, 2); put(8, 2); put(0, 4); put(stride * h, 4);
-  put(0, 4); put(0, 4); put(256, 4); put(0, 4);
-  for (int i = 0; i < 256; ++i) put(quint32(i * 0x010101), 4);
-  for (int i = 0; i < stride * h; ++i) bmp.append(char(i % 251));
-  QFile file(host);
-  if (!file.open(QIODevice::WriteOnly)) std::abort();
-  file.write(bmp);
-}
 
 // The catalogue of n programs in category 0; eight picture files shared round robin.
-void MakeCatalogue(int n) {
-  const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile::remove(path);
-  catalogue::CreateDatabaseFile(path, catalogue::CatalogueSchemaSql());
-  for (int i = 0; i < 8; ++i) WritePicture(QStringLiteral("C:\\PICS\\P%1.bmp").arg(i));
-  sqlite3* db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  Exec(db, "BEGIN");
-  Exec(db, "INSERT INTO [Contents] VALUES (0,'A',''),(1,'B',''),(2,'C',''),(3,'D','')");
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO [Execute] ([Title],[Publisher],[Category],[Installed],[Bitmap]) "
-                     "VALUES (?,'Pub',0,1,?)",
-                     -1, &s, nullptr);
-  for (int i = 0; i < n; ++i) {
-    const QByteArray title = QStringLiteral("Title %1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-    const QByteArray bmp = QStringLiteral("C:\\PICS\\P%1.bmp").arg(i % 8).toUtf8();
-    sqlite3_bind_text(s, 1, title.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, bmp.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(s);
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  Exec(db, "UPDATE [Execute] SET [User Order] = [Unique]");
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
-}
+void MakeCatalogue(int n) { vlbench::MakeCatalogue({n}); }
 
 // One page forward and back again, in the middle of the category.
 void BM_PageFlip(benchmark::State& state) {
