@@ -24,6 +24,7 @@
 
 #include "platform/registry.h"
 #include "support/gsettings_env.h"
+#include "support/fake_companion.h"
 #include "support/private_bus.h"
 #include "support/test_env.h"
 #include "tessel41/cmdtargetex.h"
@@ -84,24 +85,6 @@ class PrivateXServer {
   QString m_display;
 };
 
-// The companion's stand-in: its method 1 records each key target.
-class FakeCompanion : public CCmdTargetEx {
- public:
-  FakeCompanion() {
-    AddDispatchMethod(tessel41::kRemoteSetTargetDispId, QStringLiteral("SetKeyTarget"),
-                      [this](const QVariantList& args, QVariant*) -> BOOL {
-                        if (args.size() != 5) return FALSE;
-                        targets.push_back(args.at(0).toUInt());
-                        flags = {args.at(1).toBool(), args.at(2).toBool(), args.at(3).toBool(),
-                                 args.at(4).toBool()};
-                        caller = CurrentCaller();
-                        return TRUE;
-                      });
-  }
-  std::vector<quint32> targets;
-  std::array<bool, 4> flags{};
-  QString caller;
-};
 
 // The live autorun mask as the registry store holds it, or -1 when it is missing.
 qint64 LiveAutoRun() {

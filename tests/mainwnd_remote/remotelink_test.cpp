@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainwnd/remotelink.h"
+#include "support/fake_companion.h"
 #include "support/private_bus.h"
 #include "tessel41/cmdtargetex.h"
 
@@ -32,24 +33,6 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
   return true;
 }
 
-// The companion's stand-in: its method 1 records the key target.
-class FakeCompanion : public CCmdTargetEx {
- public:
-  FakeCompanion() {
-    AddDispatchMethod(tessel41::kRemoteSetTargetDispId, QStringLiteral("SetKeyTarget"),
-                      [this](const QVariantList& args, QVariant*) -> BOOL {
-                        if (args.size() != 5) return FALSE;
-                        targets.push_back(args.at(0).toUInt());
-                        flags = {args.at(1).toBool(), args.at(2).toBool(), args.at(3).toBool(),
-                                 args.at(4).toBool()};
-                        caller = CurrentCaller();
-                        return TRUE;
-                      });
-  }
-  std::vector<quint32> targets;
-  std::array<bool, 4> flags{};
-  QString caller;
-};
 
 class SignalSink : public QObject {
   Q_OBJECT
