@@ -67,6 +67,7 @@ constexpr SettingInfo kTable[] = {
     Row(settings::GameScriptFile),
     Row(settings::NoMSDOSWarning),
     Row(settings::SoundSettingsCommand),
+    Row(settings::TvMode),
     {kConfigSectionSort, settings::kSortKeyFormat, SettingType::Integer, settings::kSortDefault,
      nullptr},
 };

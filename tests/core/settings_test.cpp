@@ -10,6 +10,7 @@ TEST(Settings, DefaultsOfAnEmptyStore) {
   EXPECT_EQ(settings::NormalExit.Get(), 1);
   EXPECT_EQ(settings::AutoPlay.Get(), 149);
   EXPECT_EQ(settings::NoMSDOSWarning.Get(), 0);
+  EXPECT_EQ(settings::TvMode.Get(), -1) << "decided by the screen until F11 writes a choice";
   for (const StringSetting* s : {&settings::RestartProgram, &settings::AutoexecFile,
                                  &settings::ConfigFile, &settings::GameScriptFile}) {
     SCOPED_TRACE(s->key);
@@ -32,6 +33,7 @@ TEST(Settings, OneSectionWhateverTheCaseOfSectionOrKey) {
       {"CONFIG", "normalexit", 0, &settings::NormalExit},
       {"Config", "AUTOPLAY", 181, &settings::AutoPlay},
       {"config", "NoMsDosWarning", 1, &settings::NoMSDOSWarning},
+      {"CONFIG", "tvmode", 0, &settings::TvMode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -68,6 +70,7 @@ TEST(Settings, FindSettingByAnySpelling) {
       {"Sort0", "Sort%u"},          {"sort3", "Sort%u"},
       {"SORT12", "Sort%u"},         {"Sort", nullptr},
       {"Sort1x", nullptr},          {"Sort-1", nullptr},
+      {"TVMODE", "TvMode"},
       {"Sort%u", nullptr},          {"Mine", nullptr},
   };
   for (const Case& c : cases) {

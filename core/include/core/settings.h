@@ -59,6 +59,10 @@ inline constexpr IntSetting NoMSDOSWarning{kConfigSection, "NoMSDOSWarning", 0};
 // The command that opens the desktop's sound settings (the install wizard's
 // "Settings..." button); empty = the first of the usual commands found on PATH.
 inline constexpr StringSetting SoundSettingsCommand{kConfigSection, "SoundSettingsCommand", ""};
+// The television mode (full screen, everything drawn larger on a big screen):
+// 1 on, 0 off, -1 on when the screen is at least twice the window both ways. F11
+// writes 1 or 0.
+inline constexpr IntSetting TvMode{kConfigSection, "TvMode", -1};
 // "Sort%u", one per category: 1 = the category is ordered by title, anything else
 // = the user's own order.
 inline constexpr char kSortKeyFormat[] = "Sort%u";
