@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
+#include "tessel41/theme.h"
 
 namespace {
 
@@ -187,17 +189,63 @@ IFrameView* CMainFrame::MakeView(int viewType) {
 }
 
 QRect CMainFrame::ViewRect() const {
+  const QRect area = FrameArea();
   const int top = m_titleBar.parentWidget() == this ? m_titleBar.BarHeight() : 0;
   const int bottom = m_buttonBar.parentWidget() == this ? m_buttonBar.BarHeight() : 0;
-  return QRect(0, top, width(), std::max(0, height() - top - bottom));
+  return QRect(area.x(), area.y() + top, area.width(), std::max(0, area.height() - top - bottom));
+}
+
+QRect CMainFrame::FrameArea() const {
+  if (!m_bTvMode) return rect();
+  const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(this->size());
+  return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
 void CMainFrame::RecalcLayout() {
+  const QRect area = FrameArea();
   if (m_titleBar.parentWidget() == this)
-    m_titleBar.setGeometry(0, 0, width(), m_titleBar.BarHeight());
+    m_titleBar.setGeometry(area.x(), area.y(), area.width(), m_titleBar.BarHeight());
   if (m_buttonBar.parentWidget() == this)
-    m_buttonBar.setGeometry(0, height() - m_buttonBar.BarHeight(), width(), m_buttonBar.BarHeight());
+    m_buttonBar.setGeometry(area.x(), area.bottom() + 1 - m_buttonBar.BarHeight(), area.width(),
+                            m_buttonBar.BarHeight());
   if (IFrameView* view = GetActiveView()) view->Window()->setGeometry(ViewRect());
+}
+
+QColor CMainFrame::TvBorderColor() { return QelResolveColor(PALETTERGB(42, 31, 0)); }
+
+void CMainFrame::SetTvMode(BOOL on) {
+  const bool changed = (on ? TRUE : FALSE) != m_bTvMode;
+  m_bTvMode = on ? TRUE : FALSE;
+  if (isVisible() && changed) ShowInMode();
+  RecalcLayout();
+  update();
+}
+
+void CMainFrame::ShowInMode() {
+  if (m_bTvMode) {
+    // The window covers the screen before it asks for full screen: where no window
+    // manager makes full-screen windows, it is one all the same.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen && !isFullScreen()) setGeometry(screen->geometry());
+    showFullScreen();
+    return;
+  }
+  if (!isVisible()) {
+    show();
+    return;
+  }
+  showNormal();
+  resize(kInitialWidth, kInitialHeight);
+  CentreOnScreen();
+}
+
+void CMainFrame::paintEvent(QPaintEvent*) {
+  // Only the border of the television mode is the frame's own; the bars and the
+  // view cover the frame area.
+  const QRegion border = QRegion(rect()).subtracted(FrameArea());
+  if (border.isEmpty()) return;
+  QPainter dc(this);
+  for (const QRect& r : border) dc.fillRect(r, TvBorderColor());
 }
 
 void CMainFrame::CentreOnScreen() {
@@ -333,6 +381,14 @@ void CMainFrame::OnShutdownRequested() {
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+    if (m_tvSwitch)
+      m_tvSwitch();
+    else
+      SetTvMode(!m_bTvMode);
+    event->accept();
+    return;
+  }
   const QString text = event->text();
   for (QChar ch : text) OnChar(ch);
   QWidget::keyPressEvent(event);
@@ -345,7 +401,8 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 
 void CMainFrame::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (m_bSized) return;
+  // Full screen in the television mode: no frame of the window system to allow for.
+  if (m_bSized || m_bTvMode) return;
   m_bSized = true;
   // Where the window system adds a frame, the whole window is the initial size.
   const QSize extra = frameGeometry().size() - size();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,7 @@ class CVlplayDoc;
 class QChangeEvent;
 class QCloseEvent;
 class QKeyEvent;
+class QPaintEvent;
 class QResizeEvent;
 class QShowEvent;
 
@@ -91,6 +93,22 @@ class CMainFrame : public QWidget {
   // The rectangle the active view fills.
   QRect ViewRect() const;
 
+  // The television mode: full screen, the bars and the view in a rectangle of the
+  // initial size in the middle, the product's dark brown around it. The scale of
+  // the whole program is set at start (see the application's screen scale); this
+  // only changes the window.
+  void SetTvMode(BOOL on);
+  BOOL IsTvMode() const { return m_bTvMode; }
+  // Shows the window as the mode wants it: full screen, or the ordinary window.
+  void ShowInMode();
+  // What F11 does. Without one F11 switches the television mode of the window.
+  void SetTvSwitch(std::function<void()> onSwitch) { m_tvSwitch = std::move(onSwitch); }
+  // The rectangle the bars and the view share: the whole window, or in the
+  // television mode the centred rectangle of the initial size.
+  QRect FrameArea() const;
+  // The colour around the frame area.
+  static QColor TvBorderColor();
+
  public slots:
   void OnRemoteChar(QChar ch);
   void OnRemoteVisibleChanged(bool visible);
@@ -98,6 +116,7 @@ class CMainFrame : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -128,6 +147,8 @@ class CMainFrame : public QWidget {
   int m_nActiveType = 0;
   int m_nOpenModals = 0;
   bool m_bSized = false;
+  BOOL m_bTvMode = FALSE;
+  std::function<void()> m_tvSwitch;
   quint32 m_nWindowNumber;
 };
 
