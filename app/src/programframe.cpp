@@ -1,5 +1,7 @@
 #include "app/programframe.h"
 
+#include "app/screenscale.h"
+
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "launch/execlauncher.h"
@@ -132,7 +134,15 @@ CFrameHooks MakeProgramFrameHooks() {
       return nullptr;
     }
     frame->setWindowTitle(app.GetTitle());
+    frame->SetTvMode(vlplay::CurrentScreenScale().tvMode ? TRUE : FALSE);
+    frame->SetTvSwitch([&app, frame] { vlplay::SwitchTvMode(app, *frame); });
     return frame;
+  };
+  hooks.showFrame = [](QWidget* window) {
+    if (auto* frame = qobject_cast<CMainFrame*>(window))
+      frame->ShowInMode();
+    else
+      window->show();
   };
   hooks.probeRemote = [] { return CRemoteLink::Probe(); };
   return hooks;

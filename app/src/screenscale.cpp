@@ -1,0 +1,119 @@
+#include "app/screenscale.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/settings.h"
+#include "mainwnd/mainframe.h"
+#include "mainwnd/tvscale.h"
+#include "app/vlplayapp.h"
+#include "platform/profile.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+
+namespace vlplay {
+namespace {
+
+constexpr char kScaleVariable[] = "QT_SCALE_FACTOR";
+
+ScreenScale g_scale;
+bool g_restart = false;
+// The user's own QT_SCALE_FACTOR (set or not) to put back.
+bool g_userVariableSet = false;
+QByteArray g_userVariable;
+// The original arguments, for a new start.
+std::vector<std::string> g_arguments;
+
+}  // namespace
+
+void PrepareScreenScale(int argc, char** argv) {
+  g_arguments.assign(argv, argv + argc);
+  g_userVariableSet = qEnvironmentVariableIsSet(kScaleVariable);
+  g_userVariable = qgetenv(kScaleVariable);
+  g_scale = ScreenScale();
+  g_scale.userFactor = g_userVariableSet;
+
+  // The probe sees the platform arguments as the real application will (-platform,
+  // -display), on a copy: the real one must see them too.
+  std::vector<std::string> copies(g_arguments);
+  std::vector<char*> pointers;
+  for (std::string& a : copies) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  int probeArgc = argc;
+  int mode = tv::kModeByScreen;
+  {
+    QGuiApplication probe(probeArgc, pointers.data());
+    // The settings store as the application object names it.
+    platform::SetRegistryKey(QStringLiteral("Velmora"));
+    platform::SetProfileApplicationName(Module().LoadString(IDS_APP_TITLE));
+    mode = settings::TvMode.Get();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      // A factor the platform applies already (a high-resolution desktop) counts
+      // as part of the screen's size: ours comes on top of it.
+      g_scale.screen = screen->size();
+      g_scale.measured = !g_scale.screen.isEmpty();
+    }
+  }
+  g_scale.tvMode = g_scale.measured && tv::IsOn(mode, g_scale.screen);
+  if (g_scale.userFactor) return;
+  g_scale.factor = g_scale.tvMode ? tv::ScaleFactor(g_scale.screen) : 1;
+  if (g_scale.factor > 1) qputenv(kScaleVariable, QByteArray::number(g_scale.factor));
+}
+
+void RestoreScaleEnvironment() {
+  if (g_userVariableSet)
+    qputenv(kScaleVariable, g_userVariable);
+  else
+    qunsetenv(kScaleVariable);
+}
+
+const ScreenScale& CurrentScreenScale() { return g_scale; }
+
+void SwitchTvMode(CVlplayApp& app, CMainFrame& frame) {
+  const bool on = !frame.IsTvMode();
+  settings::TvMode.Set(on ? tv::kModeOn : tv::kModeOff);
+  int current = g_scale.factor;
+  QSize screen = g_scale.screen;
+  if (!g_scale.measured) {
+    // Started without a measurement: the factor the windows have and the screen
+    // as it would be without it.
+    current = std::max(1, qRound(frame.devicePixelRatioF()));
+    if (QScreen* s = frame.screen() ? frame.screen() : QGuiApplication::primaryScreen())
+      screen = s->size() * current;
+  }
+  const int wanted = g_scale.userFactor ? current : on ? tv::ScaleFactor(screen) : 1;
+  if (wanted == current) {
+    g_scale.tvMode = on;
+    frame.SetTvMode(on ? TRUE : FALSE);
+    return;
+  }
+  // The factor of a running application is fixed: close as the user would, and
+  // main starts the program again with the new one.
+  g_restart = true;
+  app.OnShutdownRequest();
+}
+
+bool RestartRequested() { return g_restart; }
+
+int RestartIfRequested(int code) {
+  if (!g_restart || g_arguments.empty()) return code;
+  g_restart = false;
+  std::vector<char*> pointers;
+  for (std::string& a : g_arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", pointers.data());
+  std::fprintf(stderr, "vlplay: the program cannot start again at the new scale: %s\n",
+               std::strerror(errno));
+  return code;
+}
+
+}  // namespace vlplay
