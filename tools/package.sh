@@ -12,6 +12,6 @@ rm -f build-release/playmoor_*.deb
 (cd build-release && cpack -G DEB)
 deb=$(ls build-release/playmoor_*.deb)
 dpkg-deb -c "$deb"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "package: $deb"
 echo "install it with: sudo apt install ./$deb"

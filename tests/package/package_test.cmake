@@ -39,7 +39,7 @@ if(NOT rc EQUAL 0 OR NOT n EQUAL 1)
 endif()
 list(GET debs 0 deb)
 
-execute_process(COMMAND "${LINTIAN}" --fail-on error --no-tag-display-limit "${deb}"
+execute_process(COMMAND "${LINTIAN}" --fail-on error --tag-display-limit 0 "${deb}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "lintian:\n${out}${err}")
 if(NOT rc EQUAL 0)

@@ -1,7 +1,7 @@
 // Every program answers --help and --version on stdout with status 0, and refuses an
 // option it does not know on stderr with a non-zero status, before it touches the
-// session bus, the display or any file. The MS-DOS session program joins the table
-// with its own target once it is built here.
+// session bus, the display or any file. The conventions are checked on every
+// program of VL_PROGRAMS (tests/programs/CMakeLists.txt); the texts of each on top.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -41,6 +41,26 @@ Outcome RunProgram(const QString& path, const QStringList& args) {
 }
 
 }  // namespace
+
+TEST(ProgramCommandLine, EveryProgramKeepsTheConventions) {
+  const QString version = QStringLiteral(VL_VERSION);
+  for (const QString& path : QStringLiteral(VL_PROGRAMS).split(QLatin1Char('|'))) {
+    const QString name = QFileInfo(path).fileName();
+    SCOPED_TRACE(name.toStdString());
+    const Outcome help = RunProgram(path, {QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: %1").arg(name))) << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+    const Outcome ver = RunProgram(path, {QStringLiteral("--version")});
+    EXPECT_EQ(ver.status, 0);
+    EXPECT_EQ(ver.out, QStringLiteral("%1 %2\n").arg(name, version));
+    const Outcome bad = RunProgram(path, {QStringLiteral("--no-such-option")});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.status, -1) << "it crashed or hung";
+    EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("--no-such-option"))) << bad.err.toStdString();
+  }
+}
 
 TEST(ProgramCommandLine, HelpVersionAndUnknownOptions) {
   const QString version = QStringLiteral(VL_VERSION);
