@@ -87,10 +87,16 @@ BOOL PrepareFirstStart(const QString& programDir,
   for (const QString& line : report.errors)
     std::fprintf(stderr, "vlplay: %s\n", qPrintable(line));
   std::fflush(stderr);
+  // One failure often brings many (a drive C: that cannot be made fails every file
+  // on it): the box names the first few, stderr has them all.
+  constexpr qsizetype kShown = 4;
+  QString problems = report.errors.mid(0, kShown).join(QLatin1Char('\n'));
+  if (report.errors.size() > kShown)
+    problems += QStringLiteral("\n(and %1 more)").arg(report.errors.size() - kShown);
   const QString text =
       QStringLiteral("Playmoor could not lay out its data for the first start:\n\n%1\n\n"
                      "Run vlsetup to repair the installation.")
-          .arg(report.errors.join(QLatin1Char('\n')));
+          .arg(problems);
   if (showMessage) {
     showMessage(text);
   } else {

@@ -87,7 +87,7 @@ TEST_F(FirstStartTest, LaysOutWhatIsMissingAndStopsWhenItCannot) {
          ASSERT_TRUE(QDir(c).removeRecursively());
          ASSERT_TRUE(vltest::WriteFile(c, "not a folder"));
        },
-       kProgramDir, FALSE, "could not make the folder C:\\Velmora", false},
+       kProgramDir, FALSE, "could not make the folder C:\\Velmora\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,6 +100,7 @@ TEST_F(FirstStartTest, LaysOutWhatIsMissingAndStopsWhenItCannot) {
       EXPECT_TRUE(boxes[0].startsWith("Playmoor could not lay out its data for the first start:"));
       EXPECT_TRUE(boxes[0].contains(QString::fromLatin1(c.boxHas))) << boxes[0].toStdString();
       EXPECT_TRUE(boxes[0].endsWith("Run vlsetup to repair the installation."));
+      EXPECT_LE(boxes[0].count('\n'), 4 + 6) << "a few problems, not every file";
     } else {
       EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
       EXPECT_TRUE(QFileInfo(CatalogueFile()).isFile());

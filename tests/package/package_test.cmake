@@ -7,7 +7,9 @@
 # - its control data names the run-time dependencies and recommends DOSBox and Wine;
 # - the desktop entries and the metainfo pass their validators;
 # - the unpacked vlplay, started with empty XDG folders and no vlsetup run, lays out
-#   drive C: and the catalogue itself and stays up with its window.
+#   drive C: and the catalogue itself and stays up with its window; where drive C:
+#   cannot be made, it says so on stderr at once and shows its message box (nobody
+#   answers it here: the time runs out) instead of the window.
 # Variables: BUILD_DIR, WORK, CPACK, LINTIAN, DESKTOP_FILE_VALIDATE, APPSTREAMCLI,
 # DBUS_RUN_SESSION, APP_ID, LSAN_SUPP.
 cmake_minimum_required(VERSION 3.25)
@@ -140,5 +142,25 @@ file(READ "${WORK}/home/config/playmoor/registry.json" registry)
 string(FIND "${registry}" "${root}/usr/lib" at)
 if(at EQUAL -1)
   fail("the first start did not register the unpacked picture control:\n${registry}")
+endif()
+
+# A first start that cannot lay out its data ends at once, saying why.
+file(REMOVE_RECURSE "${WORK}/home")
+foreach(d config data cache state runtime)
+  file(MAKE_DIRECTORY "${WORK}/home/${d}")
+endforeach()
+file(CHMOD "${WORK}/home/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE "${WORK}/home/data/playmoor" "a file where the data folder goes")
+execute_process(
+  COMMAND "${DBUS_RUN_SESSION}" -- "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH
+          "XDG_CONFIG_HOME=${WORK}/home/config" "XDG_DATA_HOME=${WORK}/home/data"
+          "XDG_CACHE_HOME=${WORK}/home/cache" "XDG_STATE_HOME=${WORK}/home/state"
+          "XDG_RUNTIME_DIR=${WORK}/home/runtime" QT_QPA_PLATFORM=offscreen GSETTINGS_BACKEND=memory
+          "LSAN_OPTIONS=suppressions=${LSAN_SUPP}:print_suppressions=0"
+          timeout 15 "${root}/usr/bin/vlplay"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${err}" "vlplay: could not make the folder C:\\Velmora" at)
+if(NOT (rc EQUAL 1 OR rc EQUAL 124) OR at EQUAL -1)
+  fail("a first start without a usable drive C: (${rc}):\n${out}${err}")
 endif()
 file(REMOVE_RECURSE "${WORK}")
