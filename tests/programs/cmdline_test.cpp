@@ -78,7 +78,7 @@ TEST(ProgramCommandLine, HelpVersionAndUnknownOptions) {
       {"vlsetup", {"--help"}, 0, "^Usage: vlsetup \\[--velimage <library>\\] \\[--quiet\\]\n.*--version.*\n$", "^$"},
       {"vlsetup", {"--version"}, 0, "^vlsetup @V@\n$", "^$"},
       {"vlsetup", {"--frobnicate"}, 2, "^$", "^vlsetup: unknown option --frobnicate \\(see vlsetup --help\\)\n$"},
-      {"vlsetup", {"--velimage"}, 2, "^$", "^vlsetup: unknown option --velimage .*\n$"},
+      {"vlsetup", {"--velimage"}, 2, "^$", "^vlsetup: --velimage needs the path of the picture control library\n$"},
       {"vlremote", {"--help"}, 0, "^Usage: vlremote \\[--verbose\\]\n.*--version.*Key map: .*\n$", "^$"},
       {"vlremote", {"--version"}, 0, "^vlremote @V@\n$", "^$"},
       {"vlremote", {"--frobnicate"}, 2, "^$", "^vlremote: unknown argument --frobnicate \\(see vlremote --help\\)\n$"},

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     if (args[i] == "--velimage" && i + 1 < args.size()) {
       options.velimageLibrary = QFileInfo(args[++i]).absoluteFilePath();
       given = true;
+    } else if (args[i] == "--velimage") {
+      std::fprintf(stderr, "vlsetup: --velimage needs the path of the picture control library\n");
+      return 2;
     } else if (args[i] == "--quiet") {
       quiet = true;
     } else if (args[i] == "--help" || args[i] == "-h") {
