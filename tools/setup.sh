@@ -15,7 +15,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libevdev-dev libudev-dev libsdl2-dev
           xvfb xdotool libxcb1-dev
           dosbox libcec-dev
-          lintian desktop-file-utils appstream fakeroot file)
+          lintian desktop-file-utils appstream fakeroot file dpkg-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -116,9 +116,12 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(m_bus.isConnected());
     tessel41::SetAutomationBus(m_bus);
 
+    if (!LaysOutData()) return;
     const vlplay::InstallReport report = vlplay::InstallDefaultData({});
     ASSERT_TRUE(report.ok) << report.errors.join("; ").toStdString();
   }
+  // FALSE: the case starts from empty folders, as on a first start.
+  virtual bool LaysOutData() const { return true; }
 
   void TearDown() override {
     for (QProcess* p : m_children) {

@@ -6,6 +6,7 @@ Writes every bitmap, icon and cursor resource of the three modules from code:
     tessel41/res/bitmap/<id>.bmp            textures, shading strip, discs and mask
     res/files/{bitmap,icon,cursor}/<id>.*   the program's bars, buttons, panels, pictures
     velimage/res/{bitmap,icon}/1.*          the picture control's toolbox bitmap and icon
+    res/desktop/icons/{<size>.png,scalable.svg}  the product's emblem for the desktop
 
 Bitmaps are 8 bits per pixel and carry the one product palette (built here), except
 the picture control's 16-colour toolbox bitmap and icon. Bitmaps 137 and 139 of the
@@ -22,6 +23,9 @@ import os
 import random
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # The product palette
@@ -1084,6 +1088,9 @@ def build(root):
         cv, mask = velimage_icon(size)
         imgs.append((cv.to_indices(quant=QUANT16), mask))
     files[os.path.join('velimage', 'res', 'icon', '1.ico')] = pack_icon(imgs, VGA16, bits=4)
+
+    # --- the desktop's icons of the program: icon 128's emblem in true colour
+    desktop.build(files, os.path.join('res', 'desktop', 'icons'))
     return files
 
 

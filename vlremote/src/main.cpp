@@ -42,13 +42,31 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vlremote"));
   const QStringList args = QCoreApplication::arguments();
-  const bool verbose = args.contains(QStringLiteral("--verbose")) || args.contains(QStringLiteral("-v"));
-  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-    std::printf("Usage: vlremote [--verbose]\n"
-                "Turns remote-control, media and game-controller keys into characters for Playmoor.\n"
-                "Key map: %s\n",
-                vlremote::CKeyMap::DefaultPath().toLocal8Bit().constData());
-    return 0;
+  bool verbose = false;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args.at(i);
+    if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+      std::printf("Usage: vlremote [--verbose]\n"
+                  "Turns remote-control, media and game-controller keys into characters for Playmoor.\n"
+                  "\n"
+                  "  -v, --verbose  say what each key does\n"
+                  "  --help         show this text\n"
+                  "  --version      show the version\n"
+                  "\n"
+                  "Key map: %s\n",
+                  vlremote::CKeyMap::DefaultPath().toLocal8Bit().constData());
+      return 0;
+    }
+    if (a == QStringLiteral("--version")) {
+      std::printf("vlremote %s\n", VL_VERSION);
+      return 0;
+    }
+    if (a == QStringLiteral("--verbose") || a == QStringLiteral("-v")) {
+      verbose = true;
+    } else {
+      Say(QStringLiteral("unknown argument %1 (see vlremote --help)").arg(a));
+      return 2;
+    }
   }
 
   QStringList problems;
