@@ -117,7 +117,10 @@ bool CEvdevMonitor::Wanted(const CKeyMap& keyMap, const std::function<bool(unsig
     return no(QStringLiteral("a game controller (read as a controller)"));
   bool mapped = false;
   for (unsigned code = 0; code < KEY_CNT && !mapped; ++code)
-    if (hasKey(code) && keyMap.Lookup(CEvdevStream::KeyName(code)).kind == Binding::Char) mapped = true;
+    if (hasKey(code)) {
+      const Binding::Kind kind = keyMap.Lookup(CEvdevStream::KeyName(code)).kind;
+      mapped = kind == Binding::Char || kind == Binding::Nav;
+    }
   if (!mapped) return no(QStringLiteral("no key of the key map"));
   // A keyboard's Home and Page keys are for the program that has the focus; a keyboard
   // with the remote's coloured keys is a remote that looks like one.

@@ -61,8 +61,9 @@ class CEvdevMonitor : public QObject {
   QStringList OpenDevices() const;
 
   // Whether a device with these key codes is one the companion reads: it has a key
-  // mapped to a character, is no game controller (those are read as controllers) and,
-  // unless the map asks for keyboards, no full keyboard without remote keys.
+  // mapped to a character or a navigation key, is no game controller (those are read
+  // as controllers) and, unless the map asks for keyboards, no full keyboard without
+  // remote keys.
   static bool Wanted(const CKeyMap& keyMap, const std::function<bool(unsigned)>& hasKey,
                      QString* why = nullptr);
 
