@@ -11,23 +11,32 @@ const struct {
   const char* name;
 } kCecKeys[] = {
     {0x00, "KEY_SELECT"},      {0x01, "KEY_UP"},          {0x02, "KEY_DOWN"},
-    {0x03, "KEY_LEFT"},        {0x04, "KEY_RIGHT"},       {0x09, "KEY_HOME"},       // root menu
-    {0x0A, "KEY_SETUP"},       {0x0B, "KEY_MENU"},        {0x0D, "KEY_EXIT"},       // contents menu
-    {0x11, "KEY_DVD"},
+    {0x03, "KEY_LEFT"},        {0x04, "KEY_RIGHT"},
+    {0x09, "KEY_HOME"},        // root menu
+    {0x0A, "KEY_SETUP"},       // setup menu
+    {0x0B, "KEY_MENU"},        // contents menu
+    {0x0D, "KEY_EXIT"},        {0x11, "KEY_DVD"},
     {0x20, "KEY_NUMERIC_0"},   {0x21, "KEY_NUMERIC_1"},   {0x22, "KEY_NUMERIC_2"},
     {0x23, "KEY_NUMERIC_3"},   {0x24, "KEY_NUMERIC_4"},   {0x25, "KEY_NUMERIC_5"},
     {0x26, "KEY_NUMERIC_6"},   {0x27, "KEY_NUMERIC_7"},   {0x28, "KEY_NUMERIC_8"},
     {0x29, "KEY_NUMERIC_9"},   {0x2B, "KEY_ENTER"},       {0x2C, "KEY_CLEAR"},
-    {0x30, "KEY_CHANNELUP"},   {0x31, "KEY_CHANNELDOWN"}, {0x32, "KEY_LAST"},       // previous channel
-    {0x34, "KEY_VIDEO"},                                                           // input select
+    {0x30, "KEY_CHANNELUP"},   {0x31, "KEY_CHANNELDOWN"},
+    {0x32, "KEY_LAST"},        // previous channel
+    {0x34, "KEY_VIDEO"},       // input select
     {0x35, "KEY_INFO"},        {0x36, "KEY_HELP"},        {0x37, "KEY_PAGEUP"},
     {0x38, "KEY_PAGEDOWN"},    {0x40, "KEY_POWER"},       {0x41, "KEY_VOLUMEUP"},
     {0x42, "KEY_VOLUMEDOWN"},  {0x43, "KEY_MUTE"},        {0x44, "KEY_PLAY"},
     {0x45, "KEY_STOP"},        {0x46, "KEY_PAUSE"},       {0x47, "KEY_RECORD"},
     {0x48, "KEY_REWIND"},      {0x49, "KEY_FASTFORWARD"}, {0x4A, "KEY_EJECTCD"},
-    {0x4B, "KEY_NEXT"},        {0x4C, "KEY_PREVIOUS"},    {0x53, "KEY_EPG"},        // forward, backward
-    {0x71, "KEY_BLUE"},        {0x72, "KEY_RED"},         {0x73, "KEY_GREEN"},      // F1 to F4
-    {0x74, "KEY_YELLOW"},      {0x91, "KEY_BACK"},        {0x96, "KEY_LIST"},       // return, channel list
+    {0x4B, "KEY_NEXT"},        // forward
+    {0x4C, "KEY_PREVIOUS"},    // backward
+    {0x53, "KEY_EPG"},         // electronic programme guide
+    {0x71, "KEY_BLUE"},        // F1
+    {0x72, "KEY_RED"},         // F2
+    {0x73, "KEY_GREEN"},       // F3
+    {0x74, "KEY_YELLOW"},      // F4
+    {0x91, "KEY_BACK"},        // return
+    {0x96, "KEY_LIST"},        // channel list
 };
 
 }  // namespace
