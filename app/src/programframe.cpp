@@ -111,7 +111,13 @@ class CProgramFrame : public CMainFrame {
     // ends open dialogs before the window closes.
     disconnect(&m_link, &CRemoteLink::shutdownRequested, this, nullptr);
     QObject::connect(&m_link, &CRemoteLink::shutdownRequested, &app, &CVlplayApp::OnShutdownRequest);
-    QObject::connect(&m_link, &CRemoteLink::remoteFound, &app, [&app] { app.RemotePresent = TRUE; });
+    // A companion found late: the view is blocked and unblocked once, so that it draws
+    // the key discs it now has.
+    QObject::connect(&m_link, &CRemoteLink::remoteFound, this, [this, &app] {
+      app.RemotePresent = TRUE;
+      NotifyModal(FALSE);
+      NotifyModal(TRUE);
+    });
     IAppFrame::SetMainFrame(&m_appFrame);
   }
   ~CProgramFrame() override { IAppFrame::SetMainFrame(nullptr); }

@@ -1,11 +1,15 @@
 #include "mainwnd/remotelink.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 namespace {
@@ -20,23 +24,96 @@ class FrameObject : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "com.velmora.Playmoor.Frame")
  public:
   // Returns an empty string when accepted, else the error name for the caller.
-  using Handler = std::function<QString(const QString& sender, uint window, uint charCode)>;
-  explicit FrameObject(Handler handler) : m_handler(std::move(handler)) {}
+  using Handler = std::function<QString(const QString& sender, uint window, uint code)>;
+  FrameObject(Handler onChar, Handler onKey) : m_onChar(std::move(onChar)), m_onKey(std::move(onKey)) {}
 
  public slots:
   Q_SCRIPTABLE void PostChar(uint window, uint charCode) {
-    const QString error = m_handler(message().service(), window, charCode);
-    if (!error.isEmpty())
-      sendErrorReply(error, error == QDBusError::errorString(QDBusError::AccessDenied)
-                                ? QStringLiteral("Only the key target's companion may post keys")
-                                : QStringLiteral("Not a key for this window"));
+    Answer(m_onChar(message().service(), window, charCode), "Not a key for this window");
+  }
+  Q_SCRIPTABLE void PostKey(uint window, uint key) {
+    Answer(m_onKey(message().service(), window, key), "Not a navigation key for this window");
   }
 
  private:
-  Handler m_handler;
+  void Answer(const QString& error, const char* invalid) {
+    if (error.isEmpty()) return;
+    sendErrorReply(error, error == QDBusError::errorString(QDBusError::AccessDenied)
+                              ? QStringLiteral("Only the key target's companion may post keys")
+                              : QString::fromLatin1(invalid));
+  }
+
+  Handler m_onChar;
+  Handler m_onKey;
 };
 
+// The navigation keys of PostKey, numbered as X11 keysyms, and the key each one is
+// for the widgets: what the keyboard's key would give.
+struct NavKey {
+  uint keysym;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+};
+constexpr NavKey kNavKeys[] = {
+    {0xFF52, Qt::Key_Up, Qt::NoModifier, ""},
+    {0xFF54, Qt::Key_Down, Qt::NoModifier, ""},
+    {0xFF51, Qt::Key_Left, Qt::NoModifier, ""},
+    {0xFF53, Qt::Key_Right, Qt::NoModifier, ""},
+    {0xFF0D, Qt::Key_Return, Qt::NoModifier, "\r"},
+    {0xFF1B, Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+    {0xFF67, Qt::Key_Menu, Qt::NoModifier, ""},
+    {0xFF09, Qt::Key_Tab, Qt::NoModifier, "\t"},
+    {0xFE20, Qt::Key_Backtab, Qt::ShiftModifier, ""},
+};
+
+const NavKey* FindNavKey(uint keysym) {
+  for (const NavKey& k : kNavKeys)
+    if (k.keysym == keysym) return &k;
+  return nullptr;
+}
+
+// The widget a key pressed on the keyboard now would reach: an open popup menu, else
+// the open modal dialog, else the active window, each at its focus widget. None while
+// no window of the program is active.
+QWidget* KeyReceiver() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  QWidget* window = QApplication::activePopupWidget();
+  if (!window && QApplication::activeWindow()) {
+    window = QApplication::activeModalWidget();
+    if (!window) window = QApplication::activeWindow();
+  }
+  if (!window) return nullptr;
+  QWidget* focus = window->focusWidget();
+  return focus && focus->window() == window ? focus : window;
+}
+
 }  // namespace
+
+BOOL CRemoteLink::IsNavigationKey(uint keysym) { return FindNavKey(keysym) ? TRUE : FALSE; }
+
+BOOL CRemoteLink::PressNavigationKey(uint keysym) {
+  const NavKey* nav = FindNavKey(keysym);
+  if (!nav) return FALSE;
+  QPointer<QWidget> receiver = KeyReceiver();
+  if (!receiver) return FALSE;
+  const QString text = QString::fromLatin1(nav->text);
+  QKeyEvent press(QEvent::KeyPress, nav->key, nav->modifiers, text);
+  QCoreApplication::sendEvent(receiver, &press);
+  // The Menu key of a keyboard also asks for a context menu when the key itself was
+  // not taken; the remote's does the same.
+  if (nav->key == Qt::Key_Menu && !press.isAccepted() && receiver) {
+    const QPoint pos = receiver->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, receiver->mapToGlobal(pos));
+    QCoreApplication::sendEvent(receiver, &menu);
+  }
+  // The release goes where the key would be released: the focus may have moved.
+  if (QWidget* now = KeyReceiver()) {
+    QKeyEvent release(QEvent::KeyRelease, nav->key, nav->modifiers, text);
+    QCoreApplication::sendEvent(now, &release);
+  }
+  return TRUE;
+}
 
 BOOL CRemoteLink::Probe() {
   const CRemoteKeys keys;
@@ -69,6 +146,9 @@ CRemoteLink::CRemoteLink(BOOL bRemotePresent, QObject* parent, CRemoteLinkTimers
     m_frameObject = std::make_unique<FrameObject>(
         [this](const QString& sender, uint window, uint charCode) {
           return HandlePostChar(sender, window, charCode);
+        },
+        [this](const QString& sender, uint window, uint keysym) {
+          return HandlePostKey(sender, window, keysym);
         });
     m_frameExported = m_bus.registerObject(QString::fromLatin1(kFramePath), m_frameObject.get(),
                                            QDBusConnection::ExportScriptableSlots)
@@ -156,6 +236,22 @@ QString CRemoteLink::HandlePostChar(const QString& sender, uint window, uint cha
   if (!m_window || window != *m_window || !validChar)
     return QDBusError::errorString(QDBusError::InvalidArgs);
   if (!IsModal()) emit charReceived(QChar(static_cast<char16_t>(charCode)));
+  return {};
+}
+
+QString CRemoteLink::HandlePostKey(const QString& sender, uint window, uint keysym) {
+  if (m_owner.isEmpty() || sender != m_owner)
+    return QDBusError::errorString(QDBusError::AccessDenied);
+  if (!m_window || window != *m_window || !IsNavigationKey(keysym))
+    return QDBusError::errorString(QDBusError::InvalidArgs);
+  // Pressed once the answer is on its way: the key may open a dialog or a menu that
+  // runs its own event loop, and the companion is not kept waiting for it to close.
+  QMetaObject::invokeMethod(
+      this,
+      [this, keysym] {
+        if (PressNavigationKey(keysym)) emit keyPressed(keysym);
+      },
+      Qt::QueuedConnection);
   return {};
 }
 

@@ -11,8 +11,11 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -43,9 +46,13 @@ constexpr DWORD kCdRomBit = 0x20;
 // Rows of the frame's top edge that its title bar covers at least.
 constexpr int kTitleBand = 32;
 
+// Waits for the condition up to ms of real time (a check may itself take a while,
+// as a settled screen does).
 bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  for (int waited = 0; !done(); waited += 20) {
-    if (waited >= ms) return false;
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() >= ms) return false;
     QTest::qWait(20);
   }
   return true;
@@ -155,11 +162,15 @@ class JourneyTest : public ::testing::Test {
     ASSERT_EQ(setup.exitCode(), 0);
     ASSERT_TRUE(SetLiveAutoRun(kUserAutoRun));
 
+    if (!WithFakeCompanion()) return;
     tessel41::SetAutomationBus(m_companion);
     m_fake = std::make_unique<FakeCompanion>();
     ASSERT_TRUE(m_fake->RegisterObject(tessel41::kRemoteProgId));
     tessel41::ResetAutomationBus();
   }
+
+  // The stand-in owns "vlremote.keys" from the start; without it the name is free.
+  virtual bool WithFakeCompanion() const { return true; }
 
   void TearDown() override {
     for (auto& p : m_programs) {
@@ -390,6 +401,157 @@ TEST_F(JourneyTest, ASecondCopyRaisesTheFirstAndWritesNothing) {
   ::kill(pid_t(m_program->processId()), SIGTERM);
   EXPECT_EQ(WaitForExit(m_program), 0);
   EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+}
+
+// The pixels of the frame that are close to a key disc's colour: clearly red, green,
+// yellow or blue, the colours nothing else of the start screen has.
+int DiscPixels(const QImage& screen, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = screen.pixel(x, y);
+      const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+      const bool red = r > 170 && g < 70 && b < 70;
+      const bool green = g > 150 && r < 70 && b < 70;
+      const bool yellow = r > 170 && g > 170 && b < 70;
+      const bool blue = b > 150 && r < 70 && g < 110;
+      if (red || green || yellow || blue) ++n;
+    }
+  return n;
+}
+
+// The real companion program, started after the program, with lircd played by the
+// test: a Unix socket that speaks lircd's protocol.
+class RealCompanionJourneyTest : public JourneyTest {
+ protected:
+  bool WithFakeCompanion() const override { return false; }
+
+  void TearDown() override {
+    if (m_remote.state() != QProcess::NotRunning) {
+      m_remote.kill();
+      m_remote.waitForFinished(10000);
+    }
+    JourneyTest::TearDown();
+  }
+
+  // Starts vlremote with a key map that names the socket; true once it has connected.
+  bool StartCompanionProgram(QLocalServer& lircd, const QString& socketPath) {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/playmoor");
+    QDir().mkpath(config);
+    QFile map(config + QStringLiteral("/vlremote.conf"));
+    if (!map.open(QIODevice::WriteOnly)) return false;
+    // The remote's Tab key, which the built-in map leaves free, is the keyboard's Tab.
+    map.write("KEY_TAB = tab\n[options]\ncec = no\nlircd-socket = " + socketPath.toUtf8() + "\n");
+    map.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SDL_VIDEODRIVER"), QStringLiteral("dummy"));
+    m_remote.setProcessEnvironment(env);
+    m_remote.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_remote.start(QStringLiteral(VL_VLREMOTE), {QStringLiteral("--verbose")});
+    if (!m_remote.waitForStarted(10000)) return false;
+    if (!lircd.waitForNewConnection(20000)) return false;
+    m_lirc = lircd.nextPendingConnection();
+    return m_lirc != nullptr;
+  }
+
+  // One key as lircd reports it: "<code> <repeat> <name> <remote>".
+  void SendLirc(const char* keyName) {
+    m_lirc->write(QByteArray("000000037ff07bee 00 ") + keyName + " playmoor-test\n");
+    m_lirc->flush();
+  }
+
+  // Gives the program's window the focus, as a window manager would, until it shows.
+  bool FocusProgramWindow() {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      if (m_program->state() == QProcess::NotRunning) return false;
+      const QString window = XTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"),
+                                    QString::number(m_program->processId())})
+                                 .section(QLatin1Char('\n'), 0, 0);
+      if (!window.isEmpty()) {
+        XTool({QStringLiteral("windowfocus"), window});
+        if (XTool({QStringLiteral("getwindowfocus")}) == window) return true;
+      }
+      QTest::qWait(1000);
+    }
+    return false;
+  }
+
+  // Saves a screen under VL_JOURNEY_SHOTS when that is set; an empty text for messages.
+  static std::string Keep(const QImage& screen, const char* name) {
+    const QString keep = qEnvironmentVariable("VL_JOURNEY_SHOTS");
+    if (!keep.isEmpty()) screen.save(keep + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    return {};
+  }
+
+  QProcess m_remote;
+  QLocalSocket* m_lirc = nullptr;
+};
+
+TEST_F(RealCompanionJourneyTest, ACompanionStartedLaterIsFoundAndItsRemoteWorksTheProgram) {
+  m_program = StartProgram();
+  ASSERT_TRUE(FocusProgramWindow()) << "the program's window never took the focus";
+  ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
+  const QImage start = SettledScreen();
+  const QRect frame = WindowArea(start);
+  ASSERT_GT(frame.height(), 2 * kTitleBand) << "no window on the screen";
+  const QRect titleBand(frame.topLeft(), QSize(frame.width(), kTitleBand));
+  const QRect below = frame.adjusted(0, kTitleBand, 0, 0);
+  const int discsBefore = DiscPixels(start, below);
+
+  // lircd's socket, then the companion, a few seconds after the program.
+  const QString socketPath = vltest::MakeTempDir(QStringLiteral("lirc")) + QStringLiteral("/lircd");
+  QLocalServer lircd;
+  lircd.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(lircd.listen(socketPath)) << lircd.errorString().toStdString();
+  ASSERT_TRUE(StartCompanionProgram(lircd, socketPath)) << "vlremote did not connect to the lircd socket";
+
+  // The program looks for the companion every 5 seconds for a minute: the key discs
+  // appear on the cards once it is found.
+  QImage found;
+  ASSERT_TRUE(WaitFor([&] {
+    found = SettledScreen();
+    return DiscPixels(found, below) > discsBefore + 4 * 50;
+  }, 60000)) << "no key discs within a minute (" << DiscPixels(found, below) << " disc pixels, "
+             << discsBefore << " before)" << Keep(start, "remote-start") << Keep(found, "remote-found");
+  EXPECT_EQ(found.copy(titleBand), start.copy(titleBand));
+
+  // Tab from the user's key map puts the focus on the first card, and an arrow of the
+  // remote moves it to the next: the cards change each time, the caption does not.
+  SendLirc("KEY_TAB");
+  QImage tabbed;
+  ASSERT_TRUE(WaitFor([&] {
+    tabbed = SettledScreen();
+    return tabbed.copy(below) != found.copy(below);
+  }, 30000)) << "the Tab key changed nothing on the screen" << Keep(tabbed, "remote-tabbed");
+  SendLirc("KEY_RIGHT");
+  QImage moved;
+  ASSERT_TRUE(WaitFor([&] {
+    moved = SettledScreen();
+    return moved.copy(below) != tabbed.copy(below);
+  }, 30000)) << "the arrow key changed nothing on the screen" << Keep(moved, "remote-moved");
+  EXPECT_EQ(moved.copy(titleBand), start.copy(titleBand));
+
+  // The green key opens the second card's category: the caption names it.
+  SendLirc("KEY_GREEN");
+  QImage page;
+  ASSERT_TRUE(WaitFor([&] {
+    page = SettledScreen();
+    return page.copy(titleBand) != start.copy(titleBand);
+  }, 30000)) << "the caption did not change";
+  Keep(start, "remote-start");
+  Keep(found, "remote-found");
+  Keep(tabbed, "remote-tabbed");
+  Keep(moved, "remote-moved");
+  Keep(page, "remote-category");
+
+  // The power key: the companion broadcasts its shutdown and the program closes the
+  // normal way, AutoPlay back; the companion itself ends cleanly on SIGTERM.
+  SendLirc("KEY_POWER");
+  EXPECT_EQ(WaitForExit(m_program), 0);
+  EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+  m_remote.terminate();
+  EXPECT_EQ(WaitForExit(&m_remote), 0);
 }
 
 }  // namespace

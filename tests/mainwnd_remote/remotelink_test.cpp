@@ -5,11 +5,17 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <array>
+#include <QApplication>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +46,30 @@ class SignalSink : public QObject {
   std::vector<QDBusMessage> got;
  public slots:
   void OnSignal(const QDBusMessage& message) { got.push_back(message); }
+};
+
+// A focusable widget that records the keys and context menu requests it gets; it
+// takes the keys listed in `taken` and lets the others go on to its parent.
+class KeyRecorder : public QWidget {
+ public:
+  explicit KeyRecorder(QWidget* parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+  std::vector<int> pressed, released;
+  std::vector<QContextMenuEvent::Reason> menus;
+  std::vector<int> taken;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    pressed.push_back(e->key());
+    if (std::find(taken.begin(), taken.end(), e->key()) != taken.end())
+      e->accept();
+    else
+      QWidget::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    released.push_back(e->key());
+    QWidget::keyReleaseEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override { menus.push_back(e->reason()); }
 };
 
 class RemoteLinkTest : public ::testing::Test {
@@ -94,6 +124,14 @@ class RemoteLinkTest : public ::testing::Test {
         QString::fromLatin1(CRemoteLink::kFrameInterface), QStringLiteral("PostChar"));
     call << window << charCode;
     // The frame object lives in this very process: keep its event loop running.
+    return from.call(call, QDBus::BlockWithGui, 5000);
+  }
+
+  QDBusMessage PostKey(const QDBusConnection& from, uint window, uint keysym) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_app.baseService(), QString::fromLatin1(CRemoteLink::kFramePath),
+        QString::fromLatin1(CRemoteLink::kFrameInterface), QStringLiteral("PostKey"));
+    call << window << keysym;
     return from.call(call, QDBus::BlockWithGui, 5000);
   }
 
@@ -235,6 +273,141 @@ TEST_F(RemoteLinkTest, PostCharIsObeyedOnlyFromTheCompanionForOurWindowAndWithou
     chars.clear();
     ASSERT_EQ(PostChar(m_companion, kWindow, 'p').type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(chars.count(), 1);
+  }
+}
+
+TEST_F(RemoteLinkTest, PostKeyIsObeyedOnlyFromTheCompanionForOurWindowAndOnlyForNavigationKeys) {
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  QSignalSpy keys(&link, &CRemoteLink::keyPressed);
+  KeyRecorder window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.setFocus();
+
+  EXPECT_EQ(PostKey(m_companion, kWindow, CRemoteLink::kKeyDown).errorName(), kInvalidArgs);  // not activated
+  link.OnActivate(kWindow);
+  const struct {
+    const char* name;
+    bool fromCompanion;
+    uint window;
+    uint keysym;
+    QString error;
+  } refused[] = {
+      {"another connection", false, kWindow, CRemoteLink::kKeyDown, kAccessDenied},
+      {"another window", true, kWindow + 1, CRemoteLink::kKeyDown, kInvalidArgs},
+      {"a letter's keysym", true, kWindow, 'a', kInvalidArgs},
+      {"a keysym we do not take (Linefeed)", true, kWindow, 0xFF0A, kInvalidArgs},
+      {"a Qt key number instead of the keysym", true, kWindow, uint(Qt::Key_Down), kInvalidArgs},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(PostKey(r.fromCompanion ? m_companion : m_other, r.window, r.keysym).errorName(), r.error);
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(keys.count(), 0);
+  EXPECT_TRUE(window.pressed.empty());
+
+  const struct {
+    uint keysym;
+    int key;
+  } accepted[] = {
+      {0xFF52, Qt::Key_Up},     {0xFF54, Qt::Key_Down},   {0xFF51, Qt::Key_Left},
+      {0xFF53, Qt::Key_Right},  {0xFF0D, Qt::Key_Return}, {0xFF1B, Qt::Key_Escape},
+      {0xFF67, Qt::Key_Menu},
+  };
+  std::vector<int> expected;
+  for (const auto& a : accepted) {
+    const QDBusMessage reply = PostKey(m_companion, kWindow, a.keysym);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    expected.push_back(a.key);
+  }
+  ASSERT_TRUE(WaitFor([&] { return keys.count() == int(std::size(accepted)); }));
+  EXPECT_EQ(window.pressed, expected);
+  EXPECT_EQ(window.released, expected);  // each key also let go, as on a keyboard
+  // The Menu key that nobody took asks for the context menu, as the keyboard's does.
+  EXPECT_EQ(window.menus, std::vector<QContextMenuEvent::Reason>{QContextMenuEvent::Keyboard});
+  // A widget that takes the Menu key itself gets no second request.
+  window.taken = {Qt::Key_Menu};
+  ASSERT_EQ(PostKey(m_companion, kWindow, CRemoteLink::kKeyMenu).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(WaitFor([&] { return keys.count() == int(std::size(accepted)) + 1; }));
+  EXPECT_EQ(window.menus.size(), 1u);
+
+  // With no window of the program active, a key goes nowhere (another program is in
+  // front and the key is not ours to press).
+  window.hide();
+  ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == nullptr; }));
+  keys.clear();
+  window.pressed.clear();
+  EXPECT_EQ(PostKey(m_companion, kWindow, CRemoteLink::kKeyDown).type(), QDBusMessage::ReplyMessage);
+  QTest::qWait(50);
+  EXPECT_EQ(keys.count(), 0);
+  EXPECT_TRUE(window.pressed.empty());
+}
+
+TEST_F(RemoteLinkTest, NavigationKeysMoveTheFocusAndWorkAModalDialog) {
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  link.OnActivate(kWindow);
+  QSignalSpy keys(&link, &CRemoteLink::keyPressed);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+  auto press = [&](uint keysym) {
+    const int before = keys.count();
+    ASSERT_EQ(PostKey(m_companion, kWindow, keysym).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(WaitFor([&] { return keys.count() == before + 1; }));
+  };
+
+  // Tab and Shift+Tab walk the focus chain of the active window.
+  QWidget frame;
+  auto* layout = new QVBoxLayout(&frame);
+  auto* first = new KeyRecorder;
+  auto* second = new KeyRecorder;
+  layout->addWidget(first);
+  layout->addWidget(second);
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  first->setFocus();
+  press(CRemoteLink::kKeyTab);
+  EXPECT_TRUE(second->hasFocus());
+  press(CRemoteLink::kKeyBacktab);
+  EXPECT_TRUE(first->hasFocus());
+  EXPECT_TRUE(first->pressed.empty()) << "Tab went to the widget instead of moving the focus";
+
+  // A modal dialog over the frame gets the keys: characters stay out, but Tab moves
+  // its focus, Return presses its default button and Escape closes it.
+  const struct {
+    const char* name;
+    uint keysym;
+    int result;
+  } cases[] = {{"Return", CRemoteLink::kKeyReturn, QDialog::Accepted},
+               {"Escape", CRemoteLink::kKeyEscape, QDialog::Rejected}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog dialog(&frame);
+    auto* dlgLayout = new QVBoxLayout(&dialog);
+    auto* other = new QPushButton(QStringLiteral("Other"));
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    other->setAutoDefault(false);
+    ok->setDefault(true);
+    dlgLayout->addWidget(other);
+    dlgLayout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    other->setFocus();
+    press(CRemoteLink::kKeyTab);
+    EXPECT_TRUE(ok->hasFocus());
+    chars.clear();
+    ASSERT_EQ(PostChar(m_companion, kWindow, 'g').type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(chars.count(), 0);
+    press(c.keysym);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), c.result);
+    EXPECT_TRUE(first->pressed.empty() && second->pressed.empty()) << "a key reached the frame behind";
   }
 }
 

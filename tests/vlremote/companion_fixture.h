@@ -1,11 +1,13 @@
 #pragma once
 // A private bus with the companion on a connection of its own and fake frames on
-// others: each frame exports /Frame and records the characters it is posted.
+// others: each frame exports /Frame and records the characters and navigation keys it
+// is posted.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QList>
@@ -72,6 +74,8 @@ class FakeRemoteFrame : public QObject, protected QDBusContext {
   }
 
   QList<std::pair<quint32, quint32>> posted;  // (window, charCode)
+  QList<std::pair<quint32, quint32>> keys;    // (window, keysym) of PostKey
+  bool hasPostKey = true;  // false: a frame of a program that knows only PostChar
   QString Chars() const {
     QString s;
     for (const auto& p : posted) s += QChar(static_cast<char16_t>(p.second));
@@ -85,6 +89,13 @@ class FakeRemoteFrame : public QObject, protected QDBusContext {
       setDelayedReply(true);
       m_held.append(message());
     }
+  }
+  Q_SCRIPTABLE void PostKey(uint window, uint keysym) {
+    if (!hasPostKey) {
+      sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method"));
+      return;
+    }
+    keys.append({window, keysym});
   }
 
  public:

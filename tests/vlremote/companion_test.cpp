@@ -112,6 +112,45 @@ TEST_F(CompanionTest, KeysGoToTheLastTargetAndToNobodyOnceItLeft) {
   EXPECT_NE(bName, c->UniqueName());
 }
 
+TEST_F(CompanionTest, NavigationKeysArePostedAsKeysymsBesideTheCharacters) {
+  StartCompanion();
+  auto frame = MakeFrame(QStringLiteral("frame"));
+  ASSERT_EQ(frame->SetKeyTarget(0x77).type(), QDBusMessage::ReplyMessage);
+  const struct {
+    const char* key;
+    quint32 keysym;
+  } cases[] = {
+      {"KEY_UP", 0xFF52},    {"KEY_DOWN", 0xFF54},   {"KEY_LEFT", 0xFF51},
+      {"KEY_RIGHT", 0xFF53}, {"KEY_OK", 0xFF0D},     {"KEY_SELECT", 0xFF0D},
+      {"KEY_BACK", 0xFF1B},  {"KEY_EXIT", 0xFF1B},   {"KEY_MENU", 0xFF67},
+      {"KEY_CONTEXT_MENU", 0xFF67},
+  };
+  QList<std::pair<quint32, quint32>> expected;
+  for (const auto& c : cases) {
+    m_companion->OnKey(QString::fromLatin1(c.key), false);
+    expected.append({0x77u, c.keysym});
+  }
+  m_companion->OnKey(QStringLiteral("KEY_GREEN"), false);
+  VL_WAIT_EQ(frame->keys, expected);
+  VL_WAIT_EQ(frame->Chars(), QStringLiteral("g"));
+
+  // A held arrow repeats like any key: within the interval the repeats are dropped.
+  frame->keys.clear();
+  m_companion->OnKey(QStringLiteral("KEY_DOWN"), false);
+  for (int i = 0; i < 10; ++i) m_companion->OnKey(QStringLiteral("KEY_DOWN"), true);
+  Settle();
+  EXPECT_EQ(frame->keys.size(), 1);
+
+  // A program that knows only PostChar keeps its characters when a navigation key
+  // is refused as an unknown method.
+  frame->hasPostKey = false;
+  m_companion->OnKey(QStringLiteral("KEY_UP"), false);
+  Settle(150);
+  EXPECT_EQ(m_companion->TargetName(), frame->UniqueName());
+  m_companion->OnKey(QStringLiteral("KEY_RED"), false);
+  VL_WAIT_EQ(frame->Chars(), QStringLiteral("gr"));
+}
+
 TEST_F(CompanionTest, PowerAndHintKeysBroadcast) {
   StartCompanion();
   auto frame = MakeFrame(QStringLiteral("frame"));

@@ -108,6 +108,7 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
     Codes keys;
     bool keyboards;
     bool wanted;
+    bool grab = false;
   } cases[] = {
       {"infrared receiver", {KEY_RED, KEY_GREEN, KEY_CHANNELUP, KEY_NUMERIC_1, KEY_POWER}, false, true},
       {"media keys of a keyboard", {KEY_NEXTSONG, KEY_PREVIOUSSONG, KEY_VOLUMEUP}, false, true},
@@ -117,10 +118,14 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
       {"power button", {KEY_POWER}, false, false},
       {"game controller", {BTN_SOUTH, BTN_EAST, BTN_GAMEPAD, KEY_HOME}, false, false},
       {"mouse", {BTN_LEFT, BTN_RIGHT}, false, false},
+      // Arrows and OK only: the desktop reads such a remote itself unless it is grabbed.
+      {"arrows-only remote", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_OK}, false, false},
+      {"arrows-only remote, grabbed", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_OK}, false, true, true},
   };
   for (const auto& c : cases) {
     vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
     map.options().keyboards = c.keyboards;
+    map.options().grab = c.grab;
     const Codes keys = c.keys;
     QString why;
     const bool wanted = vlremote::CEvdevMonitor::Wanted(
@@ -130,6 +135,23 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
       EXPECT_FALSE(why.isEmpty()) << c.what;
     }
   }
+}
+
+TEST(EvdevDevices, NavigationKeysOfADeviceTheDesktopAlsoReadsAreNotSentTwice) {
+  const vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
+  const struct {
+    const char* key;
+    bool grabbed;
+    bool passes;
+  } cases[] = {
+      {"KEY_RED", false, true},    {"KEY_RED", true, true},     // characters: only the companion has them
+      {"KEY_UP", false, false},    {"KEY_OK", false, false},    // the desktop delivers these itself
+      {"KEY_MENU", false, false},  {"KEY_UP", true, true},      // grabbed: the companion alone reads them
+      {"KEY_POWER", false, true},  {"KEY_VOLUMEUP", false, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vlremote::CEvdevMonitor::Passes(map, QString::fromLatin1(c.key), c.grabbed), c.passes)
+        << c.key << (c.grabbed ? " grabbed" : "");
 }
 
 TEST(EvdevDevices, NodesThatAppearLaterAreTried) {

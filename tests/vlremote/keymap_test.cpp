@@ -13,8 +13,9 @@ using vlremote::CKeyMap;
 namespace {
 
 Binding Ch(char c) { return Binding::Character(static_cast<char16_t>(c)); }
-const Binding kShutdown{Binding::Shutdown, 0};
-const Binding kHint{Binding::Hint, 0};
+const Binding kShutdown{Binding::Shutdown, 0, 0};
+const Binding kHint{Binding::Hint, 0, 0};
+Binding Nav(quint32 keysym) { return Binding::Navigation(keysym); }
 
 TEST(KeyMap, DefaultsGiveTheProgramsKeys) {
   const CKeyMap map = CKeyMap::Defaults();
@@ -25,10 +26,14 @@ TEST(KeyMap, DefaultsGiveTheProgramsKeys) {
       {"KEY_RED", Ch('r')},       {"KEY_GREEN", Ch('g')},       {"KEY_YELLOW", Ch('y')},
       {"KEY_BLUE", Ch('b')},      {"KEY_NEXT", Ch('.')},        {"KEY_CHANNELUP", Ch('.')},
       {"KEY_PAGEDOWN", Ch('.')},  {"KEY_PREVIOUS", Ch(',')},    {"KEY_CHANNELDOWN", Ch(',')},
-      {"KEY_PAGEUP", Ch(',')},    {"KEY_HOME", Ch('p')},        {"KEY_MENU", Ch('p')},
+      {"KEY_PAGEUP", Ch(',')},    {"KEY_HOME", Ch('p')},        {"KEY_MENU", Nav(vlremote::kNavMenu)},
       {"KEY_EPG", Ch('s')},       {"KEY_POWER", kShutdown},     {"KEY_INFO", kHint},
       {"PAD_B", Ch('r')},         {"PAD_A", Ch('g')},           {"PAD_Y", Ch('y')},
       {"PAD_X", Ch('b')},         {"PAD_LEFTSHOULDER", Ch(',')}, {"PAD_RIGHTSHOULDER", Ch('.')},
+      {"KEY_UP", Nav(0xFF52)},    {"KEY_DOWN", Nav(0xFF54)},    {"KEY_LEFT", Nav(0xFF51)},
+      {"KEY_RIGHT", Nav(0xFF53)}, {"KEY_OK", Nav(0xFF0D)},      {"KEY_ENTER", Nav(0xFF0D)},
+      {"KEY_SELECT", Nav(0xFF0D)}, {"KEY_BACK", Nav(0xFF1B)},   {"KEY_EXIT", Nav(0xFF1B)},
+      {"KEY_CONTEXT_MENU", Nav(0xFF67)}, {"PAD_DPUP", Nav(0xFF52)}, {"PAD_DPDOWN", Nav(0xFF54)},
       {"key_red", Ch('r')},  // names compare without regard to case (LIRC configs vary)
       {"KEY_A", Binding{}},  {"KEY_VOLUMEUP", Binding{}},
   };
@@ -46,6 +51,10 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
                            "KEY_SLEEP = Shutdown\n"
                            "KEY_F1 = hint\n"
                            "KEY_HOME = none\n"
+                           "KEY_F3 = Escape\n"
+                           "KEY_TAB = tab\n"
+                           "KEY_F2 = backtab\n"
+                           "KEY_MENU = s\n"
                            "[options]\n"
                            "grab = yes\n"
                            "repeat-interval = 350\n"
@@ -61,6 +70,10 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_SLEEP")), kShutdown);
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_F1")), kHint);
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_HOME")), Binding{});
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_F3")), Nav(vlremote::kNavEscape));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_TAB")), Nav(vlremote::kNavTab));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_F2")), Nav(vlremote::kNavBacktab));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_MENU")), Ch('s'));  // a navigation key made a character
   EXPECT_EQ(map.Lookup(QStringLiteral("red")), Ch('r'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));  // untouched defaults stay
   EXPECT_TRUE(map.options().grab);
@@ -84,7 +97,7 @@ TEST(KeyMap, BadLinesAreNamedAndSkipped) {
                            "[keys\n"),               // 11
             QStringLiteral("vlremote.conf"), &problems);
   ASSERT_EQ(problems.size(), 8) << problems.join(QLatin1Char('\n')).toStdString();
-  const char* expected[] = {"vlremote.conf:1: \"launch\" is neither one character nor shutdown, hint or none",
+  const char* expected[] = {"vlremote.conf:1: \"launch\" is neither one character nor a navigation key",
                             "vlremote.conf:2: expected \"name = value\"",
                             "vlremote.conf:3: a key name has no spaces",
                             "vlremote.conf:6: grab takes yes or no, not \"maybe\"",

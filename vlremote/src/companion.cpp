@@ -195,6 +195,7 @@ void CRemoteCompanion::OnKey(const QString& keyName, bool repeat) {
       emit keyHandled(keyName, QStringLiteral("RemoteVisible %1").arg(m_hintVisible ? 1 : 0));
       return;
     case Binding::Char:
+    case Binding::Nav:
       break;
   }
   if (m_target.isEmpty()) {
@@ -213,35 +214,37 @@ void CRemoteCompanion::OnKey(const QString& keyName, bool repeat) {
   }
   // A key pressed while the hint is up also closes it.
   if (m_hintVisible) ShowHint(false);
-  if (PostChar(binding.ch)) {
-    m_lastDelivery.insert(key, now);
-    emit keyHandled(keyName, QStringLiteral("PostChar %1").arg(QChar(binding.ch)));
-  }
+  const bool nav = binding.kind == Binding::Nav;
+  Post(nav ? QStringLiteral("PostKey") : QStringLiteral("PostChar"), nav ? binding.key : quint32(binding.ch));
+  m_lastDelivery.insert(key, now);
+  emit keyHandled(keyName, nav ? QStringLiteral("PostKey %1").arg(Binding::NavKeyName(binding.key))
+                               : QStringLiteral("PostChar %1").arg(QChar(binding.ch)));
 }
 
-bool CRemoteCompanion::PostChar(char16_t ch) {
+void CRemoteCompanion::Post(const QString& method, quint32 code) {
   QDBusMessage call = QDBusMessage::createMethodCall(m_target, QString::fromLatin1(kFramePath),
-                                                     QString::fromLatin1(kFrameInterface),
-                                                     QStringLiteral("PostChar"));
-  call << m_window << static_cast<quint32>(ch);
+                                                     QString::fromLatin1(kFrameInterface), method);
+  call << m_window << code;
   const QDBusPendingCall pending = m_bus.asyncCall(call, kPostCharTimeoutMs);
   ++m_pendingCalls;
   auto* watcher = new QDBusPendingCallWatcher(pending, this);
   const QString target = m_target;
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
+  // A frame that has PostChar but not yet PostKey keeps getting its characters.
+  const bool charCall = method == QLatin1String("PostChar");
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target, charCall](QDBusPendingCallWatcher* w) {
     --m_pendingCalls;
     // The frame's own refusals (a wrong window, a dialog) are its business; a target
     // without a frame object gets no more keys.
+    const QDBusError::ErrorType type = w->isError() ? w->error().type() : QDBusError::NoError;
     if (w->isError() && target == m_target &&
-        (w->error().type() == QDBusError::UnknownObject || w->error().type() == QDBusError::ServiceUnknown ||
-         w->error().type() == QDBusError::UnknownMethod || w->error().type() == QDBusError::UnknownInterface)) {
+        (type == QDBusError::UnknownObject || type == QDBusError::ServiceUnknown ||
+         (charCall && (type == QDBusError::UnknownMethod || type == QDBusError::UnknownInterface)))) {
       m_target.clear();
       m_window = 0;
       Unwatch();
     }
     w->deleteLater();
   });
-  return true;
 }
 
 void CRemoteCompanion::ShowHint(bool visible) {

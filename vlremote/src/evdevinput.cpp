@@ -117,7 +117,10 @@ bool CEvdevMonitor::Wanted(const CKeyMap& keyMap, const std::function<bool(unsig
     return no(QStringLiteral("a game controller (read as a controller)"));
   bool mapped = false;
   for (unsigned code = 0; code < KEY_CNT && !mapped; ++code)
-    if (hasKey(code) && keyMap.Lookup(CEvdevStream::KeyName(code)).kind == Binding::Char) mapped = true;
+    if (hasKey(code)) {
+      const Binding::Kind kind = keyMap.Lookup(CEvdevStream::KeyName(code)).kind;
+      mapped = kind == Binding::Char || (kind == Binding::Nav && keyMap.options().grab);
+    }
   if (!mapped) return no(QStringLiteral("no key of the key map"));
   // A keyboard's Home and Page keys are for the program that has the focus; a keyboard
   // with the remote's coloured keys is a remote that looks like one.
@@ -129,6 +132,10 @@ bool CEvdevMonitor::Wanted(const CKeyMap& keyMap, const std::function<bool(unsig
   if (letters && !remoteKeys && !keyMap.options().keyboards)
     return no(QStringLiteral("a keyboard (set keyboards = yes to read it)"));
   return true;
+}
+
+bool CEvdevMonitor::Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed) {
+  return grabbed || keyMap.Lookup(keyName).kind != Binding::Nav;
 }
 
 QString CEvdevMonitor::Start() {
@@ -265,14 +272,18 @@ void CEvdevMonitor::TryOpen(const QString& path) {
   }
   m_refused.remove(path);
   QString grab;
+  bool grabbed = false;
   if (m_keyMap.options().grab && keyboard) {
     grab = QStringLiteral(", not grabbed (a keyboard)");
   } else if (m_keyMap.options().grab) {
-    grab = ioctl(fd, EVIOCGRAB, 1) == 0 ? QStringLiteral(", grabbed")
-                                         : QStringLiteral(", not grabbed (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+    grabbed = ioctl(fd, EVIOCGRAB, 1) == 0;
+    grab = grabbed ? QStringLiteral(", grabbed")
+                   : QStringLiteral(", not grabbed (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
   }
   auto* stream = new CEvdevStream(fd, true, QStringLiteral("%1 (%2)").arg(path, name), this);
-  connect(stream, &CEvdevStream::key, this, &CEvdevMonitor::key);
+  connect(stream, &CEvdevStream::key, this, [this, grabbed](const QString& keyName, bool repeat) {
+    if (Passes(m_keyMap, keyName, grabbed)) emit key(keyName, repeat);
+  });
   connect(stream, &CEvdevStream::closed, this, [this, path, stream] {
     m_streams.remove(path);
     emit message(QStringLiteral("%1: gone").arg(stream->Label()));

@@ -12,9 +12,20 @@ struct DefaultEntry {
   Binding binding;
 };
 
-constexpr Binding C(char c) { return Binding{Binding::Char, static_cast<char16_t>(c)}; }
-constexpr Binding kShutdown{Binding::Shutdown, 0};
-constexpr Binding kHint{Binding::Hint, 0};
+constexpr Binding C(char c) { return Binding{Binding::Char, static_cast<char16_t>(c), 0}; }
+constexpr Binding N(quint32 keysym) { return Binding{Binding::Nav, 0, keysym}; }
+constexpr Binding kShutdown{Binding::Shutdown, 0, 0};
+constexpr Binding kHint{Binding::Hint, 0, 0};
+
+// The navigation keys by the names the key map file gives them.
+const struct {
+  const char* name;
+  quint32 keysym;
+} kNavNames[] = {
+    {"up", kNavUp},         {"down", kNavDown},     {"left", kNavLeft},
+    {"right", kNavRight},   {"return", kNavReturn}, {"escape", kNavEscape},
+    {"menu", kNavMenu},     {"tab", kNavTab},       {"backtab", kNavBacktab},
+};
 
 // Remote controls (kernel input and LIRC names) and game controllers ("PAD_" and the
 // controller button's name).
@@ -25,16 +36,23 @@ const DefaultEntry kDefaults[] = {
     {"KEY_PAGEDOWN", C('.')},    {"KEY_NEXTSONG", C('.')},
     {"KEY_PREVIOUS", C(',')},    {"KEY_CHANNELDOWN", C(',')},
     {"KEY_PAGEUP", C(',')},      {"KEY_PREVIOUSSONG", C(',')},
-    {"KEY_HOME", C('p')},        {"KEY_MENU", C('p')},
+    {"KEY_HOME", C('p')},
     {"KEY_EPG", C('s')},         {"KEY_LIST", C('s')},
     {"KEY_POWER", kShutdown},    {"KEY_INFO", kHint},
     {"KEY_HELP", kHint},
+    {"KEY_UP", N(kNavUp)},       {"KEY_DOWN", N(kNavDown)},
+    {"KEY_LEFT", N(kNavLeft)},   {"KEY_RIGHT", N(kNavRight)},
+    {"KEY_OK", N(kNavReturn)},   {"KEY_ENTER", N(kNavReturn)},
+    {"KEY_SELECT", N(kNavReturn)},
+    {"KEY_BACK", N(kNavEscape)}, {"KEY_EXIT", N(kNavEscape)},
+    {"KEY_MENU", N(kNavMenu)},   {"KEY_CONTEXT_MENU", N(kNavMenu)},
     {"PAD_A", C('g')},           {"PAD_B", C('r')},
     {"PAD_X", C('b')},           {"PAD_Y", C('y')},
     {"PAD_LEFTSHOULDER", C(',')}, {"PAD_RIGHTSHOULDER", C('.')},
     {"PAD_DPLEFT", C(',')},      {"PAD_DPRIGHT", C('.')},
     {"PAD_START", C('p')},       {"PAD_BACK", C('s')},
     {"PAD_GUIDE", kHint},
+    {"PAD_DPUP", N(kNavUp)},     {"PAD_DPDOWN", N(kNavDown)},
 };
 
 QString Unquote(const QString& value) {
@@ -59,6 +77,18 @@ bool ParseBool(const QString& value, bool* ok) {
 }
 
 }  // namespace
+
+quint32 Binding::NavKeyNamed(const QString& name) {
+  for (const auto& n : kNavNames)
+    if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) return n.keysym;
+  return 0;
+}
+
+QString Binding::NavKeyName(quint32 keysym) {
+  for (const auto& n : kNavNames)
+    if (n.keysym == keysym) return QString::fromLatin1(n.name);
+  return {};
+}
 
 CKeyMap CKeyMap::Defaults() {
   CKeyMap map;
@@ -128,6 +158,9 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       } else if (option == QLatin1String("keyboards")) {
         const bool v = ParseBool(value, &ok);
         if (ok) m_options.keyboards = v;
+      } else if (option == QLatin1String("cec")) {
+        const bool v = ParseBool(value, &ok);
+        if (ok) m_options.cec = v;
       } else if (option == QLatin1String("repeat-interval")) {
         const int v = value.toInt(&ok);
         ok = ok && v >= 0 && v <= 10000;
@@ -137,7 +170,7 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
         if (ok) m_options.lircdSocket = value;
       } else {
         problem(lineNo, QStringLiteral("unknown option \"%1\" (expected grab, keyboards, "
-                                       "repeat-interval or lircd-socket)").arg(name));
+                                       "repeat-interval, lircd-socket or cec)").arg(name));
         continue;
       }
       if (!ok)
@@ -160,8 +193,12 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       binding = Binding{Binding::Hint, 0};
     } else if (action == QLatin1String("none")) {
       binding = Binding{};
+    } else if (const quint32 nav = Binding::NavKeyNamed(action)) {
+      binding = Binding::Navigation(nav);
     } else {
-      problem(lineNo, QStringLiteral("\"%1\" is neither one character nor shutdown, hint or none")
+      problem(lineNo, QStringLiteral("\"%1\" is neither one character nor a navigation key (up, down, "
+                                     "left, right, return, escape, menu, tab, backtab) nor shutdown, "
+                                     "hint or none")
                           .arg(value));
       continue;
     }

@@ -21,6 +21,9 @@
 #ifdef VLREMOTE_HAVE_SDL
 #include "vlremote/gamepadinput.h"
 #endif
+#ifdef VLREMOTE_HAVE_CEC
+#include "vlremote/cecinput.h"
+#endif
 
 namespace {
 
@@ -113,6 +116,23 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("game controllers: left out (%1)").arg(why));
 #else
   Say(QStringLiteral("game controllers: left out (built without SDL2)"));
+#endif
+
+#ifdef VLREMOTE_HAVE_CEC
+  vlremote::CCecInput cec;
+  QObject::connect(&cec, &vlremote::CCecInput::key, &companion, &vlremote::CRemoteCompanion::OnKey);
+  QObject::connect(&cec, &vlremote::CCecInput::message, &app, Say);
+  if (keyMap.options().cec) {
+    why.clear();
+    if (cec.Start(&why))
+      Say(QStringLiteral("HDMI-CEC: reading %1").arg(cec.AdapterName()));
+    else
+      Say(QStringLiteral("HDMI-CEC: left out (%1)").arg(why));
+  } else {
+    Say(QStringLiteral("HDMI-CEC: left out (cec = no)"));
+  }
+#else
+  Say(QStringLiteral("HDMI-CEC: left out (built without libcec)"));
 #endif
 
   // SIGTERM, SIGINT, SIGHUP end the event loop, so that the companion gives up its

@@ -6,7 +6,8 @@
 // - while the companion was not running at start, looks for it every 5 seconds for
 //   at most one minute;
 // - exports the frame's bus object at /Frame, whose PostChar delivers the remote's
-//   keys as characters;
+//   keys as characters and whose PostKey presses a navigation key (arrows, Return,
+//   Escape, Menu, Tab) as if on the keyboard, modal dialogs included;
 // - passes on the companion's broadcasts "RemoteVisible" and "OrvoShutdown".
 //
 // Only the current owner of the companion's bus name is obeyed, for the broadcasts
@@ -46,6 +47,17 @@ class CRemoteLink : public QObject {
   static constexpr const char kFramePath[] = "/Frame";
   static constexpr const char kFrameInterface[] = "com.velmora.Playmoor.Frame";
 
+  // The navigation keys of PostKey, numbered as X11 keysyms (docs/remote-protocol.md).
+  static constexpr uint kKeyUp = 0xFF52, kKeyDown = 0xFF54, kKeyLeft = 0xFF51, kKeyRight = 0xFF53,
+                        kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyMenu = 0xFF67,
+                        kKeyTab = 0xFF09, kKeyBacktab = 0xFE20;
+  static BOOL IsNavigationKey(uint keysym);
+  // Presses and releases the key at the widget a keyboard's key would reach now: an
+  // open popup menu, else the open modal dialog, else the active window, at its
+  // focus widget. FALSE (nothing pressed) for another number or while no window of
+  // the program is active.
+  static BOOL PressNavigationKey(uint keysym);
+
   // The start-up probe: whether the companion runs now (attaches a CRemoteKeys on
   // the automation bus and lets it go at once).
   static BOOL Probe();
@@ -68,7 +80,8 @@ class CRemoteLink : public QObject {
   BOOL IsFrameActive() const { return m_active; }
 
   // The frame's modal launcher dialogs: FALSE when one opens, TRUE when it is gone.
-  // No characters are passed on while one is open, nor while any modal widget is.
+  // No characters are passed on while one is open, nor while any modal widget is;
+  // navigation keys are, to the dialog in front, so that the remote can work it.
   void NotifyModal(BOOL bClosed);
   BOOL IsModal() const;
 
@@ -92,6 +105,8 @@ class CRemoteLink : public QObject {
   void shutdownRequested();
   // A key of the remote as a character, for the active view.
   void charReceived(QChar ch);
+  // A navigation key of the remote has been pressed (after PostKey was answered).
+  void keyPressed(uint keysym);
 
  private slots:
   void OnNameOwnerChanged(const QDBusMessage& message);
@@ -104,6 +119,8 @@ class CRemoteLink : public QObject {
   // Empty when the character was accepted (passed on or held back by a modal
   // dialog), else the bus error name for the caller.
   QString HandlePostChar(const QString& sender, uint window, uint charCode);
+  // The same rule for PostKey; the key itself is pressed after the answer.
+  QString HandlePostKey(const QString& sender, uint window, uint keysym);
   BOOL IsFromCompanion(const QDBusMessage& message) const;
   void SendKeyTarget();
   void StopSearching();

@@ -60,7 +60,7 @@ TEST_F(ProgramLinkTest, TheProgramGetsTheKeysAndObeysTheBroadcasts) {
   ASSERT_TRUE(Wait([&] { return m_companion->TargetName() == m_program.baseService(); }));
   EXPECT_EQ(m_companion->TargetWindow(), kWindow);
 
-  for (const char* key : {"KEY_GREEN", "KEY_CHANNELUP", "KEY_CHANNELDOWN", "KEY_MENU", "KEY_EPG"})
+  for (const char* key : {"KEY_GREEN", "KEY_CHANNELUP", "KEY_CHANNELDOWN", "KEY_HOME", "KEY_EPG"})
     m_companion->OnKey(QString::fromLatin1(key), false);
   ASSERT_TRUE(Wait([&] { return chars.size() == 5; })) << chars.size();
   QString got;

@@ -1,7 +1,7 @@
 #pragma once
 // The companion on the session bus: owns "vlremote.keys", answers SetKeyTarget
-// (dispatch id 1) at path "/", and turns input keys into PostChar calls to the last
-// caller's frame and into the broadcasts RemoteVisible and OrvoShutdown.
+// (dispatch id 1) at path "/", and turns input keys into PostChar and PostKey calls
+// to the last caller's frame and into the broadcasts RemoteVisible and OrvoShutdown.
 // docs/remote-protocol.md is the contract.
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -61,7 +61,8 @@ class CRemoteCompanion : public QObject {
   void Watch(const QString& name);
   void Unwatch();
   void ShowHint(bool visible);
-  bool PostChar(char16_t ch);
+  // PostChar(window, charCode) or PostKey(window, keysym) to the target, not waiting.
+  void Post(const QString& method, quint32 code);
 
   QDBusConnection m_bus;
   CKeyMap m_keyMap;

@@ -61,10 +61,17 @@ class CEvdevMonitor : public QObject {
   QStringList OpenDevices() const;
 
   // Whether a device with these key codes is one the companion reads: it has a key
-  // mapped to a character, is no game controller (those are read as controllers) and,
-  // unless the map asks for keyboards, no full keyboard without remote keys.
+  // mapped to a character or a navigation key, is no game controller (those are read
+  // as controllers) and, unless the map asks for keyboards, no full keyboard without
+  // remote keys.
+  // Navigation keys count only with grab = yes: a device that is not grabbed is read
+  // by the desktop as well, which gives the arrows, Enter and Menu to the window in
+  // front already.
   static bool Wanted(const CKeyMap& keyMap, const std::function<bool(unsigned)>& hasKey,
                      QString* why = nullptr);
+  // Whether a key of a device is passed on: not a navigation key of a device that is
+  // not grabbed (the desktop has delivered it), so that no key arrives twice.
+  static bool Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed);
 
  signals:
   void key(const QString& keyName, bool repeat);

@@ -11,12 +11,24 @@
 
 namespace vlremote {
 
-struct Binding {
-  enum Kind { None, Char, Shutdown, Hint };
-  Kind kind = None;
-  char16_t ch = 0;  // the character, for Char
+// The navigation keys the program takes through PostKey, numbered as X11 keysyms
+// (docs/remote-protocol.md lists them).
+inline constexpr quint32 kNavUp = 0xFF52, kNavDown = 0xFF54, kNavLeft = 0xFF51, kNavRight = 0xFF53,
+                         kNavReturn = 0xFF0D, kNavEscape = 0xFF1B, kNavMenu = 0xFF67,
+                         kNavTab = 0xFF09, kNavBacktab = 0xFE20;
 
-  static Binding Character(char16_t c) { return {Char, c}; }
+struct Binding {
+  enum Kind { None, Char, Shutdown, Hint, Nav };
+  Kind kind = None;
+  char16_t ch = 0;   // the character, for Char
+  quint32 key = 0;   // the navigation key's keysym, for Nav
+
+  static Binding Character(char16_t c) { return {Char, c, 0}; }
+  static Binding Navigation(quint32 keysym) { return {Nav, 0, keysym}; }
+  // What the key map file calls a navigation key ("up", "return", ...), and back;
+  // 0 and an empty name for anything else.
+  static quint32 NavKeyNamed(const QString& name);
+  static QString NavKeyName(quint32 keysym);
   bool operator==(const Binding&) const = default;
 };
 
@@ -25,6 +37,7 @@ struct Options {
   bool keyboards = false;       // also read full keyboards that have mapped keys
   int repeatIntervalMs = 200;   // least time between two deliveries of a held key
   QString lircdSocket;          // empty: $LIRC_SOCKET_PATH, else the usual place
+  bool cec = true;              // read the television's remote through a CEC adapter
 };
 
 class CKeyMap {
