@@ -1,6 +1,8 @@
-// The wizard worked by the keyboard alone: the buttons' Alt letters, Tab, arrows,
-// Enter and Space. The pages take none of the remote's characters: the frame drops
+// The wizard worked by the keyboard alone (the buttons' Alt letters, Tab, arrows,
+// Enter and Space) and by the mouse alone (the boxes' drop-down lists). The pages take none of the remote's characters: the frame drops
 // them while a modal dialog is open.
+#include <QAbstractItemView>
+
 #include "wizard_fixture.h"
 
 using namespace wiztest;
@@ -88,6 +90,43 @@ TEST_F(WizardTest, CancelIsReachedByTabAndPressedBySpace) {
     EXPECT_EQ(Rows(), before);
     doc.reset();
   }
+}
+
+// Chooses a combo entry from its drop-down list with the mouse: a press opens the
+// list, a click on the entry takes it. The list ignores a release that comes at once
+// after it opened, as the end of the press that opened it.
+void ChooseWithMouse(QComboBox* combo, int index) {
+  QTest::mousePress(combo, Qt::LeftButton);
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(view->window()->isVisible()) << "the press opens the list";
+  const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+  QTest::mouseMove(view->viewport(), at);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_FALSE(view->window()->isVisible()) << "the click closes the list";
+}
+
+// The mouse alone: the publisher and the category from the boxes' lists.
+TEST_F(WizardTest, TheMouseAloneInstallsATitle) {
+  Open();
+  CExecItem entry;
+  QStringList titles;
+  const int result = RunWizard(entry, nullptr, [&](CWizardSheet* sheet) {
+    Click(sheet, ID_WIZNEXT);
+    ChooseWithMouse(Combo(sheet, IDC_WIZARD_PUBLISHERS), 2);
+    EXPECT_EQ(Combo(sheet, IDC_WIZARD_PUBLISHERS)->currentText(), QStringLiteral("Bolt"));
+    titles = Texts(List(sheet));
+    ClickTitle(sheet, "Cave");
+    Click(sheet, ID_WIZNEXT);
+    ChooseWithMouse(Combo(sheet, IDC_WIZARD_CATEGORIES), 2);
+    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+    Click(sheet, ID_WIZFINISH);
+  });
+  EXPECT_EQ(titles, QStringList({"Alpha Run", "Cave"}));
+  EXPECT_EQ(result, ID_WIZFINISH);
+  ASSERT_EQ(runner.calls.size(), 1u);
+  EXPECT_EQ(runner.calls[0].path, QStringLiteral("E:\\BOLT\\CAVE.EXE"));
+  EXPECT_EQ(Rows()[4], QStringLiteral("Cave|Bolt|2|1|5"));
 }
 
 }  // namespace
