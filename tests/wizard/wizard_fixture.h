@@ -163,6 +163,8 @@ struct WizardTest : ::testing::Test {
       }
       acted = true;
       act(sheet);
+      // A failed assertion left the steps early: the sheet must not wait for them.
+      if (::testing::Test::HasFatalFailure() && sheet->isVisible()) sheet->close();
     });
     const int result = wizard.Run(item);
     EXPECT_TRUE(acted);
