@@ -182,7 +182,8 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   SetCurrentDirectory(slash < 0 ? QString() : execPath.left(slash));
   MinimizeMainWindow();
   const QString command = execPath + commandLine;
-  const UINT rc = WinExec(command, SW_RESTORE);
+  // The window comes back when the program ends, whenever that is.
+  const UINT rc = WinExec(command, SW_RESTORE, [](const platform::ProgramEnd&) { RestoreMainWindow(); });
   if (rc > 31) return TRUE;
   // It did not start: the window comes back and says why.
   RestoreMainWindow();

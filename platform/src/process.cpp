@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -286,10 +287,18 @@ bool SyncWineDriveTypes(const QString& prefix) {
   return out.commit();
 }
 
+QObject* AppOnThisThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && app->thread() == QThread::currentThread() ? app : nullptr;
+}
+
 // Watches a started child and reports its end once; reaps it.
 class ChildWatch : public QObject {
  public:
-  ChildWatch(pid_t pid, ProgramEnded onEnded) : m_pid(pid), m_onEnded(std::move(onEnded)) {
+  // Owned by the application when started on its thread, so that a watch whose child
+  // outlives the program is freed with it.
+  ChildWatch(pid_t pid, ProgramEnded onEnded)
+      : QObject(AppOnThisThread()), m_pid(pid), m_onEnded(std::move(onEnded)) {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
       m_pidfd = fd;
