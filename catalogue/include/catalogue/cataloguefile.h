@@ -4,8 +4,13 @@
 // is replaced by a copy is kept aside as <file>.damaged (then .damaged.2, ...),
 // never deleted.
 #include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 class CDaoDatabase;
+class QObject;
+struct sqlite3;
 
 namespace catalogue {
 
@@ -26,6 +31,7 @@ QString GoodCopyPath(const QString& hostPath, int n);
 // oldest dropping out. False when the copy could not be made; the older copies are
 // then as they were.
 bool KeepGoodCopy(CDaoDatabase& db, const QString& hostPath);
+bool KeepGoodCopy(sqlite3* db, const QString& hostPath);
 
 // The newest copy that opens and checks out, or empty when there is none.
 QString NewestGoodCopy(const QString& hostPath);
@@ -34,5 +40,31 @@ QString NewestGoodCopy(const QString& hostPath);
 // name and a copy of `copy` in its place. Returns the name the damaged file has
 // now, or empty when nothing could be done (then the damaged file is where it was).
 QString RestoreGoodCopy(const QString& hostPath, const QString& copy);
+
+// The check of the catalogue file at hostPath and, when it passes and keepCopy is
+// set, the good copy, made on a thread of its own over a read-only connection of its
+// own, so that the window can come up meanwhile. The caller holds every write to
+// the file until the result is taken. When the result is known, `done` is posted to
+// `context`, which must outlive this object.
+class CBackgroundCheck {
+ public:
+  CBackgroundCheck(QString hostPath, bool keepCopy, QObject* context, std::function<void()> done);
+  // Waits for the thread.
+  ~CBackgroundCheck();
+  CBackgroundCheck(const CBackgroundCheck&) = delete;
+  CBackgroundCheck& operator=(const CBackgroundCheck&) = delete;
+
+  bool Finished() const { return m_finished.load(std::memory_order_acquire); }
+  // Waits until the result is known: "ok", or the first problem found.
+  QString Wait();
+
+ private:
+  QString m_result;
+  std::atomic<bool> m_finished{false};
+  std::thread m_thread;
+};
+
+// CheckDatabase over a read-only connection of its own to the file at hostPath.
+QString CheckFile(const QString& hostPath);
 
 }  // namespace catalogue
