@@ -168,33 +168,54 @@ sqlite3* OpenReadOnly(const QString& hostPath, QString* error) {
   return db;
 }
 
-// The check and, when it passed and is asked for, the good copy: on one connection.
-QString CheckAndCopy(const QString& hostPath, bool keepCopy) {
-  QString error;
-  sqlite3* db = OpenReadOnly(hostPath, &error);
-  if (!db) return error;
-  const QString result = QuickCheck(db);
-  if (keepCopy && result == QLatin1String("ok")) KeepGoodCopy(db, hostPath);
-  sqlite3_close(db);
-  return result;
-}
-
 }  // namespace
-
-QString CheckFile(const QString& hostPath) { return CheckAndCopy(hostPath, false); }
 
 CBackgroundCheck::CBackgroundCheck(QString hostPath, bool keepCopy, QObject* context,
                                    std::function<void()> done) {
   m_thread = std::thread([this, hostPath = std::move(hostPath), keepCopy, context,
                           done = std::move(done)]() mutable {
-    m_result = CheckAndCopy(hostPath, keepCopy);
-    m_finished.store(true, std::memory_order_release);
+    Run(hostPath, keepCopy);
     // The owner ends this object (and with it the thread) before the context.
     if (context && done) QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
   });
 }
 
+void CBackgroundCheck::Run(const QString& hostPath, bool keepCopy) {
+  QString error;
+  sqlite3* db = OpenReadOnly(hostPath, &error);
+  if (!db) {
+    m_result = error;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stop) {
+      sqlite3_close(db);
+      m_result = QStringLiteral("check stopped");
+      return;
+    }
+    m_db = db;
+  }
+  m_result = QuickCheck(db);
+  bool stop = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    stop = m_stop;
+  }
+  if (keepCopy && !stop && m_result == QLatin1String("ok")) KeepGoodCopy(db, hostPath);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_db = nullptr;
+  }
+  sqlite3_close(db);
+}
+
 CBackgroundCheck::~CBackgroundCheck() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+    if (m_db) sqlite3_interrupt(m_db);
+  }
   if (m_thread.joinable()) m_thread.join();
 }
 

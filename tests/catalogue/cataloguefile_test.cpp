@@ -316,7 +316,9 @@ TEST(CatalogueFile, CheckAfterStartKeepsTheOrderOfTheMerge) {
     answers.yesNo = IDNO;
     CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
     EXPECT_TRUE(doc.IsCheckPending());
-    if (!c.damage) EXPECT_FALSE(QFileInfo::exists(Copy(1)));
+    if (!c.damage) {
+      EXPECT_FALSE(QFileInfo::exists(Copy(1)));
+    }
     EXPECT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(doc.IsCheckPending(), !c.update);
     if (c.damage) {
@@ -338,4 +340,31 @@ TEST(CatalogueFile, CheckAfterStartKeepsTheOrderOfTheMerge) {
     doc.SelectCategory(2);
     EXPECT_TRUE(doc.AddProgram(CExecItem()));
   }
+}
+
+// The document ended while its check runs (the program closed at once): the check
+// stops, and every copy left is whole: the older ones as they were, or a new one
+// made completely.
+TEST(CatalogueFile, AnEndDuringTheCheckLeavesTheCopiesWhole) {
+  cattest::MakeCatalogue(Numbered(3000, "Good "));
+  { CVlplayDoc clean; }
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    {
+      CDaoDatabase db;
+      db.Open(cattest::CataloguePath());
+      cattest::InsertRows(db, {{QStringLiteral("More %1").arg(k)}});
+    }
+    {
+      CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
+      doc.StartCheck();
+    }
+    EXPECT_FALSE(QFileInfo::exists(cattest::CataloguePath() + ".new"));
+    for (int n = 1; n <= 3; ++n) {
+      if (!QFileInfo::exists(Copy(n))) continue;
+      EXPECT_EQ(cattest::QueryValue(Copy(n), "PRAGMA quick_check"), "ok") << n;
+    }
+  }
+  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
+            "3003");
 }

@@ -4,8 +4,8 @@
 // is replaced by a copy is kept aside as <file>.damaged (then .damaged.2, ...),
 // never deleted.
 #include <QString>
-#include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class CDaoDatabase;
@@ -49,22 +49,23 @@ QString RestoreGoodCopy(const QString& hostPath, const QString& copy);
 class CBackgroundCheck {
  public:
   CBackgroundCheck(QString hostPath, bool keepCopy, QObject* context, std::function<void()> done);
-  // Waits for the thread.
+  // Stops a check under way (its result is not wanted any more: a copy being made
+  // is dropped, the older copies stay) and waits for the thread.
   ~CBackgroundCheck();
   CBackgroundCheck(const CBackgroundCheck&) = delete;
   CBackgroundCheck& operator=(const CBackgroundCheck&) = delete;
 
-  bool Finished() const { return m_finished.load(std::memory_order_acquire); }
   // Waits until the result is known: "ok", or the first problem found.
   QString Wait();
 
  private:
+  void Run(const QString& hostPath, bool keepCopy);
+
   QString m_result;
-  std::atomic<bool> m_finished{false};
+  std::mutex m_mutex;     // guards the two below
+  sqlite3* m_db = nullptr;  // the thread's connection while it works
+  bool m_stop = false;
   std::thread m_thread;
 };
-
-// CheckDatabase over a read-only connection of its own to the file at hostPath.
-QString CheckFile(const QString& hostPath);
 
 }  // namespace catalogue
