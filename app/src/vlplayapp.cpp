@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -82,6 +83,9 @@ constexpr int kRegFileTypeId = 5;
 // and after how many looks a dialog that refuses to be rejected is ended anyway.
 constexpr int kClosePollMs = 10;
 constexpr int kCloseForceAfter = 100;
+
+// The latest moment after the window was shown at which the catalogue's check starts.
+constexpr int kCheckAfterMs = 1000;
 
 // Dispatch id of the class factory's lock.
 constexpr DISPID kLockServerDispId = 1;
@@ -293,8 +297,9 @@ BOOL CVlplayApp::CompleteStart() {
   // Start-up files left swapped by an MS-DOS run that never came back (a crash, a
   // power cut) go back before anything else reads drive C:.
   vlplay::startup::RecoverStartupFiles();
-  // The document opens the catalogue and merges a pending update file.
-  m_pDocument = std::make_unique<CVlplayDoc>();
+  // The document opens the catalogue and merges a pending update file. The file's
+  // check waits for the first paint of the window (see eventFilter).
+  m_pDocument = std::make_unique<CVlplayDoc>(CVlplayDoc::CheckTiming::AfterStart);
   m_pDocument->OnNewDocument();
 
   if (!m_hooks.createFrame) {
@@ -313,6 +318,10 @@ BOOL CVlplayApp::CompleteStart() {
   else
     frame->show();
   UpdateIdle();
+  // The catalogue's check waits for the window's first paint, which its first
+  // expose brings; a window that does not come up soon does not hold it up.
+  if (QWindow* window = frame->windowHandle()) window->installEventFilter(this);
+  QTimer::singleShot(kCheckAfterMs, this, &CVlplayApp::StartCatalogueCheck);
 
   // Only now, with the catalogue shown: AutoPlay off until the exit.
   m_autoPlay.SuppressAutoPlay();
@@ -338,7 +347,18 @@ void CVlplayApp::OnRaiseWithoutWindow() {
   }
 }
 
+void CVlplayApp::StartCatalogueCheck() {
+  if (m_pDocument && m_pDocument->IsCheckPending()) m_pDocument->StartCheck();
+}
+
 bool CVlplayApp::eventFilter(QObject* watched, QEvent* event) {
+  // The expose paints the window before anything posted now runs: the check
+  // starts once the first paint is through.
+  if (event->type() == QEvent::Expose && m_pMainWnd && watched == m_pMainWnd->windowHandle() &&
+      m_pMainWnd->windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, &CVlplayApp::StartCatalogueCheck);
+  }
   if (watched == m_pMainWnd && event->type() == QEvent::Close) {
     // Looked at once the window has handled the close: it may refuse it.
     QTimer::singleShot(0, this, [this] {

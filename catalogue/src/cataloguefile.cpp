@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 
 #include "catalogue/daorecordset.h"
 
@@ -62,7 +64,12 @@ bool BackupTo(sqlite3* from, const QString& to) {
 }  // namespace
 
 bool KeepGoodCopy(CDaoDatabase& db, const QString& hostPath) {
-  if (!db.IsOpen() || hostPath.isEmpty()) return false;
+  if (!db.IsOpen()) return false;
+  return KeepGoodCopy(db.Handle(), hostPath);
+}
+
+bool KeepGoodCopy(sqlite3* db, const QString& hostPath) {
+  if (!db || hostPath.isEmpty()) return false;
   // Nothing written since the newest copy was taken: it already holds this catalogue,
   // and copying it again would only push an older, different copy out.
   const QFileInfo catalogue(hostPath), newest(GoodCopyPath(hostPath, 1));
@@ -71,7 +78,7 @@ bool KeepGoodCopy(CDaoDatabase& db, const QString& hostPath) {
       !QFileInfo::exists(hostPath + QStringLiteral("-journal")))
     return true;
   const QString fresh = hostPath + QStringLiteral(".new");
-  if (!BackupTo(db.Handle(), fresh)) return false;
+  if (!BackupTo(db, fresh)) return false;
   QFile::remove(GoodCopyPath(hostPath, kGoodCopies));
   for (int n = kGoodCopies - 1; n >= 1; --n) {
     const QString from = GoodCopyPath(hostPath, n);
@@ -125,6 +132,96 @@ QString RestoreGoodCopy(const QString& hostPath, const QString& copy) {
     return QString();
   }
   return aside;
+}
+
+namespace {
+
+// The first row of the quick check on a raw connection, as CheckDatabase gives it.
+QString QuickCheck(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+    return error.isEmpty() ? QStringLiteral("check failed") : error;
+  }
+  QString result;
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW)
+    result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  else if (rc != SQLITE_DONE)
+    result = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(s);
+  return result.isEmpty() ? QStringLiteral("no result") : result;
+}
+
+sqlite3* OpenReadOnly(const QString& hostPath, QString* error) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(hostPath.toUtf8().constData(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  // A writer of another process may hold the file for a moment.
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+}  // namespace
+
+CBackgroundCheck::CBackgroundCheck(QString hostPath, bool keepCopy, QObject* context,
+                                   std::function<void()> done) {
+  m_thread = std::thread([this, hostPath = std::move(hostPath), keepCopy, context,
+                          done = std::move(done)]() mutable {
+    Run(hostPath, keepCopy);
+    // The owner ends this object (and with it the thread) before the context.
+    if (context && done) QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+  });
+}
+
+void CBackgroundCheck::Run(const QString& hostPath, bool keepCopy) {
+  QString error;
+  sqlite3* db = OpenReadOnly(hostPath, &error);
+  if (!db) {
+    m_result = error;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stop) {
+      sqlite3_close(db);
+      m_result = QStringLiteral("check stopped");
+      return;
+    }
+    m_db = db;
+  }
+  m_result = QuickCheck(db);
+  bool stop = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    stop = m_stop;
+  }
+  if (keepCopy && !stop && m_result == QLatin1String("ok")) KeepGoodCopy(db, hostPath);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_db = nullptr;
+  }
+  sqlite3_close(db);
+}
+
+CBackgroundCheck::~CBackgroundCheck() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+    if (m_db) sqlite3_interrupt(m_db);
+  }
+  if (m_thread.joinable()) m_thread.join();
+}
+
+QString CBackgroundCheck::Wait() {
+  if (m_thread.joinable()) m_thread.join();
+  return m_result;
 }
 
 }  // namespace catalogue

@@ -1,52 +1,107 @@
 #include "catalogue/vlplaydoc.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 #include <algorithm>
 
 #include "catalogue/catalogueui.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/dataexecute.h"
 #include "catalogue/execitem.h"
+#include "catalogue/recordsets.h"
 #include "platform/drivemap.h"
 #include "core/settings.h"
 #include "res/vlplay_module.h"
 
 
-CVlplayDoc::CVlplayDoc() {
-  const QString path = platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName));
+CVlplayDoc::CVlplayDoc(CheckTiming timing)
+    : m_strPath(platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName))) {
   int openError = 0;
   try {
     OpenCatalogue();
   } catch (const CDaoException& e) {
     openError = e.m_nRetCode;
   }
+  if (m_bDatabaseOpen && timing == CheckTiming::AfterStart) {
+    // The check reads the whole file: it waits for StartCheck, writes wait for it.
+    m_bCheckPending = TRUE;
+    return;
+  }
   m_bDamaged = m_bDatabaseOpen &&
                catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
   // A file that opens damaged, or that the engine calls damaged when it is opened,
   // may go back to its newest good copy; the user decides, the damaged file is kept.
+  // A file the engine refuses is known at once, whatever the timing.
   const bool damaged =
       m_bDamaged || (!m_bDatabaseOpen && catalogue::IsDamageCode(openError) &&
-                     QFileInfo(path).isFile());
-  bool restored = false;
-  if (damaged) {
-    const QString copy = catalogue::NewestGoodCopy(path);
-    if (!copy.isEmpty() &&
-        catalogue::MessageBox(IDS_CATALOGUE_DAMAGED, catalogue::kMbYesNo) == IDYES) {
-      CloseCatalogue();
-      restored = !catalogue::RestoreGoodCopy(path, copy).isEmpty();
-      try {
-        OpenCatalogue();
-      } catch (const CDaoException&) {
-      }
-      m_bDamaged = m_bDatabaseOpen &&
-                   catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
-    }
-  }
+                     QFileInfo(m_strPath).isFile());
+  const bool restored = damaged && OfferRestore();
   // A catalogue that checked out is the newest good copy; the update merge that
   // follows at start-up can always be taken back to it. (One just brought back is
   // that copy already: copying it again would only push an older one out.)
   if (m_bDatabaseOpen && !m_bDamaged && !restored)
-    catalogue::KeepGoodCopy(m_pExecute->Database(), path);
+    catalogue::KeepGoodCopy(m_pExecute->Database(), m_strPath);
+}
+
+bool CVlplayDoc::OfferRestore() {
+  const QString copy = catalogue::NewestGoodCopy(m_strPath);
+  if (copy.isEmpty() ||
+      catalogue::MessageBox(IDS_CATALOGUE_DAMAGED, catalogue::kMbYesNo) != IDYES)
+    return false;
+  const UINT category = m_pExecute ? static_cast<UINT>(m_pExecute->m_nCategory) : 100;
+  CloseCatalogue();
+  const bool restored = !catalogue::RestoreGoodCopy(m_strPath, copy).isEmpty();
+  try {
+    OpenCatalogue();
+  } catch (const CDaoException&) {
+  }
+  m_bDamaged = m_bDatabaseOpen &&
+               catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
+  // The views go on with the category they showed.
+  if (category < 4 && m_pExecute) SelectCategory(category);
+  return restored;
+}
+
+void CVlplayDoc::StartCheck() {
+  if (!m_bCheckPending || m_pCheck) return;
+  if (!m_pCheckContext) m_pCheckContext = std::make_unique<QObject>();
+  m_pCheck = std::make_unique<catalogue::CBackgroundCheck>(
+      m_strPath, true, m_pCheckContext.get(), [this] { TakeCheckResult(false); });
+}
+
+void CVlplayDoc::AwaitCheck() { TakeCheckResult(false); }
+
+bool CVlplayDoc::IsDamaged() {
+  if (m_bCheckPending) AwaitCheck();
+  return m_bDamaged;
+}
+
+void CVlplayDoc::TakeCheckResult(bool askNow) {
+  if (!m_bCheckPending) return;
+  StartCheck();
+  const QString result = m_pCheck->Wait();
+  m_pCheck.reset();
+  m_bCheckPending = FALSE;
+  if (result == QLatin1String("ok")) return;
+  // Read only from now on; the question comes when nothing else is under way.
+  m_bDamaged = TRUE;
+  if (askNow) {
+    OfferRestore();
+    return;
+  }
+  QMetaObject::invokeMethod(
+      m_pCheckContext.get(),
+      [this] { CallWhenIdle(m_pCheckContext.get(), [this] { OfferRestoreAfterStart(); }); },
+      Qt::QueuedConnection);
+}
+
+void CVlplayDoc::OfferRestoreAfterStart() {
+  if (!m_bDamaged || !OfferRestore() || m_bDamaged) return;
+  // Another file took the damaged one's place: every view reads it again.
+  UpdateAllViews(nullptr, HINT_CATEGORY_NAMES);
+  UpdateAllViews(nullptr, HINT_CATALOGUE_CHANGED);
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
 }
 
 void CVlplayDoc::OpenCatalogue() {
@@ -82,10 +137,20 @@ void CVlplayDoc::CloseCatalogue() {
   m_bDatabaseOpen = FALSE;
 }
 
-CVlplayDoc::~CVlplayDoc() { CloseCatalogue(); }
+CVlplayDoc::~CVlplayDoc() {
+  // The check's thread ends before the catalogue closes and before its context goes.
+  m_pCheck.reset();
+  CloseCatalogue();
+}
 
 bool CVlplayDoc::OnNewDocument() {
   if (!platform::CDocument::OnNewDocument()) return false;
+  if (m_bCheckPending) {
+    // Without an update file nothing is written now, and the check can wait for the
+    // window. With one, the check comes first, its question before the merge.
+    if (!QFileInfo::exists(CDataMerge().GetDatabaseHostPath())) return true;
+    TakeCheckResult(true);
+  }
   // A damaged catalogue takes no update: the update file stays for a later start.
   if (CanWrite()) m_pExecute->MergeUpdateFile();
   return true;
@@ -360,7 +425,7 @@ QString CVlplayDoc::GetCategoryPicture(UINT category) {
 }
 
 void CVlplayDoc::RenameCategory(UINT category, const QString& name) {
-  if (m_bDamaged) return;
+  if (IsDamaged()) return;
   if (!PositionContents(category) || !m_pContents->CanUpdate()) return;
   m_pContents->Edit();
   m_pContents->m_Title = name;

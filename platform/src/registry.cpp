@@ -344,7 +344,10 @@ class Store {
   const Node& Root() const { return m_root; }
 
   // Runs one change as a transaction on the file. fn returns ERROR_SUCCESS when it
-  // changed the tree; anything else leaves the file alone. Caller holds mu.
+  // changed the tree, kUnchanged when the tree already held the change (the file is
+  // then not written again: each save costs a sync to disk); anything else leaves
+  // the file alone. Caller holds mu.
+  static constexpr LONG kUnchanged = -1;
   LONG Transact(const std::function<LONG(Node&)>& fn) {
     const QString path = Path();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -353,6 +356,7 @@ class Store {
     if (Refresh(true, true) != LoadState::Ok) return ERROR_CANTWRITE;
     if (!m_sweptTemporaries) SweepTemporaries(path);
     LONG rc = fn(m_root);
+    if (rc == kUnchanged) return ERROR_SUCCESS;
     if (rc != ERROR_SUCCESS) return rc;
     if (!Save(path)) {
       m_loaded = false;  // the tree no longer matches the file: re-read next time
@@ -614,7 +618,11 @@ LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD typ
   return s.Transact([&](Node& root) -> LONG {
     Node* n = Find(root, path);
     if (!n) return ERROR_KEY_DELETED;
-    Value& v = n->values[Fold(valueName)];
+    const QString folded = Fold(valueName);
+    if (auto it = n->values.find(folded);
+        it != n->values.end() && it->second.type == type && it->second.data == bytes)
+      return Store::kUnchanged;
+    Value& v = n->values[folded];
     if (v.name.isNull()) v.name = valueName.isNull() ? QString("") : valueName;
     v.type = type;
     v.data = bytes;

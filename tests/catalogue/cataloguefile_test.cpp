@@ -1,8 +1,13 @@
-// The catalogue file checked when the document opens it: good copies kept, a
-// damaged file never written, and the way back to the newest good copy.
+// The catalogue file checked when the document opens it, or on a thread of its own
+// once the window is up: good copies kept, a damaged file never written, and the way
+// back to the newest good copy.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <functional>
 
 #include "catalogue/cataloguefile.h"
@@ -172,4 +177,194 @@ TEST(CatalogueFile, DamagedCatalogue) {
     EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), damaged);
     EXPECT_EQ(vltest::ReadFile(Copy(1)), good);
   }
+}
+
+// ---- the check after the window is up -------------------------------------------------
+
+namespace {
+
+// Records the hints the document sends, as a view would see them.
+struct HintLog : platform::CView {
+  void OnUpdate(platform::CView*, long hint, void*) override { hints.push_back(hint); }
+  std::vector<long> hints;
+};
+
+// Lets posted calls run until `done` holds (or ten seconds have passed).
+bool RunUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return done();
+}
+
+}  // namespace
+
+// A damaged file the check finds after the window is up: whatever came first, no
+// write reached it, the question came as a posted call (never inside the write that
+// waited for the check), and Yes brings the good copy back under the open views.
+TEST(CatalogueFile, DamageFoundAfterStart) {
+  struct Case {
+    const char* name;
+    bool writeFirst;  // a write asked for before the check had started
+    int answer;
+  };
+  const Case cases[] = {
+      {"checked first, answered Yes", false, IDYES},
+      {"checked first, answered No", false, IDNO},
+      {"a write waited for the check, answered Yes", true, IDYES},
+      {"a write waited for the check, answered No", true, IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 1; n <= 4; ++n) QFile::remove(Copy(n));
+    QFile::remove(cattest::CataloguePath() + ".damaged");
+    QFile::remove(cattest::UpdatePath());
+    cattest::MakeCatalogue(Numbered(400, "Good "));
+    { CVlplayDoc clean; }
+    const QByteArray good = vltest::ReadFile(Copy(1));
+    ASSERT_FALSE(good.isEmpty());
+    const QByteArray damaged = DamageTitleIndex();
+
+    cattest::Answers answers;
+    answers.yesNo = c.answer;
+    CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
+    HintLog view;
+    doc.AddView(&view);
+    // Opened and readable at once; nothing checked, asked or copied yet.
+    ASSERT_TRUE(doc.m_bDatabaseOpen);
+    EXPECT_TRUE(doc.IsCheckPending());
+    EXPECT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.SelectCategory(1));
+    EXPECT_EQ(doc.GetProgramCount(), 100);
+    EXPECT_TRUE(answers.shown.empty());
+
+    if (c.writeFirst) {
+      CExecItem item;
+      ASSERT_TRUE(doc.GetProgram(0, item));
+      EXPECT_FALSE(doc.UpdateProgram(0, item));
+      EXPECT_FALSE(doc.IsCheckPending());
+      EXPECT_TRUE(doc.m_bDamaged);
+      EXPECT_TRUE(answers.shown.empty());
+    } else {
+      doc.StartCheck();
+    }
+    EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), damaged);
+    ASSERT_TRUE(RunUntil([&] { return !answers.shown.empty(); }));
+    EXPECT_EQ(answers.shown, std::vector<UINT>{kRestoreQuestion});
+    EXPECT_FALSE(doc.IsCheckPending());
+    EXPECT_EQ(vltest::ReadFile(Copy(1)), good);  // no copy of the damaged file
+    EXPECT_FALSE(QFileInfo::exists(Copy(2)));
+
+    if (c.answer == IDYES) {
+      EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath() + ".damaged"), damaged);
+      EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), good);
+      EXPECT_FALSE(doc.m_bDamaged);
+      // The views read everything again, and the document kept their category.
+      for (long hint : {HINT_CATEGORY_NAMES, HINT_CATALOGUE_CHANGED, HINT_PROGRAMS_CHANGED})
+        EXPECT_NE(std::find(view.hints.begin(), view.hints.end(), hint), view.hints.end())
+            << hint;
+      EXPECT_EQ(doc.GetCurrentCategory(), 1u);
+      EXPECT_EQ(doc.GetProgramCount(), 100);
+      EXPECT_TRUE(doc.AddProgram(CExecItem()));
+      EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
+                "401");
+    } else {
+      EXPECT_TRUE(doc.m_bDamaged);
+      EXPECT_FALSE(doc.AddProgram(CExecItem()));
+      EXPECT_FALSE(doc.DeleteProgram(0));
+      doc.RenameCategory(1, QStringLiteral("Renamed"));
+      EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), damaged);
+      EXPECT_FALSE(QFileInfo::exists(cattest::CataloguePath() + ".damaged"));
+    }
+    // Asked once only.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.shown.size(), 1u);
+    doc.RemoveView(&view);
+  }
+}
+
+// A catalogue that checks out after start: the good copy is taken by the check, and
+// with an update file waiting the check comes first at once, so the copy holds the
+// catalogue as it was before the merge and a damaged file is asked about before it.
+TEST(CatalogueFile, CheckAfterStartKeepsTheOrderOfTheMerge) {
+  struct Case {
+    const char* name;
+    bool damage;
+    bool update;
+  };
+  const Case cases[] = {
+      {"clean, no update", false, false},
+      {"clean, update waiting", false, true},
+      {"damaged, update waiting", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 1; n <= 4; ++n) QFile::remove(Copy(n));
+    QFile::remove(cattest::CataloguePath() + ".damaged");
+    QFile::remove(cattest::UpdatePath());
+    cattest::MakeCatalogue(Numbered(40, "Good "));
+    if (c.damage) {
+      CVlplayDoc clean;
+    }
+    const QByteArray damaged = c.damage ? DamageTitleIndex() : QByteArray();
+    if (c.update) cattest::MakeUpdateFile({{"New"}});
+
+    cattest::Answers answers;
+    answers.yesNo = IDNO;
+    CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
+    EXPECT_TRUE(doc.IsCheckPending());
+    if (!c.damage) {
+      EXPECT_FALSE(QFileInfo::exists(Copy(1)));
+    }
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.IsCheckPending(), !c.update);
+    if (c.damage) {
+      // Asked before the merge, which then waits for a later start.
+      EXPECT_EQ(answers.shown, std::vector<UINT>{kRestoreQuestion});
+      EXPECT_TRUE(answers.begun.empty());
+      EXPECT_TRUE(QFileInfo::exists(cattest::UpdatePath()));
+      EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), damaged);
+      continue;
+    }
+    doc.StartCheck();
+    ASSERT_TRUE(RunUntil([&] { return !doc.IsCheckPending(); }));
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_FALSE(doc.m_bDamaged);
+    EXPECT_EQ(cattest::QueryValue(Copy(1), "SELECT count(*) FROM [Execute]"), "40");
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
+              c.update ? "41" : "40");
+    EXPECT_FALSE(QFileInfo::exists(cattest::UpdatePath()));
+    doc.SelectCategory(2);
+    EXPECT_TRUE(doc.AddProgram(CExecItem()));
+  }
+}
+
+// The document ended while its check runs (the program closed at once): the check
+// stops, and every copy left is whole: the older ones as they were, or a new one
+// made completely.
+TEST(CatalogueFile, AnEndDuringTheCheckLeavesTheCopiesWhole) {
+  cattest::MakeCatalogue(Numbered(3000, "Good "));
+  { CVlplayDoc clean; }
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    {
+      CDaoDatabase db;
+      db.Open(cattest::CataloguePath());
+      cattest::InsertRows(db, {{QStringLiteral("More %1").arg(k)}});
+    }
+    {
+      CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
+      doc.StartCheck();
+    }
+    EXPECT_FALSE(QFileInfo::exists(cattest::CataloguePath() + ".new"));
+    for (int n = 1; n <= 3; ++n) {
+      if (!QFileInfo::exists(Copy(n))) continue;
+      EXPECT_EQ(cattest::QueryValue(Copy(n), "PRAGMA quick_check"), "ok") << n;
+    }
+  }
+  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), "SELECT count(*) FROM [Execute]"),
+            "3003");
 }

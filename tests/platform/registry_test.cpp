@@ -11,6 +11,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 #include "platform/profile.h"
 #include "support/test_env.h"
@@ -352,4 +355,64 @@ TEST(Profile, LivesUnderTheCompanyAndApplicationKeys) {
   EXPECT_EQ(GetProfileInt("config", "NormalExit", 1), 1u) << "another company, another store";
   SetRegistryKey("Velmora");
   EXPECT_EQ(GetProfileInt("config", "NormalExit", 1), 0u);
+}
+
+// A write that finds the value already as asked leaves the file alone (each save
+// syncs to disk); any difference in data or type writes it. The check is made on
+// the file as it is now, so a value another process changed is written again.
+TEST(Registry, AWriteThatChangesNothingDoesNotSaveAgain) {
+  HKEY key = Create("Software\\Test\\Unchanged");
+  ASSERT_EQ(RegSetDwordValue(key, "Count", 1), ERROR_SUCCESS);
+  const QString path = RegistryFilePath();
+  // A save replaces the file: its inode tells one save from none.
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const BYTE asBinary[4] = {2, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::function<LONG()> write;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"same data", [&] { return RegSetDwordValue(key, "Count", 1); }, false},
+      {"same data, name in other case", [&] { return RegSetDwordValue(key, "COUNT", 1); }, false},
+      {"new data", [&] { return RegSetDwordValue(key, "Count", 2); }, true},
+      {"same bytes, other type",
+       [&] { return RegSetValueEx(key, "Count", 0, REG_BINARY, asBinary, 4); }, true},
+      {"a new value", [&] { return RegSetStringValue(key, "Other", "x"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
+    EXPECT_EQ(c.write(), ERROR_SUCCESS);
+    EXPECT_EQ(inode() != before, c.saves);
+  }
+  DWORD type = 0, size = 4;
+  BYTE data[4] = {};
+  ASSERT_EQ(RegQueryValueEx(key, "count", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, DWORD(REG_BINARY));
+  EXPECT_EQ(data[0], 2);
+  DWORD n = 0;
+  QString name;
+  ASSERT_EQ(RegEnumValue(key, 0, &name, &type), ERROR_SUCCESS);
+  EXPECT_EQ(name, "Count");  // the first spelling stays
+
+  RegCloseKey(key);
+
+  // Compared with the file as it is now, not as this process last saw it: another
+  // process put 1 where this one wrote 2, so writing 2 again is a change.
+  HKEY writers = Create("Software\\Writers");
+  ASSERT_EQ(RegSetDwordValue(writers, "W0", 2), ERROR_SUCCESS);
+  std::unique_ptr<QProcess> helper(StartHelper({"writer", "W", "1"}));
+  ASSERT_TRUE(helper->waitForFinished());
+  ASSERT_EQ(helper->exitCode(), 0);
+  const ino_t before = inode();
+  EXPECT_EQ(RegSetDwordValue(writers, "W0", 2), ERROR_SUCCESS);
+  EXPECT_NE(inode(), before);
+  ASSERT_EQ(RegQueryDwordValue(writers, "W0", &n), ERROR_SUCCESS);
+  EXPECT_EQ(n, 2u);
+  RegCloseKey(writers);
 }

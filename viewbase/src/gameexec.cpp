@@ -233,13 +233,15 @@ void CGameExec::LoadCollage() {
   if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= 4) return;
   try {
     // The category's first four programs in its stored order, and no more: the
-    // start screen does not read whole categories.
+    // start screen does not read whole categories. The four are found by their
+    // [Unique] alone: a condition on the category beside it would have the engine
+    // walk the whole category in that order to pick them out.
     const QString order = m_pDocument->GetStoredSortMode(UINT(m_nIndex)) == 1
                               ? QStringLiteral("[Execute].[Title]")
                               : QStringLiteral("[Execute].[User Order]");
     CDataExecute set;
     set.SetCategory(UINT(m_nIndex), FALSE);
-    set.SetFilter(QStringLiteral("[Execute].[Category] = %1 AND [Execute].[Unique] IN "
+    set.SetFilter(QStringLiteral("[Execute].[Unique] IN "
                                  "(SELECT [Execute].[Unique] FROM [Execute] WHERE "
                                  "[Execute].[Category] = %1 ORDER BY %2 LIMIT 4)")
                       .arg(m_nIndex)

@@ -68,7 +68,7 @@ int CInstallWizard::Run(CExecItem& item) {
   if (result == ID_WIZFINISH) {
     // Only the title the name page found is changed: without one the set's current
     // row is no choice of the user's. A damaged catalogue is never written.
-    const bool change = name.TitleFound() && !(m_pDoc && m_pDoc->m_bDamaged);
+    const bool change = name.TitleFound() && !(m_pDoc && m_pDoc->IsDamaged());
     std::optional<BOOL> wasInstalled;
     if (change) {
       wasInstalled = set.m_Installed;

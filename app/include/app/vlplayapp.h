@@ -155,6 +155,8 @@ class CVlplayApp : public QObject, public ILaunchHost {
   void OnClientUnlock(const QString& peer);
   void UpdateIdle();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Starts the catalogue's check put off until the window is up.
+  void StartCatalogueCheck();
   void InstallSignalHandlers();
   void RemoveSignalHandlers();
 

@@ -4,8 +4,13 @@
 // is replaced by a copy is kept aside as <file>.damaged (then .damaged.2, ...),
 // never deleted.
 #include <QString>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 class CDaoDatabase;
+class QObject;
+struct sqlite3;
 
 namespace catalogue {
 
@@ -26,6 +31,7 @@ QString GoodCopyPath(const QString& hostPath, int n);
 // oldest dropping out. False when the copy could not be made; the older copies are
 // then as they were.
 bool KeepGoodCopy(CDaoDatabase& db, const QString& hostPath);
+bool KeepGoodCopy(sqlite3* db, const QString& hostPath);
 
 // The newest copy that opens and checks out, or empty when there is none.
 QString NewestGoodCopy(const QString& hostPath);
@@ -34,5 +40,32 @@ QString NewestGoodCopy(const QString& hostPath);
 // name and a copy of `copy` in its place. Returns the name the damaged file has
 // now, or empty when nothing could be done (then the damaged file is where it was).
 QString RestoreGoodCopy(const QString& hostPath, const QString& copy);
+
+// The check of the catalogue file at hostPath and, when it passes and keepCopy is
+// set, the good copy, made on a thread of its own over a read-only connection of its
+// own, so that the window can come up meanwhile. The caller holds every write to
+// the file until the result is taken. When the result is known, `done` is posted to
+// `context`, which must outlive this object.
+class CBackgroundCheck {
+ public:
+  CBackgroundCheck(QString hostPath, bool keepCopy, QObject* context, std::function<void()> done);
+  // Stops a check under way (its result is not wanted any more: a copy being made
+  // is dropped, the older copies stay) and waits for the thread.
+  ~CBackgroundCheck();
+  CBackgroundCheck(const CBackgroundCheck&) = delete;
+  CBackgroundCheck& operator=(const CBackgroundCheck&) = delete;
+
+  // Waits until the result is known: "ok", or the first problem found.
+  QString Wait();
+
+ private:
+  void Run(const QString& hostPath, bool keepCopy);
+
+  QString m_result;
+  std::mutex m_mutex;     // guards the two below
+  sqlite3* m_db = nullptr;  // the thread's connection while it works
+  bool m_stop = false;
+  std::thread m_thread;
+};
 
 }  // namespace catalogue

@@ -16,6 +16,9 @@ class CDataExecute;
 class CExecItem;
 class CPublisherSet;
 class QObject;
+namespace catalogue {
+class CBackgroundCheck;
+}
 
 
 class CVlplayDoc : public platform::CDocument {
@@ -24,8 +27,25 @@ class CVlplayDoc : public platform::CDocument {
   // checked as it is opened: a good one is copied (see cataloguefile.h), a damaged
   // one is offered to be replaced by the newest good copy (message 161) and, when
   // it stays, is read but never written (m_bDamaged).
-  CVlplayDoc();
+  //
+  // With CheckTiming::AfterStart the open only opens: the check (and the good copy)
+  // runs on a thread of its own once StartCheck is called, after the window is up.
+  // Until its result is in, every write waits for it, so nothing reaches a damaged
+  // file; a damaged file found then is offered to be replaced as a posted call, a
+  // moment later, and the views are told when it was.
+  enum class CheckTiming { AtOpen, AfterStart };
+  explicit CVlplayDoc(CheckTiming timing = CheckTiming::AtOpen);
   ~CVlplayDoc() override;
+
+  // Starts the check that AfterStart put off; nothing when it runs or ran already.
+  void StartCheck();
+  // True while the catalogue's check has not given its result yet.
+  bool IsCheckPending() const { return m_bCheckPending; }
+  // Waits for the check's result (starting it when it has not started). A damaged
+  // file is then read only; its question comes as a posted call.
+  void AwaitCheck();
+  // Whether the catalogue is damaged and kept read only; waits for the check first.
+  bool IsDamaged();
 
   // Merges a pending update file into the catalogue (once, at start-up).
   bool OnNewDocument() override;
@@ -98,9 +118,26 @@ class CVlplayDoc : public platform::CDocument {
  private:
   void OpenCatalogue();
   void CloseCatalogue();
-  bool CanWrite() const { return m_pExecute && !m_bDamaged; }
+  bool CanWrite() {
+    if (m_bCheckPending) AwaitCheck();
+    return m_pExecute && !m_bDamaged;
+  }
+  // Takes the result of the check under way; when the file is damaged, asks now
+  // (askNow) or as a posted call.
+  void TakeCheckResult(bool askNow);
+  // The question of a damaged file (message 161) when a good copy exists, and the
+  // restore on Yes; true when the copy took the damaged file's place.
+  bool OfferRestore();
+  // OfferRestore after the views exist: they are told when the catalogue changed.
+  void OfferRestoreAfterStart();
   // Moves m_pExecute to the program at index; FALSE when there is none.
   bool Position(int index);
   bool PositionContents(UINT category);
   BOOL SetSort(int mode);
+
+  QString m_strPath;  // the catalogue file
+  BOOL m_bCheckPending = FALSE;
+  std::unique_ptr<catalogue::CBackgroundCheck> m_pCheck;
+  // Where the check's result and a later question are posted; lives as long as the document.
+  std::unique_ptr<QObject> m_pCheckContext;
 };
