@@ -124,6 +124,8 @@ TEST_F(Launch, CdCases) {
       EXPECT_EQ(QDir(lines[0]).canonicalPath(), QFileInfo(host).canonicalPath())
           << "started in its own folder";
       EXPECT_TRUE(frame.window->isMinimized());
+      // The runner ends once it has written its record: the window comes back.
+      QTRY_VERIFY_WITH_TIMEOUT(!frame.window->isMinimized(), 10000);
     } else {
       EXPECT_FALSE(QFile::exists(record)) << "nothing was started";
       EXPECT_FALSE(frame.window->isMinimized());
