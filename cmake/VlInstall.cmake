@@ -1,5 +1,5 @@
 # Installation layout, relative to the prefix:
-#   bin/                   vlplay, vlsetup (run path $ORIGIN/../lib)
+#   bin/                   vlplay, vlsetup, vldos (run path $ORIGIN/../lib)
 #   lib/                   libvlplatform, libtessel41 (run path $ORIGIN)
 #   lib/playmoor/          libvelimage, the picture control module (run path $ORIGIN/..)
 #   share/playmoor/help/   the help pages
@@ -18,11 +18,13 @@ file(RELATIVE_PATH VL_REL_BUILD_BIN_TO_LIB ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${C
 
 # vl_install_rules(): called once every target exists.
 function(vl_install_rules)
-  set_target_properties(vlplay vlsetup PROPERTIES INSTALL_RPATH "$ORIGIN/${VL_REL_BIN_TO_LIBDIR}")
+  set_target_properties(vlplay vlsetup vldos PROPERTIES INSTALL_RPATH "$ORIGIN/${VL_REL_BIN_TO_LIBDIR}")
   set_target_properties(platform tessel41 PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(velimage PROPERTIES INSTALL_RPATH "$ORIGIN/${VL_REL_MODULEDIR_TO_LIBDIR}")
 
-  install(TARGETS vlplay vlsetup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # vldos, the MS-DOS session program, sits beside vlplay: that is where the program
+  # looks for it, and where it looks for the vlplay it starts again.
+  install(TARGETS vlplay vlsetup vldos RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS platform tessel41 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(TARGETS velimage LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR})
 
