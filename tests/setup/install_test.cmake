@@ -29,7 +29,7 @@ endif()
 
 # The layout.
 set(module "${prefix}/${MODULEDIR}/${MODULE_NAME}")
-foreach(f "${BINDIR}/vlplay" "${BINDIR}/vlsetup" "${LIBDIR}/libvlplatform.so" "${LIBDIR}/libtessel41.so"
+foreach(f "${BINDIR}/vlplay" "${BINDIR}/vlsetup" "${BINDIR}/vldos" "${LIBDIR}/libvlplatform.so" "${LIBDIR}/libtessel41.so"
           "${MODULEDIR}/${MODULE_NAME}")
   if(NOT EXISTS "${prefix}/${f}")
     fail("not installed: ${f}")
@@ -47,6 +47,7 @@ file(RELATIVE_PATH bin_to_lib "${prefix}/${BINDIR}" "${prefix}/${LIBDIR}")
 file(RELATIVE_PATH module_to_lib "${prefix}/${MODULEDIR}" "${prefix}/${LIBDIR}")
 string(REGEX REPLACE "/$" "" module_to_lib "${module_to_lib}")
 foreach(pair "${BINDIR}/vlplay=$ORIGIN/${bin_to_lib}" "${BINDIR}/vlsetup=$ORIGIN/${bin_to_lib}"
+             "${BINDIR}/vldos=$ORIGIN/${bin_to_lib}"
              "${LIBDIR}/libtessel41.so=$ORIGIN" "${LIBDIR}/libvlplatform.so=$ORIGIN"
              "${MODULEDIR}/${MODULE_NAME}=$ORIGIN/${module_to_lib}")
   string(REPLACE "=" ";" pair "${pair}")
