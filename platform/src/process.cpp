@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
@@ -291,6 +292,10 @@ bool SyncWineDriveTypes(const QString& prefix) {
 class ChildWatch : public QObject {
  public:
   ChildWatch(pid_t pid, ProgramEnded onEnded) : m_pid(pid), m_onEnded(std::move(onEnded)) {
+    // A child that outlives the program (it was started not tied to it) leaves its
+    // watch to the application object, which frees it at the end.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) setParent(app);
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
       m_pidfd = fd;
