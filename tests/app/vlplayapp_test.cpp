@@ -20,6 +20,7 @@
 #include "app_fixture.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
+#include "platform/instance.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
@@ -415,6 +416,25 @@ TEST_F(AppTest, AnMsDosRunClosesTheProgramAndTheSessionStartsItAgain) {
   EXPECT_FALSE(vlplay::startup::AnyBackupExists());
   EXPECT_TRUE(QTest::qWaitFor([] { return !vlplay::dos::SessionRunning(); }, 10000));
   qunsetenv("VL_HELPER_RESTART_MARKER");
+}
+
+// While an MS-DOS session still runs (a copy started by hand meanwhile), the swapped
+// files are the session's: the start leaves them for the session to put back.
+TEST_F(AppTest, StartLeavesTheFilesOfARunningSessionAlone) {
+  const QString autoexec = platform::DosToHostPath(QStringLiteral("C:\\AUTOEXEC.BAT"));
+  ASSERT_TRUE(vlplay::startup::BackupStartupFiles());
+  const QByteArray swapped("@ECHO OFF\r\nCALL C:\\VELMORA\\PMGM.BAT\r\n");
+  ASSERT_TRUE(vlplay::startup::RecordSwappedIn(QStringLiteral("C:\\AUTOEXEC.BAT"), swapped));
+  ASSERT_TRUE(vltest::WriteFile(autoexec, swapped));
+  platform::NamedInstance session(QString::fromLatin1(vlplay::dos::kSessionName));
+  ASSERT_EQ(session.Acquire(), platform::NamedInstance::Result::Acquired);
+
+  TestFrame frame;
+  CVlplayApp app(frame.Hooks(), {QStringLiteral("vlplay")});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(vltest::ReadFile(autoexec), swapped);
+  EXPECT_TRUE(vlplay::startup::AnyBackupExists());
+  app.ExitInstance();
 }
 
 // The companion probe: once at start, on the automation bus.
