@@ -126,7 +126,9 @@ struct DosSession : ::testing::Test {
 
   // The originals byte for byte, no backup, no journal, MSDOS.SYS read-only, hidden
   // and system.
-  void ExpectOriginals() {
+  // checkAttributes: false where nothing tells the recovery that MSDOS.SYS was made
+  // ordinary (a launcher stopped right after doing so, before its first backup).
+  void ExpectOriginals(bool checkAttributes = true) {
     EXPECT_EQ(Read(L(startup::kAutoexec.live)), kAutoexec);
     EXPECT_EQ(Read(L(startup::kConfig.live)), kConfig);
     EXPECT_EQ(Read(L(startup::kMsdos.live)), kMsdos);
@@ -135,7 +137,9 @@ struct DosSession : ::testing::Test {
     EXPECT_TRUE(QDir(DriveHostRoot('C')).entryList({QStringLiteral("*.vpm"), QStringLiteral("*.VPM")}).isEmpty());
     EXPECT_FALSE(startup::CStartupJournal::Exists());
     const DWORD want = attributesKept ? kRHS : FILE_ATTRIBUTE_READONLY;
-    EXPECT_EQ(GetFileAttributes(L(startup::kMsdos.live)) & want, want);
+    if (checkAttributes) {
+      EXPECT_EQ(GetFileAttributes(L(startup::kMsdos.live)) & want, want);
+    }
   }
 
   bool WaitForRestart(int timeoutMs = 60000) {
@@ -303,4 +307,49 @@ TEST_F(DosSession, TheCommandGivesTheSessionProgramItsRequest) {
   EXPECT_EQ(words.mid(1), (QStringList{"--status", "/run/x \"y\".status", "--install", "--restart",
                                        options.restartCommand, "--wait-for", "VLTSPM250", "--",
                                        "C:\\VELMORA\\PMGM.BAT"}));
+}
+
+// The launcher ended abruptly at each step of its swap (the order PrepareDOSRestart
+// follows: backups, then each live file noted in the journal before it is written,
+// the batch file, MSDOS.SYS's boot options): Playmoor's next start puts the originals
+// back and the next launch swaps again from them. The last row runs that launch in
+// DOSBox.
+TEST_F(DosSession, ALauncherStoppedAtAnyStepOfTheSwapIsMadeGoodByTheNextStart) {
+  const QByteArray msdosSwapped = kMsdos + "Logo=0\r\nBootGUI=0\r\n";
+  const std::function<void()> steps[] = {
+      [] { SetFileAttributes(L(startup::kMsdos.live), FILE_ATTRIBUTE_NORMAL); },
+      [] { ASSERT_TRUE(startup::BackupStartupFiles()); },
+      [] { ASSERT_TRUE(startup::RecordSwappedIn(L(startup::kAutoexec.live), kDefaultPma)); },
+      [] { ASSERT_TRUE(vltest::WriteFile(C("/AUTOEXEC.BAT"), kDefaultPma)); },
+      [] { ASSERT_TRUE(startup::RecordSwappedIn(L(startup::kConfig.live), kDefaultPmc)); },
+      [] { ASSERT_TRUE(vltest::WriteFile(C("/CONFIG.SYS"), kDefaultPmc)); },
+      [] { ASSERT_TRUE(vltest::WriteFile(C("/VELMORA/PMGM.BAT"), "@echo off\r\n")); },
+      [&] { ASSERT_TRUE(startup::RecordSwappedIn(L(startup::kMsdos.live), msdosSwapped)); },
+      [&] { ASSERT_TRUE(vltest::WriteFile(C("/MSDOS.SYS"), msdosSwapped)); },
+  };
+  const int count = int(std::size(steps));
+  for (int done = 0; done <= count; ++done) {
+    SCOPED_TRACE(done);
+    for (int i = 0; i < done; ++i) steps[i]();
+    // Playmoor's start.
+    EXPECT_TRUE(startup::RecoverStartupFiles().Clean());
+    ExpectOriginals(done != 1);
+
+    if (done < count || !HaveDosBox()) {
+      // The next launch backs up the originals again.
+      TestSession accepting(host->events, true);
+      IDosSession::SetCurrent(&accepting);
+      CExecItem item = ProbeItem();
+      EXPECT_EQ(CExecLauncher(&item).Run(), TRUE);
+      IDosSession::SetCurrent(nullptr);
+      EXPECT_EQ(accepting.autoexecAtStart, kDefaultPma);
+      EXPECT_EQ(Read(L(startup::kAutoexec.backup)), kAutoexec);
+      EXPECT_EQ(Read(L(startup::kMsdos.backup)), kMsdos);
+      host->RestartPending = FALSE;
+      EXPECT_TRUE(startup::RecoverStartupFiles().Clean());
+      ExpectOriginals();
+    } else {
+      LaunchAndWait(ProbeItem(), false, " -safe /x");
+    }
+  }
 }
