@@ -1,5 +1,5 @@
 # Installation layout, relative to the prefix:
-#   bin/                        vlplay, vlsetup, vlremote (run path $ORIGIN/../lib/<triplet>/playmoor)
+#   bin/                        vlplay, vlsetup, vldos, vlremote (run path $ORIGIN/../lib/<triplet>/playmoor)
 #   lib/<triplet>/playmoor/     libvlplatform, libtessel41 and libvelimage, the picture
 #                               control module: the program's own libraries, which
 #                               nothing outside it links (run path $ORIGIN)
@@ -34,11 +34,13 @@ endif()
 
 # vl_install_rules(): called once every target exists.
 function(vl_install_rules)
-  set_target_properties(vlplay vlsetup PROPERTIES INSTALL_RPATH "${VL_PROGRAM_RPATH}")
+  set_target_properties(vlplay vlsetup vldos PROPERTIES INSTALL_RPATH "${VL_PROGRAM_RPATH}")
   set_target_properties(platform tessel41 PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(velimage PROPERTIES INSTALL_RPATH "${VL_MODULE_RPATH}")
 
-  install(TARGETS vlplay vlsetup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # vldos, the MS-DOS session program, sits beside vlplay: that is where the program
+  # looks for it, and where it looks for the vlplay it starts again.
+  install(TARGETS vlplay vlsetup vldos RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS platform tessel41 LIBRARY DESTINATION ${VL_INSTALL_LIBDIR})
   install(TARGETS velimage LIBRARY DESTINATION ${VL_INSTALL_MODULEDIR})
 

@@ -32,6 +32,7 @@ LAYERS = {
     "mainwnd": _UI | {"launch", "properties", "wizard", "views"},
     "app": _UI | {"launch", "properties", "wizard", "views", "mainwnd", "setup"},
     "vlremote": {"platform"},
+    "vldos": {"core", "res", "platform"},
 }
 
 # Folders outside the libraries that are checked like one of them.

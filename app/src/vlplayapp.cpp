@@ -20,8 +20,11 @@
 #include <unistd.h>
 
 #include "catalogue/vlplaydoc.h"
+#include "core/dosbox.h"
+#include "core/dossessionstarter.h"
 #include "core/settings.h"
 #include "core/startupfiles.h"
+#include "platform/drivemap.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
@@ -295,8 +298,9 @@ void CVlplayApp::UpdateIdle() {
 
 BOOL CVlplayApp::CompleteStart() {
   // Start-up files left swapped by an MS-DOS run that never came back (a crash, a
-  // power cut) go back before anything else reads drive C:.
-  vlplay::startup::RecoverStartupFiles();
+  // power cut) go back before anything else reads drive C:. While a session still
+  // runs they are its own: it puts them back when it ends.
+  if (!vlplay::dos::SessionRunning()) vlplay::startup::RecoverStartupFiles();
   // The document opens the catalogue and merges a pending update file. The file's
   // check waits for the first paint of the window (see eventFilter).
   m_pDocument = std::make_unique<CVlplayDoc>(CVlplayDoc::CheckTiming::AfterStart);
@@ -323,6 +327,8 @@ BOOL CVlplayApp::CompleteStart() {
   if (QWindow* window = frame->windowHandle()) window->installEventFilter(this);
   QTimer::singleShot(kCheckAfterMs, this, &CVlplayApp::StartCatalogueCheck);
 
+  InstallDosSession();
+
   // Only now, with the catalogue shown: AutoPlay off until the exit.
   m_autoPlay.SuppressAutoPlay();
   SavedAutoRun = m_autoPlay.SavedAutoRun;
@@ -335,6 +341,22 @@ BOOL CVlplayApp::CompleteStart() {
 
   emit started();
   return TRUE;
+}
+
+void CVlplayApp::InstallDosSession() {
+  if (m_pDosSession) return;
+  CDosSessionStarter::Options options;
+  options.sessionProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/vldos");
+  options.restartCommand =
+      QLatin1Char('"') + platform::HostToDosPath(QCoreApplication::applicationFilePath()) + QLatin1Char('"');
+  options.waitForName = QString::fromLatin1(kInstanceName);
+  m_pDosSession = std::make_unique<CDosSessionStarter>(options);
+  // The session runs: the program closes as at a restart (RestartPending stays set,
+  // so the exit leaves AutoPlay as the restart put it back).
+  m_pDosSession->onStarted = [this] {
+    QTimer::singleShot(0, this, &CVlplayApp::OnShutdownRequest);
+  };
+  IDosSession::SetCurrent(m_pDosSession.get());
 }
 
 void CVlplayApp::OnRaiseWithoutWindow() {
@@ -436,6 +458,8 @@ int CVlplayApp::ExitInstance() {
     delete m_pMainWnd.data();
   }
   m_pDocument.reset();
+  IDosSession::SetCurrent(nullptr);
+  m_pDosSession.reset();
   if (m_autoPlay.IsAutoPlayOff() && !RestartPending) RestoreAutoPlay();
   CGameExec::SetNotInstalledBitmap(nullptr);
   delete m_pNotInstalled;

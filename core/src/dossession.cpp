@@ -10,6 +10,8 @@ IDosSession::~IDosSession() {
   if (g_current == this) g_current = nullptr;
 }
 
+IDosSession::Result IDosSession::CanStart() { return Result{true, 0}; }
+
 IDosSession::Result IDosSession::Start(const Request&) {
   return Result{false, IDS_DOS_MODE_UNAVAILABLE};
 }

@@ -145,7 +145,7 @@ bool AnyBackupExists() {
   return false;
 }
 
-RecoveryResult RecoverStartupFiles() {
+RecoveryResult RecoverStartupFiles(const std::function<void(const QString& live)>& onRestored) {
   RecoveryResult result;
   CStartupJournal journal;
   const bool haveJournal = journal.Load();
@@ -194,6 +194,7 @@ RecoveryResult RecoverStartupFiles() {
       }
       SetFileAttributes(live, isMsdos ? kHiddenSystem : FILE_ATTRIBUTE_NORMAL);
       result.restored << live;
+      if (onRestored) onRestored(live);
       if (!DeleteBackup(backup)) {
         result.kept << backup;
         journalNeeded = true;
@@ -207,6 +208,7 @@ RecoveryResult RecoverStartupFiles() {
       if (WriteDosFile(live, entry->original)) {
         if (isMsdos) SetFileAttributes(live, kHiddenSystem);
         result.restored << live;
+        if (onRestored) onRestored(live);
       } else {
         journalNeeded = true;
         result.kept << live;

@@ -218,6 +218,13 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
   const QString msdosSys = QString::fromLatin1(startup::kMsdos.live);
   const QString msdosVpm = QString::fromLatin1(startup::kMsdos.backup);
 
+  // What stands in the way of a session (no DOSBox, one still running) is known
+  // before anything is changed: a running session's files are not touched.
+  if (const IDosSession::Result pre = IDosSession::Current().CanStart(); !pre) {
+    if (pre.messageId) Exclaim(pre.messageId);
+    return FALSE;
+  }
+
   host.RestartPending = TRUE;
   host.RestoreAutoPlay();
   SetFileAttributes(msdosVpm, FILE_ATTRIBUTE_NORMAL);

@@ -61,3 +61,8 @@ void CStartDOSDlg::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   icon.paint(&p, QRect(at, QSize(size, size)));
 }
+
+LONG CStartDOSDlg::OnRemoteVisible(UINT wParam) {
+  ShowBlips(wParam == 0);
+  return 0;
+}

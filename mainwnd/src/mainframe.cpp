@@ -11,11 +11,15 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
+#include "launch/execlauncher.h"
+#include "launch/incorrectcddlg.h"
+#include "launch/startdosdlg.h"
 #include "res/resource.h"
 #include "viewbase/help.h"
 #include "res/vlplay_module.h"
@@ -369,10 +373,16 @@ void CMainFrame::OnRemoteChar(QChar ch) { OnChar(ch); }
 
 void CMainFrame::OnRemoteVisibleChanged(bool visible) {
   m_bRemoteVisible = visible ? TRUE : FALSE;
-  // While a launcher dialog is open the view stays blocked; the dialog hears the
-  // companion itself.
-  if (m_nOpenModals == 0)
+  CStartDOSDlg* dosDlg = vlplay::OpenStartDOSDlg();
+  CIncorrectCDDlg* cdDlg = vlplay::OpenIncorrectCDDlg();
+  // While a launcher dialog is open the view stays blocked and the dialog hears it,
+  // posted: it runs once the current event is over, and not at all when the dialog
+  // has gone by then.
+  if (m_nOpenModals == 0 && !dosDlg && !cdDlg)
     if (IFrameView* view = GetActiveView()) view->OnRemoteVisible(m_bRemoteVisible);
+  const UINT wParam = m_bRemoteVisible ? 1 : 0;
+  if (dosDlg) QTimer::singleShot(0, dosDlg, [dosDlg, wParam] { dosDlg->OnRemoteVisible(wParam); });
+  if (cdDlg) QTimer::singleShot(0, cdDlg, [cdDlg, wParam] { cdDlg->OnRemoteVisible(wParam); });
 }
 
 void CMainFrame::OnShutdownRequested() {

@@ -147,6 +147,17 @@ void NamedInstance::SetRequestHandler(std::function<void(const QString&)> handle
   m_impl->handler = std::move(handler);
 }
 
+bool NamedInstance::Answers(const QString& name, int timeoutMs) {
+  const QString dir = Folder();
+  if (dir.isEmpty()) return false;
+  QLocalSocket socket;
+  // A socket file left by an owner that was killed refuses at once.
+  socket.connectToServer(dir + QLatin1Char('/') + SafeName(name));
+  const bool up = socket.waitForConnected(timeoutMs);
+  socket.abort();
+  return up;
+}
+
 bool NamedInstance::SendRequest(const QString& name, const QString& request, int timeoutMs) {
   const QString dir = Folder();
   if (dir.isEmpty()) return false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
@@ -626,6 +628,15 @@ UINT WinExec(const QString& commandLine, UINT cmdShow, ProgramEnded onEnded) {
   if (StartProgram(commandLine, std::move(onEnded))) return 33;
   const DWORD err = GetLastError();
   return err ? err : ERROR_FILE_NOT_FOUND;
+}
+
+void EndWithParent(QProcess* process) {
+  const pid_t parent = ::getpid();
+  process->setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone before the request was made.
+    if (::getppid() != parent) ::_exit(127);
+  });
 }
 
 }  // namespace platform

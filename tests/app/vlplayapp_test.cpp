@@ -1,11 +1,15 @@
 // The application object: what each kind of start leaves in the store, the exits,
 // second copies and automation starts.
 #include "app/vlplayapp.h"
+#include "core/dosbox.h"
 #include "core/startupfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +20,7 @@
 #include "app_fixture.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
+#include "platform/instance.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
@@ -366,6 +371,69 @@ TEST_F(AppTest, StartPutsBackStartUpFilesLeftSwapped) {
   EXPECT_EQ(vltest::ReadFile(autoexec), original);
   EXPECT_FALSE(vlplay::startup::AnyBackupExists());
   EXPECT_EQ(&ILaunchHost::Current(), static_cast<ILaunchHost*>(&app));
+  app.ExitInstance();
+}
+
+// The whole MS-DOS run of the program: the launcher swaps the files, the session
+// program starts and the program closes as at a restart (AutoPlay put back once, by
+// the restart); DOSBox runs the batch file and the probe; the session puts the
+// start-up files back, waits for the program's name to be free and starts it again.
+TEST_F(AppTest, AnMsDosRunClosesTheProgramAndTheSessionStartsItAgain) {
+  if (QStandardPaths::findExecutable(QStringLiteral("dosbox")).isEmpty()) GTEST_SKIP() << "DOSBox is not installed";
+  // int 21h: write the command tail at 80h into TAIL.TXT in the current folder.
+  const QByteArray probe(
+      "\xb4\x3c\x31\xc9\xba\x23\x01\xcd\x21\x72\x13\x89\xc3\xb4\x40\x31\xc9\x8a\x0e\x80\x00"
+      "\xba\x81\x00\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21TAIL.TXT\x00",
+      44);
+  const QString c = platform::DriveHostRoot('C');
+  ASSERT_TRUE(vltest::WriteFile(c + QStringLiteral("/GAMES/PROBE/PROBE.COM"), probe));
+  QByteArray originals[3];
+  const char* live[3] = {"C:\\AUTOEXEC.BAT", "C:\\CONFIG.SYS", "C:\\MSDOS.SYS"};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(vlplay::startup::ReadDosFile(QString::fromLatin1(live[i]), &originals[i]));
+  SetConfig("NoMSDOSWarning", 1);
+  SetLiveMask(Bin(0x95));
+  const QString marker = vltest::MakeTempDir(QStringLiteral("restart")) + QStringLiteral("/restarted");
+  qputenv("VL_HELPER_RESTART_MARKER", QFile::encodeName(marker));
+  qputenv("SDL_VIDEODRIVER", "dummy");
+  qputenv("SDL_AUDIODRIVER", "dummy");
+
+  QProcess* first = StartHelper({QStringLiteral("--dos-run"), QStringLiteral("C:\\Games\\Probe\\PROBE.COM")});
+  EXPECT_FALSE(WaitForLine(first, QStringLiteral("started")).empty());
+  EXPECT_EQ(WaitForLine(first, QStringLiteral("dos run")), "dos run 1");
+  ASSERT_TRUE(WaitForExit(first, 60000)) << "the program closes as at a restart";
+  EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+  EXPECT_EQ(LiveMask(), Bin(0x95));
+  EXPECT_EQ(Config("NormalExit"), 1);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 60000)) << "not started again";
+  EXPECT_EQ(vltest::ReadFile(marker), "free") << "started again only once the first copy was gone";
+  EXPECT_EQ(vltest::ReadFile(c + QStringLiteral("/GAMES/PROBE/TAIL.TXT")), " -x");
+  for (int i = 0; i < 3; ++i) {
+    QByteArray now;
+    vlplay::startup::ReadDosFile(QString::fromLatin1(live[i]), &now);
+    EXPECT_EQ(now, originals[i]) << live[i];
+  }
+  EXPECT_FALSE(vlplay::startup::AnyBackupExists());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !vlplay::dos::SessionRunning(); }, 10000));
+  qunsetenv("VL_HELPER_RESTART_MARKER");
+}
+
+// While an MS-DOS session still runs (a copy started by hand meanwhile), the swapped
+// files are the session's: the start leaves them for the session to put back.
+TEST_F(AppTest, StartLeavesTheFilesOfARunningSessionAlone) {
+  const QString autoexec = platform::DosToHostPath(QStringLiteral("C:\\AUTOEXEC.BAT"));
+  ASSERT_TRUE(vlplay::startup::BackupStartupFiles());
+  const QByteArray swapped("@ECHO OFF\r\nCALL C:\\VELMORA\\PMGM.BAT\r\n");
+  ASSERT_TRUE(vlplay::startup::RecordSwappedIn(QStringLiteral("C:\\AUTOEXEC.BAT"), swapped));
+  ASSERT_TRUE(vltest::WriteFile(autoexec, swapped));
+  platform::NamedInstance session(QString::fromLatin1(vlplay::dos::kSessionName));
+  ASSERT_EQ(session.Acquire(), platform::NamedInstance::Result::Acquired);
+
+  TestFrame frame;
+  CVlplayApp app(frame.Hooks(), {QStringLiteral("vlplay")});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(vltest::ReadFile(autoexec), swapped);
+  EXPECT_TRUE(vlplay::startup::AnyBackupExists());
   app.ExitInstance();
 }
 

@@ -1,6 +1,8 @@
 // The main frame: its window, the view switching, the commands, characters, the
 // remote link's side and the features it reaches through its seams.
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -9,6 +11,15 @@
 
 #include "catalogue/execitem.h"
 #include "frame_support.h"
+#include "launch/execlauncher.h"
+#include "platform/drivemap.h"
+#include "launch/incorrectcddlg.h"
+#include "launch/launchhost.h"
+#include "launch/startdosdlg.h"
+#include "res/vlplay_module.h"
+#include "tessel41/buttonex.h"
+#include "tessel41/dialogex.h"
+#include "viewbase/appframe.h"
 #include "viewbase/dibbutton.h"
 #include "viewbase/help.h"
 #include "res/resource.h"
@@ -379,6 +390,87 @@ TEST_F(FrameTest, RemoteLinkCharactersVisibilityAndShutdown) {
   emit remote.charReceived(u'r');
   EXPECT_EQ(logs[1].chars.size(), 1u);
   EXPECT_FALSE(frame->IsRemotePresent());
+}
+
+// The launcher's two dialogs hear the companion's window through the frame (posted,
+// the view is not told while one is open): their blips go while it is up and come
+// back when it goes. VL_SHOTS_DIR, when set, gets a picture of each state.
+TEST_F(FrameTest, LauncherDialogsHearTheRemotesWindowThroughTheFrame) {
+  RegisterRecordingViews();
+  FakeRemote remote;
+  frame->SetRemoteLink(&remote);
+  CreateAndShow();
+  struct LauncherFrame : IAppFrame {
+    CMainFrame* f = nullptr;
+    QWidget* Window() const override { return f; }
+    void NotifyModal(BOOL closed) override { f->NotifyModal(closed); }
+  } appFrame;
+  appFrame.f = frame.get();
+  IAppFrame::SetMainFrame(&appFrame);
+  ILaunchHost::Current().RemotePresent = TRUE;
+  tessel41::SetCurrentResourceModule(&vlplay::Module());
+  ASSERT_TRUE(QDir().mkpath(platform::DriveHostRoot('C') + QStringLiteral("/DOSGAME")));
+  QFile exe(platform::DriveHostRoot('C') + QStringLiteral("/DOSGAME/GAME.EXE"));
+  ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+  exe.close();
+
+  struct Case {
+    const char* name;
+    UINT id;
+    bool dos;
+  } cases[] = {{"Incorrect CD-ROM", 186, false}, {"Start MS-DOS Program", 209, true}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    CExecItem item;
+    item.m_Title = item.m_CD_Title = "Gamma";
+    item.m_Installed = TRUE;
+    item.m_CD_Check_Path.clear();
+    item.m_CD_Autodetect = FALSE;
+    item.m_DOS_Game = t.dos ? TRUE : FALSE;
+    item.m_Exec_Path = t.dos ? "C:\\DOSGAME\\GAME.EXE" : "C:\\NOWHERE\\GAME.EXE";
+    std::vector<QImage> pictures;  // at open, with the remote's window up, after it went
+    int step = 0;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QDialog* dlg = t.dos ? static_cast<QDialog*>(vlplay::OpenStartDOSDlg())
+                           : static_cast<QDialog*>(vlplay::OpenIncorrectCDDlg());
+      if (!dlg || !dlg->isVisible()) {
+        return;
+      }
+      auto shot = [dlg, &t, &pictures](const char* state) {
+        pictures.push_back(dlg->grab().toImage());
+        const QString dir = qEnvironmentVariable("VL_SHOTS_DIR");
+        if (!dir.isEmpty())
+          pictures.back().save(QStringLiteral("%1/dialog%2-%3.png").arg(dir).arg(t.id).arg(QLatin1String(state)));
+      };
+      switch (step++) {
+        case 0:
+          shot("remote-hidden");
+          emit remote.remoteVisibleChanged(true);
+          break;
+        case 1:
+          shot("remote-visible");
+          emit remote.remoteVisibleChanged(false);
+          break;
+        case 2:
+          shot("remote-hidden-again");
+          dlg->reject();
+          break;
+        default:
+          break;
+      }
+    });
+    poll.start();
+    CExecLauncher launcher(&item);
+    EXPECT_EQ(launcher.Run(), FALSE);
+    poll.stop();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_NE(pictures[0], pictures[1]) << "the blips go while the remote's window is up";
+    EXPECT_EQ(pictures[0], pictures[2]) << "and come back when it goes";
+  }
+  IAppFrame::SetMainFrame(nullptr);
+  ILaunchHost::Current().RemotePresent = FALSE;
 }
 
 TEST_F(FrameTest, ActivationMakesTheFrameTheKeyTargetAndUnblocksTheView) {

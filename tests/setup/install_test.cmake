@@ -29,7 +29,7 @@ endif()
 
 # The layout.
 set(module "${prefix}/${MODULEDIR}/${MODULE_NAME}")
-foreach(f "${BINDIR}/vlplay" "${BINDIR}/vlsetup" "${LIBDIR}/libvlplatform.so" "${LIBDIR}/libtessel41.so"
+foreach(f "${BINDIR}/vlplay" "${BINDIR}/vlsetup" "${BINDIR}/vldos" "${LIBDIR}/libvlplatform.so" "${LIBDIR}/libtessel41.so"
           "${MODULEDIR}/${MODULE_NAME}")
   if(NOT EXISTS "${prefix}/${f}")
     fail("not installed: ${f}")
@@ -52,6 +52,7 @@ if(NOT module_to_lib STREQUAL "")
   set(module_rpath "$ORIGIN/${module_to_lib}")
 endif()
 foreach(pair "${BINDIR}/vlplay=$ORIGIN/${bin_to_lib}" "${BINDIR}/vlsetup=$ORIGIN/${bin_to_lib}"
+             "${BINDIR}/vldos=$ORIGIN/${bin_to_lib}"
              "${LIBDIR}/libtessel41.so=$ORIGIN" "${LIBDIR}/libvlplatform.so=$ORIGIN"
              "${MODULEDIR}/${MODULE_NAME}=${module_rpath}")
   string(REPLACE "=" ";" pair "${pair}")

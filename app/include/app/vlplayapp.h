@@ -33,6 +33,7 @@
 #include "platform/win32.h"
 
 class CDIB;
+class CDosSessionStarter;
 class CVlplayApp;
 class CVlplayDoc;
 class CCmdTargetEx;
@@ -145,6 +146,7 @@ class CVlplayApp : public QObject, public ILaunchHost {
   // Steps 12 to 16 of the start: registration, document and window, AutoPlay off,
   // the bitmap. FALSE, with a message, when the window cannot be made.
   BOOL CompleteStart();
+  void InstallDosSession();
   BOOL RegisterServer();
   void ProbeRemote();
   void OnRaiseWithoutWindow();
@@ -176,6 +178,9 @@ class CVlplayApp : public QObject, public ILaunchHost {
   int m_nExitCode = 0;
   int m_nServerIdleMs = 10000;
   std::unique_ptr<CVlplayDoc> m_pDocument;
+  // The MS-DOS session: the session program beside this one. Installed with the
+  // window; a session that starts closes the program as at a restart.
+  std::unique_ptr<CDosSessionStarter> m_pDosSession;
   QPointer<QWidget> m_pMainWnd;
   std::unique_ptr<CCmdTargetEx> m_pServer;  // "Vlplay.Document" on the bus
   std::set<QString> m_clients;

@@ -30,6 +30,10 @@ class IDosSession {
   IDosSession(const IDosSession&) = delete;
   IDosSession& operator=(const IDosSession&) = delete;
 
+  // Asked before anything is swapped: whatever already stands in the way of a
+  // session (no DOSBox, a session still running). Base: nothing (started = true).
+  virtual Result CanStart();
+
   // Starts the session. When it is started the caller closes the program as at a
   // restart. Base: refused, MS-DOS mode is not available (IDS_DOS_MODE_UNAVAILABLE).
   virtual Result Start(const Request& request);

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 #include "platform/win32.h"
 
@@ -75,8 +76,9 @@ struct RecoveryResult {
 // Puts every swapped start-up file back from its backup (or from the journal when
 // the backup is gone), deletes the backups that were copied back (or that hold what
 // the live file holds anyway) and, when none is left, the journal. C:\MSDOS.SYS
-// ends read-only, hidden and system when it was put back.
-RecoveryResult RecoverStartupFiles();
+// ends read-only, hidden and system when it was put back. onRestored, when given,
+// hears of each live file as soon as it is back.
+RecoveryResult RecoverStartupFiles(const std::function<void(const QString& live)>& onRestored = {});
 
 // Whether any of the three backups exists.
 bool AnyBackupExists();

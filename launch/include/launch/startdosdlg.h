@@ -21,6 +21,9 @@ class CStartDOSDlg : public CDialogEx {
   void OnNcDestroy() override;
   // The check box was clicked: its state goes to "NoMSDOSWarning" (1 ticked, 0 not).
   void OnNoWarningClicked();
+  // The remote-control program's window was shown (wParam 1) or hidden (0): as in
+  // the CD dialog, the blips are hidden while it is up.
+  LONG OnRemoteVisible(UINT wParam);
 
   QPointer<QWidget> m_iconPlace;  // control 1004, where the question mark is drawn
 

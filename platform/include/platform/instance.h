@@ -42,6 +42,10 @@ class NamedInstance {
   // owner has handled it. False when no owner could be reached.
   static bool SendRequest(const QString& name, const QString& request, int timeoutMs = 3000);
 
+  // Whether an owner of name is listening now, without taking the name or waiting
+  // for one that is still on its way (up to timeoutMs for one that is busy).
+  static bool Answers(const QString& name, int timeoutMs = 1000);
+
   // The folder that holds the names of this user.
   static QString Folder();
 

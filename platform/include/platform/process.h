@@ -44,6 +44,8 @@
 #include <QStringList>
 #include <functional>
 
+class QProcess;
+
 #include "platform/win32.h"
 #include "platform/winerror.h"
 
@@ -109,5 +111,10 @@ BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
 // on the prefix (Wine reads them when its server starts; one that is about to end
 // is given five seconds). FALSE when the prefix's dosdevices cannot be written.
 BOOL SyncWineDrives(const QString& prefix);
+
+// Ties what process starts from now on to the calling process: the child is killed
+// when this process ends, however it ends (for a helper that must not outlive the
+// process that watches it). Call before QProcess::start.
+void EndWithParent(QProcess* process);
 
 }  // namespace platform

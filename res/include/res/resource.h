@@ -19,6 +19,10 @@ inline constexpr UINT IDS_DOS_BACKUP_FAILED = 106;
 inline constexpr UINT IDS_DOS_SCRIPT_FAILED = 107;
 // The restart into MS-DOS mode was refused (no session program, no DOSBox).
 inline constexpr UINT IDS_DOS_MODE_UNAVAILABLE = 103;
+// The MS-DOS session refused: no DOSBox, a session still running, or it did not start.
+inline constexpr UINT IDS_DOS_NO_DOSBOX = 167;
+inline constexpr UINT IDS_DOS_SESSION_RUNNING = 168;
+inline constexpr UINT IDS_DOS_SESSION_FAILED = 169;
 // A Windows program did not start: %1 the command text, %2 one of the reasons below.
 inline constexpr UINT IDS_PROGRAM_START_FAILED = 104;
 inline constexpr UINT IDS_START_FILE_NOT_FOUND = 162;

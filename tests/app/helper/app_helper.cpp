@@ -7,15 +7,24 @@
 // <RemotePresent>" once the window is shown, "restored" when something restores a
 // window shown minimised, "dialog open" and "dialog returned <result> frame
 // <open|closed|gone>" around a modal dialog opened after the start (--modal).
+//   app_helper --dos-run <DOS path>
+// starts that MS-DOS program through the launcher once the window is shown and
+// prints "dos run <result>". Started again with VL_HELPER_RESTART_MARKER set and no
+// --dos-run (as the MS-DOS session starts the program again), it only writes "free"
+// or "busy" into that file: whether the program's single-instance name was free.
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
 #include "app/vlplayapp.h"
+#include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
+#include "launch/execlauncher.h"
+#include "platform/instance.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 
@@ -32,6 +41,19 @@ int main(int argc, char** argv) {
   const bool minimized = args.removeAll(QStringLiteral("--minimized")) > 0;
   const bool modal = args.removeAll(QStringLiteral("--modal")) > 0;
   const bool noFrame = args.removeAll(QStringLiteral("--no-frame")) > 0;
+  QString dosRun;
+  if (const qsizetype i = args.indexOf(QStringLiteral("--dos-run")); i > 0 && i + 1 < args.size()) {
+    dosRun = args.at(i + 1);
+    args.remove(i, 2);
+  }
+  if (const QString marker = qEnvironmentVariable("VL_HELPER_RESTART_MARKER");
+      !marker.isEmpty() && dosRun.isEmpty()) {
+    platform::NamedInstance name(QString::fromLatin1(kInstanceName));
+    const bool free = name.Acquire() == platform::NamedInstance::Result::Acquired;
+    QFile f(marker);
+    if (f.open(QIODevice::WriteOnly)) f.write(free ? "free" : "busy");
+    return 0;
+  }
   int idleMs = -1;
   if (const qsizetype i = args.indexOf(QStringLiteral("--idle-ms")); i > 0 && i + 1 < args.size()) {
     idleMs = args.at(i + 1).toInt();
@@ -68,6 +90,21 @@ int main(int argc, char** argv) {
         }
       });
       poll.start(20);
+    }
+    if (!dosRun.isEmpty()) {
+      QTimer::singleShot(0, &app, [&] {
+        CExecItem item;
+        item.m_Title = QStringLiteral("Probe");
+        item.m_Exec_Path = dosRun;
+        item.m_Command_Line = QStringLiteral("-x");
+        item.m_CD_Check_Path.clear();
+        item.m_CD_Autodetect = FALSE;
+        item.m_Installed = TRUE;
+        item.m_DOS_Game = TRUE;
+        item.m_Default_Start = TRUE;
+        CExecLauncher launcher(&item);
+        Say(QStringLiteral("dos run %1").arg(launcher.Run()));
+      });
     }
     if (modal) {
       QTimer::singleShot(0, &app, [&] {
