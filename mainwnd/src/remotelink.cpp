@@ -235,7 +235,15 @@ QString CRemoteLink::HandlePostChar(const QString& sender, uint window, uint cha
                          !QChar::isSurrogate(static_cast<char32_t>(charCode));
   if (!m_window || window != *m_window || !validChar)
     return QDBusError::errorString(QDBusError::InvalidArgs);
-  if (!IsModal()) emit charReceived(QChar(static_cast<char16_t>(charCode)));
+  // Delivered once the answer is on its way, like PostKey: a character may open a
+  // dialog whose own event loop would keep the companion waiting. No character while a
+  // modal dialog is open, by the time it is delivered.
+  QMetaObject::invokeMethod(
+      this,
+      [this, charCode] {
+        if (!IsModal()) emit charReceived(QChar(static_cast<char16_t>(charCode)));
+      },
+      Qt::QueuedConnection);
   return {};
 }
 

@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <QApplication>
@@ -274,6 +277,34 @@ TEST_F(RemoteLinkTest, PostCharIsObeyedOnlyFromTheCompanionForOurWindowAndWithou
     ASSERT_EQ(PostChar(m_companion, kWindow, 'p').type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(chars.count(), 1);
   }
+}
+
+// A character that opens a dialog (its own event loop) must not keep the companion's
+// call waiting until the dialog closes: the answer goes out before the character.
+TEST_F(RemoteLinkTest, ACharacterThatOpensADialogIsAnsweredWhileTheDialogIsOpen) {
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  link.OnActivate(kWindow);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      m_app.baseService(), QString::fromLatin1(CRemoteLink::kFramePath),
+      QString::fromLatin1(CRemoteLink::kFrameInterface), QStringLiteral("PostChar"));
+  call << kWindow << uint('g');
+  QDBusPendingCallWatcher answer(m_companion.asyncCall(call, 5000));
+  bool answeredWhileOpen = false;
+  int delivered = 0;
+  QObject::connect(&link, &CRemoteLink::charReceived, &link, [&] {
+    ++delivered;
+    QDialog dialog;
+    dialog.setModal(true);
+    QTimer::singleShot(0, &dialog, [&] {
+      answeredWhileOpen = QTest::qWaitFor([&] { return answer.isFinished(); }, 3000);
+      dialog.reject();
+    });
+    dialog.exec();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered == 1 && answer.isFinished(); }, 6000));
+  EXPECT_TRUE(answeredWhileOpen);
+  EXPECT_FALSE(answer.isError()) << answer.error().message().toStdString();
 }
 
 TEST_F(RemoteLinkTest, PostKeyIsObeyedOnlyFromTheCompanionForOurWindowAndOnlyForNavigationKeys) {

@@ -170,7 +170,7 @@ TEST_F(ViewExecTest, ColourKeysNeedTheRemote) {
   EXPECT_EQ(frame.requests, QStringList{"RunProgram P0"});
 }
 
-TEST_F(ViewExecTest, ArrowKeysMoveTheFocus) {
+TEST_F(ViewExecTest, ArrowKeysMoveTheFocusAndReturnStarts) {
   Open(Programs(4));
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -187,6 +187,13 @@ TEST_F(ViewExecTest, ArrowKeysMoveTheFocus) {
     QCoreApplication::processEvents();
     EXPECT_EQ(game->GetFocusedPanel(), s.focused);
   }
+  // Return on the focused panel (the remote's OK) starts its program, as a double
+  // click on its picture does.
+  frame.requests.clear();
+  QTest::keyClick(game->GetPanel(2), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(frame.requests.size(), 1);
+  EXPECT_TRUE(frame.requests[0].startsWith("RunProgram ")) << frame.requests[0].toStdString();
 }
 
 TEST_F(ViewExecTest, ProgramMenuOnAPanelAndWithoutOne) {

@@ -82,6 +82,9 @@ TEST(ProgramCommandLine, HelpVersionAndUnknownOptions) {
       {"vlremote", {"--help"}, 0, "^Usage: vlremote \\[--verbose\\]\n.*--version.*Key map: .*\n$", "^$"},
       {"vlremote", {"--version"}, 0, "^vlremote @V@\n$", "^$"},
       {"vlremote", {"--frobnicate"}, 2, "^$", "^vlremote: unknown argument --frobnicate \\(see vlremote --help\\)\n$"},
+      {"vldos", {"--help"}, 0, "^Usage: vldos .*BATCH-FILE\n.*--version.*\n$", "^$"},
+      {"vldos", {"--version"}, 0, "^vldos @V@\n$", "^$"},
+      {"vldos", {}, 2, "^$", "^vldos: no batch file given \\(see vldos --help\\)\n$"},
   };
   for (const Case& c : cases) {
     const QString path = Program(QString::fromLatin1(c.program));

@@ -141,7 +141,7 @@ TEST_F(ContentsTest, RemoteKeysOpenCategories) {
   EXPECT_EQ(frame.requests, QStringList{"ShowAllTitles"});
 }
 
-TEST_F(ContentsTest, ArrowKeysDoNotWrap) {
+TEST_F(ContentsTest, ArrowKeysDoNotWrapAndReturnOpens) {
   Open();
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -157,6 +157,11 @@ TEST_F(ContentsTest, ArrowKeysDoNotWrap) {
     QCoreApplication::processEvents();
     EXPECT_EQ(game->GetFocusedPanel(), s.focused);
   }
+  // Return on the focused card (the remote's OK) opens it, as a click does.
+  frame.requests.clear();
+  QTest::keyClick(game->GetPanel(1), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame.requests, QStringList{"OpenCategory 1"});
 }
 
 TEST_F(ContentsTest, BlockedPanelsIgnoreTheMouse) {

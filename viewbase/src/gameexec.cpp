@@ -502,7 +502,17 @@ void CGameExec::PostKeyToParent(QKeyEvent* event) {
                             event->isAutoRepeat(), ushort(event->count())));
 }
 
-void CGameExec::keyPressEvent(QKeyEvent* event) { PostKeyToParent(event); }
+void CGameExec::keyPressEvent(QKeyEvent* event) {
+  // Return on the focused panel does what the mouse does on its picture (a remote's
+  // OK arrives as Return): opens the category, starts the program.
+  const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (isReturn && m_bFocused && !m_pCaptionEdit && !event->isAutoRepeat()) {
+    event->accept();
+    Activate();
+    return;
+  }
+  PostKeyToParent(event);
+}
 void CGameExec::keyReleaseEvent(QKeyEvent* event) { PostKeyToParent(event); }
 
 void CGameExec::changeEvent(QEvent* event) {
