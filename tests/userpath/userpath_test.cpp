@@ -531,9 +531,10 @@ TEST_F(UserPathTest, FromTheStartScreenToAWindowsProgramAndBack) {
   ASSERT_TRUE(WaitFor([&] { return ProbeRecord(folder + QStringLiteral("/PROBE.TXT")).contains(QStringLiteral("end")); },
                       90000))
       << "the program did not run";
-  // The launcher minimises the window through the toolkit before the start; no
-  // request to iconify reaches the desktop here (xdotool's windowminimize on the
-  // same window does), so this is told, not judged.
+  // The launcher minimises the window through the toolkit before the start. With
+  // no window manager running the toolkit sends no request to iconify at all (a
+  // bare Qt window does the same; xdotool's windowminimize on the same window is
+  // iconified), so whether it was minimised is told here, not judged.
   const bool minimised = !WaitForLine(m_iconify, QStringLiteral("iconic"), 2000).isEmpty();
   if (!minimised)
     std::printf("[ userpath ] the main window was not minimised while the program ran\n");
