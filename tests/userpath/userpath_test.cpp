@@ -162,10 +162,12 @@ class UserPathTest : public ::testing::Test {
     ASSERT_FALSE(WaitForLine(m_iconify, QStringLiteral("ready")).isEmpty());
 
     m_clock.start();
-    QDir().mkpath(QStringLiteral(VL_USERPATH_SHOTS));
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_shotPrefix = QStringLiteral(VL_USERPATH_SHOTS "/") + QString::fromLatin1(info->name()) +
-                   QLatin1Char('-');
+    // The suite run as one process keeps its screens apart from the single cases'.
+    const QString folder = QStringLiteral(VL_USERPATH_SHOTS) +
+                           (::testing::GTEST_FLAG(filter) == "*" ? QStringLiteral("/whole") : QString());
+    QDir().mkpath(folder);
+    m_shotPrefix = folder + QLatin1Char('/') + QString::fromLatin1(info->name()) + QLatin1Char('-');
   }
 
   void TearDown() override {
