@@ -29,93 +29,25 @@
 #include "support/gsettings_env.h"
 #include "support/fake_companion.h"
 #include "support/private_bus.h"
+#include "support/private_x.h"
 #include "support/test_env.h"
 #include "tessel41/cmdtargetex.h"
 
 namespace {
 
 using namespace platform;
+using vltest::LiveAutoRun;
+using vltest::PrivateXServer;
+using vltest::SetLiveAutoRun;
+using vltest::WaitFor;
 
 const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-const QString kExplorerKey =
-    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
 // The user's own autorun mask before the program runs: the CD-ROM bit 0x20 clear.
 constexpr DWORD kUserAutoRun = 0x91;
 constexpr DWORD kCdRomBit = 0x20;
 // Rows of the frame's top edge that its title bar covers at least.
 constexpr int kTitleBand = 32;
-
-// Waits for the condition up to ms of real time (a check may itself take a while,
-// as a settled screen does).
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() >= ms) return false;
-    QTest::qWait(20);
-  }
-  return true;
-}
-
-// A private X server; the root window is black (-br) so the program's window
-// stands out on it.
-class PrivateXServer {
- public:
-  ~PrivateXServer() { Stop(); }
-  QString Start() {
-    m_x.setProgram(QStringLiteral("Xvfb"));
-    m_x.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-br"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                      QStringLiteral("-noreset")});
-    m_x.setProcessChannelMode(QProcess::SeparateChannels);
-    m_x.start();
-    if (!m_x.waitForStarted(5000)) return {};
-    while (!m_x.canReadLine())
-      if (!m_x.waitForReadyRead(10000)) return {};
-    m_display = QStringLiteral(":") + QString::fromLatin1(m_x.readLine()).trimmed();
-    return m_display;
-  }
-  void Stop() {
-    if (m_x.state() == QProcess::NotRunning) return;
-    m_x.terminate();
-    if (!m_x.waitForFinished(5000)) {
-      m_x.kill();
-      m_x.waitForFinished(5000);
-    }
-  }
-  const QString& Display() const { return m_display; }
-
- private:
-  QProcess m_x;
-  QString m_display;
-};
-
-
-// The live autorun mask as the registry store holds it, or -1 when it is missing.
-qint64 LiveAutoRun() {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, kExplorerKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
-  DWORD type = 0;
-  BYTE data[4] = {};
-  DWORD size = sizeof data;
-  const LONG rc = RegQueryValueEx(key, QStringLiteral("NoDriveTypeAutoRun"), nullptr, &type, data, &size);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS || type != REG_BINARY || size != 4) return -1;
-  return qint64(data[0] | data[1] << 8 | data[2] << 16 | DWORD(data[3]) << 24);
-}
-
-bool SetLiveAutoRun(DWORD mask) {
-  HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, kExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                     nullptr) != ERROR_SUCCESS)
-    return false;
-  const BYTE data[4] = {BYTE(mask), BYTE(mask >> 8), BYTE(mask >> 16), BYTE(mask >> 24)};
-  const LONG rc = RegSetValueEx(key, QStringLiteral("NoDriveTypeAutoRun"), 0, REG_BINARY, data, 4);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS;
-}
 
 // Every file below the folder with its content's hash, for "nothing was written".
 QMap<QString, QByteArray> Snapshot(const QString& root) {

@@ -2,7 +2,11 @@
    its current folder, its raw command line, each argument and the drive type of
    D: ("D: 5" for a CD-ROM drive), one per line, to the file named by its first
    argument (relative to its current folder), then exits with the number of
-   arguments. */
+   arguments.
+   Started with no arguments, as a catalogue entry without a command line is, it
+   writes the same lines to PROBE.TXT in its current folder and then stays while a
+   file PROBE.WAIT is there (at most a minute), so that whoever started it can look
+   at the screen while it runs. */
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,8 +21,9 @@ static void put(HANDLE f, const wchar_t* text) {
 int main(void) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc < 2) return 100;
-  HANDLE f = CreateFileW(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  if (!argv) return 100;
+  const wchar_t* out = argc < 2 ? L"PROBE.TXT" : argv[1];
+  HANDLE f = CreateFileW(out, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          NULL);
   if (f == INVALID_HANDLE_VALUE) return 101;
   wchar_t path[MAX_PATH];
@@ -33,5 +38,9 @@ int main(void) {
   put(f, type);
   put(f, L"end");
   CloseHandle(f);
+  if (argc < 2)
+    for (int waited = 0; waited < 600 && GetFileAttributesW(L"PROBE.WAIT") != INVALID_FILE_ATTRIBUTES;
+         ++waited)
+      Sleep(100);
   return argc - 1;
 }
