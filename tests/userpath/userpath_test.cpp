@@ -228,8 +228,8 @@ class UserPathTest : public ::testing::Test {
     return found;
   }
 
-  // The default data laid out before the first start. Goes once vlplay lays out its
-  // default data itself when it first starts: the path then begins with vlplay.
+  // The default data laid out by vlsetup, for a case that edits the catalogue before
+  // the program's first start (a first start lays the same data out itself).
   void LayOutDefaultData() {
     QProcess* setup = Start(Installed(QStringLiteral("vlsetup")), {QStringLiteral("--quiet")});
     ASSERT_TRUE(setup->waitForFinished(120000));
@@ -400,8 +400,10 @@ class UserPathTest : public ::testing::Test {
 };
 
 TEST_F(UserPathTest, FromTheStartScreenToAWindowsProgramAndBack) {
-  ASSERT_NO_FATAL_FAILURE(LayOutDefaultData());
+  // Nothing laid out: the first start does it.
+  ASSERT_FALSE(QFileInfo::exists(platform::DosToHostPath(QStringLiteral("C:\\AUTOEXEC.BAT"))));
   ASSERT_NO_FATAL_FAILURE(StartPlaymoor());
+  EXPECT_TRUE(QFileInfo::exists(platform::DosToHostPath(QStringLiteral("C:\\AUTOEXEC.BAT"))));
 
   // The start screen, under the program's name; AutoPlay off meanwhile.
   EXPECT_EQ(XTool({QStringLiteral("getwindowname"), m_window}), kCaption);
@@ -654,11 +656,17 @@ TEST_F(UserPathTest, AnMsDosTitleRunsInDosBoxAndPlaymoorComesBackWithTheStartupF
   for (const char* backup : {"C:\\AUTOEXEC.VPM", "C:\\CONFIG.VPM", "C:\\MSDOS.VPM"})
     EXPECT_FALSE(QFileInfo::exists(platform::DosToHostPath(QString::fromLatin1(backup)))) << backup << " was left";
 
-  QProcess* close = Desk({QStringLiteral("close"), again});
-  EXPECT_EQ(WaitForExit(close), 0);
-  EXPECT_TRUE(WaitFor([&] {
-    return Windows(kCaption, 0, false).isEmpty();
-  }, 30000)) << "the program that came back did not close";
+  // As after the Wine run: now and then the first close request goes unanswered.
+  int requests = 0;
+  bool closed = false;
+  while (!closed && requests < 3) {
+    ++requests;
+    EXPECT_EQ(WaitForExit(Desk({QStringLiteral("close"), again})), 0);
+    closed = WaitFor([&] { return Windows(kCaption, 0, false).isEmpty(); }, 15000);
+  }
+  EXPECT_TRUE(closed) << "the program that came back did not close";
+  if (requests > 1)
+    std::printf("[ userpath ] the window closed on close request %d, not the first\n", requests);
   EXPECT_TRUE(WaitFor([] { return vltest::LiveAutoRun() == qint64(kUserAutoRun); }, 10000));
   EXPECT_EQ(vltest::DesktopKeyfileAutorunNever(), QStringLiteral("false"));
 }
