@@ -4,17 +4,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/settings.h"
 #include "mainwnd/mainframe.h"
 #include "mainwnd/tvscale.h"
 #include "app/vlplayapp.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
@@ -106,13 +104,9 @@ bool RestartRequested() { return g_restart; }
 int RestartIfRequested(int code) {
   if (!g_restart || g_arguments.empty()) return code;
   g_restart = false;
-  std::vector<char*> pointers;
-  for (std::string& a : g_arguments) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  std::fflush(nullptr);
-  ::execv("/proc/self/exe", pointers.data());
+  const QString why = platform::StartAgainInPlace(g_arguments);
   std::fprintf(stderr, "vlplay: the program cannot start again at the new scale: %s\n",
-               std::strerror(errno));
+               qPrintable(why));
   return code;
 }
 

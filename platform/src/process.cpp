@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
@@ -27,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <map>
@@ -637,6 +637,17 @@ void EndWithParent(QProcess* process) {
     // The parent may have gone before the request was made.
     if (::getppid() != parent) ::_exit(127);
   });
+}
+
+QString StartAgainInPlace(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return QStringLiteral("no arguments");
+  std::vector<std::string> copies(arguments);
+  std::vector<char*> pointers;
+  for (std::string& a : copies) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", pointers.data());
+  return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 }  // namespace platform

@@ -43,6 +43,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QProcess;
 
@@ -116,5 +118,10 @@ BOOL SyncWineDrives(const QString& prefix);
 // when this process ends, however it ends (for a helper that must not outlive the
 // process that watches it). Call before QProcess::start.
 void EndWithParent(QProcess* process);
+
+// Replaces this process with a new start of its own program with these arguments
+// (the first is the program's name as started); the process id stays. Returns only
+// when that failed, with the reason.
+QString StartAgainInPlace(const std::vector<std::string>& arguments);
 
 }  // namespace platform
