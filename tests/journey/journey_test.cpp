@@ -176,16 +176,7 @@ class JourneyTest : public ::testing::Test {
   }
 
   // Waits until the screen has been still for a moment and returns it.
-  QImage SettledScreen() {
-    QImage last = Grab();
-    for (int i = 0; i < 20; ++i) {
-      QTest::qWait(150);
-      QImage now = Grab();
-      if (now == last) return now;
-      last = now;
-    }
-    return last;
-  }
+  QImage SettledScreen() { return vltest::SettledScreen([this] { return Grab(); }); }
 
   QDBusMessage PostChar(const QDBusConnection& from, uint window, uint charCode) {
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 #include <functional>
 
@@ -20,6 +21,19 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     QTest::qWait(20);
   }
   return true;
+}
+
+// The screen once it has been still for a moment: grabbed again until two grabs
+// agree (at most 20 times, 150 ms apart); the last grab otherwise.
+inline QImage SettledScreen(const std::function<QImage()>& grab) {
+  QImage last = grab();
+  for (int i = 0; i < 20; ++i) {
+    QTest::qWait(150);
+    QImage now = grab();
+    if (now == last) return now;
+    last = now;
+  }
+  return last;
 }
 
 // A private X server; the root window is black (-br) so the program's window

@@ -341,16 +341,7 @@ class UserPathTest : public ::testing::Test {
   }
 
   // The screen once it has been still for a moment.
-  QImage Settled() {
-    QImage last = Grab();
-    for (int i = 0; i < 20; ++i) {
-      QTest::qWait(150);
-      QImage now = Grab();
-      if (now == last) return now;
-      last = now;
-    }
-    return last;
-  }
+  QImage Settled() { return vltest::SettledScreen([this] { return Grab(); }); }
 
   // The settled screen, kept as <case>-<n>-<name>.png.
   QImage Shot(const char* name) {
