@@ -89,7 +89,11 @@ int Iconify() {
 
 // A file manager's drag: the XDND protocol (version 5), the source's side. The
 // implicit grab of the press brings the pointer's moves to the window wherever the
-// pointer goes.
+// pointer goes. The source serves the file's name until the target's XdndFinished,
+// as a file manager does. A stand-in built on QDrag would have to keep running after
+// exec(): on X11 exec() returns once XdndDrop is sent, with the action of the last
+// XdndStatus, and the target asks for the data only afterwards; a source that quits
+// there leaves the drop without data although it was told "copied".
 int Drag(const char* file) {
   xcb_window_t root = XCB_NONE;
   xcb_connection_t* c = Connect(&root);
