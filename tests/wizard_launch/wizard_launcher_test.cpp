@@ -82,6 +82,8 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
     answer.start(20);
     CExecItem entry;
     const int result = presetWizard.Run(entry);
+    // Looked at at once: the window comes back when the install program has ended.
+    const bool minimisedAfterRun = main.isMinimized();
     answer.stop();
     EXPECT_EQ(launcherBoxes.size(), c.executable ? 0 : 1) << launcherBoxes.join('\n').toStdString();
     EXPECT_EQ(result, c.result);
@@ -96,10 +98,11 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
                 QFileInfo(floppyB).canonicalFilePath())
           << "the install program runs in its own folder";
       EXPECT_EQ(lines[1], QByteArray("args:0"));
-      EXPECT_TRUE(main.isMinimized());
+      EXPECT_TRUE(minimisedAfterRun);
+      QTRY_VERIFY_WITH_TIMEOUT(!main.isMinimized(), 10000);
       EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join('\n').toStdString();
     } else {
-      EXPECT_FALSE(main.isMinimized());
+      EXPECT_FALSE(minimisedAfterRun);
       EXPECT_TRUE(main.isVisible());
     }
     main.showNormal();

@@ -317,6 +317,8 @@ TEST_F(WizardWineTest, TheWizardInstallsAShippedTitleFromTheCdAndItsCardStartsIt
   ASSERT_EQ(ran.size(), 4) << ran.join('|').toStdString();
   EXPECT_EQ(ran[0], QStringLiteral("C:\\GAMES\\HARBOURL\\HARBOURL.EXE"));
   EXPECT_EQ(ran[1], QStringLiteral("C:\\GAMES\\HARBOURL")) << "in its own folder";
+  // The program has ended: the main window comes back.
+  QTRY_VERIFY_WITH_TIMEOUT(!main.isMinimized(), 30000);
 }
 
 }  // namespace
