@@ -217,8 +217,13 @@ int Close(const char* id) {
   event.type = Atom(c, "WM_PROTOCOLS");
   event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-  const int failed = xcb_flush(c) <= 0;
+  const xcb_void_cookie_t sent = xcb_send_event_checked(
+      c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  // Waited for: the server has handled the request before this client goes.
+  xcb_generic_error_t* error = xcb_request_check(c, sent);
+  const int failed = error != nullptr;
+  if (error) std::fprintf(stderr, "userpath_desk: the close request failed (X error %d)\n", error->error_code);
+  std::free(error);
   xcb_disconnect(c);
   return failed;
 }
