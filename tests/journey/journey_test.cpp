@@ -183,7 +183,9 @@ class JourneyTest : public ::testing::Test {
         m_fake->caller, QStringLiteral("/Frame"), QStringLiteral("com.velmora.Playmoor.Frame"),
         QStringLiteral("PostChar"));
     call << window << charCode;
-    return from.call(call, QDBus::BlockWithGui, 10000);
+    // Block, not BlockWithGui: the answer comes from another process, and waiting
+    // in a nested event loop of this one gained nothing and once never woke up.
+    return from.call(call, QDBus::Block, 10000);
   }
 
   static void SendShutdown(const QDBusConnection& from) {

@@ -324,7 +324,9 @@ class UserPathTest : public ::testing::Test {
         m_fake->caller, QStringLiteral("/Frame"), QStringLiteral("com.velmora.Playmoor.Frame"),
         QStringLiteral("PostChar"));
     call << m_fake->targets.back() << uint(key);
-    const QDBusMessage answer = m_companion.call(call, QDBus::BlockWithGui, 10000);
+    // Block, not BlockWithGui: the answer comes from another process, and waiting
+    // in a nested event loop of this one gained nothing and once never woke up.
+    const QDBusMessage answer = m_companion.call(call, QDBus::Block, 10000);
     EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
   }
 
