@@ -13,7 +13,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           dbus fonts-liberation python3
           wine wine64 gcc-mingw-w64-x86-64
           libevdev-dev libudev-dev libsdl2-dev
-          xvfb xdotool libxcb1-dev
+          xvfb xdotool x11-xserver-utils libxcb1-dev libxcb-randr0-dev
           dosbox libcec-dev
           lintian desktop-file-utils appstream fakeroot file dpkg-dev)
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/vlplayapp.h"
 #include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/screen.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 
@@ -29,6 +31,37 @@ bool g_userVariableSet = false;
 QByteArray g_userVariable;
 // The original arguments, for a new start.
 std::vector<std::string> g_arguments;
+
+// The settings store as the application object names it.
+int StoredMode() {
+  platform::SetRegistryKey(QStringLiteral("Velmora"));
+  platform::SetProfileApplicationName(Module().LoadString(IDS_APP_TITLE));
+  return settings::TvMode.Get();
+}
+
+// The X display the application will open, when it will surely run on X11 with
+// the screen's pixels as its sizes: the platform the arguments or QT_QPA_PLATFORM
+// name (else the session's kind), the -display argument, and none of the
+// variables that scale screens. Otherwise the toolkit itself has to be asked.
+std::optional<QByteArray> PlainX11Display(const std::vector<std::string>& args) {
+  QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+  QByteArray display = qgetenv("DISPLAY");
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    std::string option = args[i];
+    if (option.rfind("--", 0) == 0) option.erase(0, 1);
+    if (option == "-platform") platformName = QByteArray::fromStdString(args[++i]);
+    else if (option == "-display") display = QByteArray::fromStdString(args[++i]);
+  }
+  if (platformName.isEmpty()) {
+    if (qgetenv("XDG_SESSION_TYPE") == "wayland") return std::nullopt;
+  } else if (platformName.split(':').first() != "xcb") {
+    return std::nullopt;
+  }
+  for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                              "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
+    if (qEnvironmentVariableIsSet(scaling)) return std::nullopt;
+  return display;
+}
 
 }  // namespace
 
@@ -47,12 +80,18 @@ void PrepareScreenScale(int argc, char** argv) {
   pointers.push_back(nullptr);
   int probeArgc = argc;
   int mode = tv::kModeByScreen;
-  {
+  // On a plain X11 display a few requests measure the screen; otherwise a
+  // short-lived toolkit application does.
+  std::optional<QSize> direct;
+  if (const std::optional<QByteArray> display = PlainX11Display(g_arguments))
+    direct = platform::X11PrimaryScreenSize(*display);
+  if (direct) {
+    mode = StoredMode();
+    g_scale.screen = *direct;
+    g_scale.measured = !g_scale.screen.isEmpty();
+  } else {
     QGuiApplication probe(probeArgc, pointers.data());
-    // The settings store as the application object names it.
-    platform::SetRegistryKey(QStringLiteral("Velmora"));
-    platform::SetProfileApplicationName(Module().LoadString(IDS_APP_TITLE));
-    mode = settings::TvMode.Get();
+    mode = StoredMode();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       // A factor the platform applies already (a high-resolution desktop) counts
       // as part of the screen's size: ours comes on top of it.

@@ -322,25 +322,32 @@ BOOL CVlplayApp::CompleteStart() {
   else
     frame->show();
   UpdateIdle();
-  // The catalogue's check waits for the window's first paint, which its first
-  // expose brings; a window that does not come up soon does not hold it up.
+  // AutoPlay and the catalogue's check wait for the window's first paint, which its
+  // first expose brings; a window that does not come up soon does not hold them up.
   if (QWindow* window = frame->windowHandle()) window->installEventFilter(this);
-  QTimer::singleShot(kCheckAfterMs, this, &CVlplayApp::StartCatalogueCheck);
+  QTimer::singleShot(kCheckAfterMs, this, &CVlplayApp::AfterFirstPaint);
 
   InstallDosSession();
-
-  // Only now, with the catalogue shown: AutoPlay off until the exit.
-  m_autoPlay.SuppressAutoPlay();
-  SavedAutoRun = m_autoPlay.SavedAutoRun;
 
   // The panels draw programs that are not installed through it; a bitmap that does
   // not load means no overlay (an empty bitmap ANDed over a picture would blacken it).
   m_pNotInstalled = new CDIB;
   const BOOL overlay = m_pNotInstalled->Load(&vlplay::Module(), IDB_NOT_INSTALLED);
   CGameExec::SetNotInstalledBitmap(overlay ? m_pNotInstalled : nullptr);
-
-  emit started();
   return TRUE;
+}
+
+void CVlplayApp::AfterFirstPaint() {
+  if (m_bStartDone || !m_pMainWnd || m_bClosing || m_bExitDone) return;
+  m_bStartDone = TRUE;
+  // Only now, with the catalogue shown: AutoPlay off until the exit. An MS-DOS
+  // restart already under way has put it back for good.
+  if (!RestartPending) {
+    m_autoPlay.SuppressAutoPlay();
+    SavedAutoRun = m_autoPlay.SavedAutoRun;
+  }
+  StartCatalogueCheck();
+  emit started();
 }
 
 void CVlplayApp::InstallDosSession() {
@@ -374,12 +381,12 @@ void CVlplayApp::StartCatalogueCheck() {
 }
 
 bool CVlplayApp::eventFilter(QObject* watched, QEvent* event) {
-  // The expose paints the window before anything posted now runs: the check
-  // starts once the first paint is through.
+  // The expose paints the window before anything posted now runs: AutoPlay and
+  // the check come once the first paint is through.
   if (event->type() == QEvent::Expose && m_pMainWnd && watched == m_pMainWnd->windowHandle() &&
       m_pMainWnd->windowHandle()->isExposed()) {
     watched->removeEventFilter(this);
-    QTimer::singleShot(0, this, &CVlplayApp::StartCatalogueCheck);
+    QTimer::singleShot(0, this, &CVlplayApp::AfterFirstPaint);
   }
   if (watched == m_pMainWnd && event->type() == QEvent::Close) {
     // Looked at once the window has handled the close: it may refuse it.

@@ -145,6 +145,11 @@ TEST_F(AppTest, StartStatesAndWhatTheyLeaveInTheStore) {
                      QStringList{QStringLiteral("vlplay")} + c.switches);
       EXPECT_EQ(app.InitInstance(), c.init);
       const bool windowed = c.init && c.switches.isEmpty();
+      // AutoPlay goes off once the window has been painted.
+      if (windowed) {
+        EXPECT_FALSE(app.IsAutoPlayOff()) << "not before the first paint";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.IsStartComplete(); }, 5000));
+      }
       EXPECT_EQ(app.GetMainWnd() != nullptr, windowed);
       EXPECT_EQ(app.IsServerStart(), !c.switches.isEmpty());
       if (c.init) {
@@ -337,12 +342,29 @@ TEST_F(AppTest, EveryWayOutGoesThroughTheExit) {
   }
 }
 
+// A start that ends before its window is first painted (closed at once, killed)
+// has switched nothing: the store is as it was, and the next start sees a normal exit.
+TEST_F(AppTest, AnExitBeforeTheFirstPaintLeavesAutoPlayAlone) {
+  SetLiveMask(Bin(0x95));
+  SetConfig("NormalExit", 1);
+  const QByteArray before = StoreFile();
+  TestFrame frame;
+  CVlplayApp app(frame.Hooks(), {QStringLiteral("vlplay")});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(StoreFile(), before);
+  app.GetMainWnd()->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+  EXPECT_FALSE(app.IsStartComplete());
+  EXPECT_EQ(StoreFile(), before);
+}
+
 // An MS-DOS restart under way puts AutoPlay back itself; the exit then leaves it.
 TEST_F(AppTest, ExitDuringARestartLeavesAutoPlayToTheRestart) {
   SetLiveMask(Bin(0x95));
   TestFrame frame;
   CVlplayApp app(frame.Hooks(), {QStringLiteral("vlplay")});
   ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsAutoPlayOff(); }, 5000));
   app.RestoreAutoPlay();
   EXPECT_EQ(LiveMask(), Bin(0x95));
   EXPECT_EQ(Config("NormalExit"), 1);

@@ -41,10 +41,10 @@ inline QImage SettledScreen(const std::function<QImage()>& grab) {
 class PrivateXServer {
  public:
   ~PrivateXServer() { Stop(); }
-  QString Start() {
+  QString Start(const QString& screen = QStringLiteral("1024x768x24")) {
     m_x.setProgram(QStringLiteral("Xvfb"));
     m_x.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-br"),
+                      QStringLiteral("0"), screen, QStringLiteral("-br"),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                       QStringLiteral("-noreset")});
     m_x.setProcessChannelMode(QProcess::SeparateChannels);

@@ -110,6 +110,8 @@ class CVlplayApp : public QObject, public ILaunchHost {
   BOOL IsServerStart() const { return m_bServer; }
   // TRUE once AutoPlay has been switched off.
   BOOL IsAutoPlayOff() const { return m_autoPlay.IsAutoPlayOff(); }
+  // TRUE once the steps that wait for the window's first paint have run (started).
+  BOOL IsStartComplete() const { return m_bStartDone; }
   CVlplayDoc* GetDocument() const { return m_pDocument.get(); }
   QWidget* GetMainWnd() const { return m_pMainWnd; }
   // The exit code Run will return, as far as it is known.
@@ -137,7 +139,8 @@ class CVlplayApp : public QObject, public ILaunchHost {
   void OnShutdownRequest();
 
  signals:
-  // The rest of the start-up is done and the window is shown.
+  // The rest of the start-up is done: the window is shown and painted, AutoPlay
+  // is off.
   void started();
 
  private:
@@ -157,7 +160,8 @@ class CVlplayApp : public QObject, public ILaunchHost {
   void OnClientUnlock(const QString& peer);
   void UpdateIdle();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Starts the catalogue's check put off until the window is up.
+  // The steps put off until the window is up: AutoPlay off, the catalogue's check.
+  void AfterFirstPaint();
   void StartCatalogueCheck();
   void InstallSignalHandlers();
   void RemoveSignalHandlers();
@@ -170,6 +174,7 @@ class CVlplayApp : public QObject, public ILaunchHost {
   QString m_strDocString;
   BOOL m_bServer = FALSE;
   BOOL m_bInitDone = FALSE;
+  BOOL m_bStartDone = FALSE;  // AfterFirstPaint ran
   BOOL m_bExitDone = FALSE;
   BOOL m_bClosing = FALSE;
   BOOL m_bInLoop = FALSE;

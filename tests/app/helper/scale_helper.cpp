@@ -1,6 +1,6 @@
 // The start of the program's scale in a process of its own, as main does it:
 //   scale_helper [Qt platform arguments]
-// Prints one line: "tv <0|1> factor <n> dpr <window's ratio> screen <w>x<h>
+// Prints one line: "tv <0|1> factor <n> dpr <window's ratio> screen <primary w>x<h>
 // during <QT_SCALE_FACTOR while the application is made> after <QT_SCALE_FACTOR
 // once it is put back>" ("-" for a variable that is not set).
 #include <QApplication>
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
   const vlplay::ScreenScale& s = vlplay::CurrentScreenScale();
-  const QSize screen = window.screen()->size();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
   std::printf("tv %d factor %d dpr %g screen %dx%d during %s after %s\n", s.tvMode ? 1 : 0, s.factor,
               window.devicePixelRatioF(), screen.width(), screen.height(), during.constData(),
               Variable().constData());
