@@ -14,6 +14,16 @@
 #include "core/settings.h"
 #include "res/vlplay_module.h"
 
+#include <sqlite3.h>
+
+namespace {
+
+QString ColumnText(sqlite3_stmt* statement, int column) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                           sqlite3_column_bytes(statement, column));
+}
+
+}  // namespace
 
 CVlplayDoc::CVlplayDoc(CheckTiming timing)
     : m_strPath(platform::DosToHostPath(QString::fromLatin1(kCatalogueDbName))) {
@@ -422,6 +432,37 @@ QString CVlplayDoc::GetCategoryPicture(UINT category) {
   } catch (const CDaoException&) {
     return QString();
   }
+}
+
+std::vector<CVlplayDoc::CollageCell> CVlplayDoc::GetCollage(UINT category) {
+  std::vector<CollageCell> cells;
+  if (!m_bDatabaseOpen || !m_pExecute || !m_pExecute->IsOpen() || category >= 4) return cells;
+  // The four are found by their [Unique] alone: a condition on the category beside
+  // it would have the engine walk the whole category in that order to pick them out.
+  // The order of the category's own page (titles without regard to case).
+  const QString order = (GetStoredSortMode(category) == 1 ? m_pExecute->TextOrder("Title")
+                                                          : QStringLiteral("[Execute].[User Order]")) +
+                        QStringLiteral(", [Execute].rowid");
+  const QString sql = QStringLiteral(
+                          "SELECT [Bitmap], [Exec Path] FROM [Execute] WHERE [Unique] IN "
+                          "(SELECT [Unique] FROM [Execute] WHERE [Category] = ? ORDER BY %1 "
+                          "LIMIT 4) ORDER BY %1")
+                          .arg(order);
+  CDaoDatabase& db = m_pExecute->Database();
+  try {
+    sqlite3_stmt* statement = db.Prepare(sql, {int(category)});
+    try {
+      while (cells.size() < 4 && db.Step(statement))
+        cells.push_back({ColumnText(statement, 0), ColumnText(statement, 1)});
+    } catch (...) {
+      CDaoDatabase::Release(statement);
+      throw;
+    }
+    CDaoDatabase::Release(statement);
+  } catch (const CDaoException&) {
+    cells.clear();
+  }
+  return cells;
 }
 
 void CVlplayDoc::RenameCategory(UINT category, const QString& name) {

@@ -182,6 +182,36 @@ TEST(Document, StoredSortModeAndCategories) {
   EXPECT_EQ(doc.GetCategoryName(2), QStringLiteral("Kids' \"corner\""));
 }
 
+// A card's collage: the category's first four programs in the order of its own
+// page, by user order or by title without regard to case.
+TEST(Document, CollageIsTheFirstFourOfTheCategorysPage) {
+  auto row = [](const char* title, LONG order) {
+    return Row(QString::fromLatin1(title), "P", 1, 1, order,
+               QStringLiteral("C:\\PICS\\%1.BMP").arg(QString::fromLatin1(title)));
+  };
+  cattest::MakeCatalogue({row("b", 1), row("Zed", 2), row("A", 3), row("c", 4), row("apple", 5),
+                          Row("other", "P", 2, 1, 1)});
+  auto pictures = [](CVlplayDoc& doc, UINT category) {
+    QStringList out;
+    for (const CVlplayDoc::CollageCell& cell : doc.GetCollage(category))
+      out << cell.bitmap.section('\\', -1).section('.', 0, 0);
+    return out;
+  };
+  {
+    CVlplayDoc doc;
+    ASSERT_TRUE(doc.m_bDatabaseOpen);
+    EXPECT_EQ(pictures(doc, 1), (QStringList{"b", "Zed", "A", "c"}));
+    EXPECT_EQ(pictures(doc, 3), QStringList{});
+    EXPECT_EQ(pictures(doc, 4), QStringList{});
+  }
+  ASSERT_TRUE(platform::WriteProfileInt("config", "Sort1", 1));
+  CVlplayDoc doc;
+  EXPECT_EQ(pictures(doc, 1), (QStringList{"A", "apple", "b", "c"}));
+  doc.SelectCategory(1);
+  QStringList page = Titles(doc);
+  EXPECT_EQ(page.mid(0, 4), (QStringList{"A", "apple", "b", "c"})) << "the page the card opens";
+}
+
 // A file's kind is told by its extension compared on a lower-cased copy, whatever
 // case the catalogue stored it in.
 TEST(Document, PictureAndIconFilesByLowerCaseExtension) {

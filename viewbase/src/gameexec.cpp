@@ -10,7 +10,6 @@
 #include <QWeakPointer>
 #include <QApplication>
 
-#include "catalogue/dataexecute.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
@@ -231,34 +230,16 @@ void CGameExec::FreeCollage() {
 void CGameExec::LoadCollage() {
   FreeCollage();
   if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= 4) return;
-  try {
-    // The category's first four programs in its stored order, and no more: the
-    // start screen does not read whole categories. The four are found by their
-    // [Unique] alone: a condition on the category beside it would have the engine
-    // walk the whole category in that order to pick them out.
-    const QString order = m_pDocument->GetStoredSortMode(UINT(m_nIndex)) == 1
-                              ? QStringLiteral("[Execute].[Title]")
-                              : QStringLiteral("[Execute].[User Order]");
-    CDataExecute set;
-    set.SetCategory(UINT(m_nIndex), FALSE);
-    set.SetFilter(QStringLiteral("[Execute].[Unique] IN "
-                                 "(SELECT [Execute].[Unique] FROM [Execute] WHERE "
-                                 "[Execute].[Category] = %1 ORDER BY %2 LIMIT 4)")
-                      .arg(m_nIndex)
-                      .arg(order));
-    set.m_strSort = order;
-    set.Open();
-    if (set.IsBOF() && set.IsEOF()) return;
-    set.MoveFirst();
-    for (int cell = 0; cell < 4 && !set.IsEOF(); ++cell, set.MoveNext()) {
-      bool opened = false;
-      m_pCollagePictures[cell] = LoadBitmapFile(set.m_Bitmap, &opened);
-      if (m_pCollagePictures[cell]) continue;
-      const QIcon icon = GetProgramIcon(opened ? set.m_Bitmap : QString(), set.m_Exec_Path);
-      if (!icon.isNull()) m_collageIcons[cell] = icon;
-    }
-  } catch (...) {
-    // The cells that were not reached keep the application's icon.
+  // The category's first four programs in its stored order, and no more: the
+  // start screen does not read whole categories.
+  const std::vector<CVlplayDoc::CollageCell> cells = m_pDocument->GetCollage(UINT(m_nIndex));
+  for (size_t cell = 0; cell < cells.size() && cell < 4; ++cell) {
+    bool opened = false;
+    m_pCollagePictures[cell] = LoadBitmapFile(cells[cell].bitmap, &opened);
+    if (m_pCollagePictures[cell]) continue;
+    const QIcon icon = GetProgramIcon(opened ? cells[cell].bitmap : QString(), cells[cell].execPath);
+    // The cells that are not reached keep the application's icon.
+    if (!icon.isNull()) m_collageIcons[cell] = icon;
   }
 }
 

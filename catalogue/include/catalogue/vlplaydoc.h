@@ -4,6 +4,7 @@
 // position in the current order. [Unique] is a program's stable identity.
 #include <QByteArray>
 #include <QString>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -83,6 +84,15 @@ class CVlplayDoc : public platform::CDocument {
   UINT GetCurrentCategory() const;
   QString GetCategoryName(UINT category);
   QString GetCategoryPicture(UINT category);
+  // The picture and program of each of the category's first four programs in its
+  // stored order: the collage of its card. One statement on the document's own
+  // connection, which finds the four without walking the category. Empty when
+  // the catalogue is not open or cannot be read.
+  struct CollageCell {
+    QString bitmap;
+    QString execPath;
+  };
+  std::vector<CollageCell> GetCollage(UINT category);
   // Throws CDaoException when the row cannot be written.
   void RenameCategory(UINT category, const QString& name);
   BOOL SortByTitle();
