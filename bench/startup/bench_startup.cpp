@@ -1,10 +1,11 @@
 // Process start to the first painted window, as the X server sees it: the time from
 // starting the process until its top-level window is mapped and holds anything but
 // the black root behind it. vlplay shows its start screen on real catalogues of 1k,
-// 10k and 50k programs (laid out by vlsetup, then filled); the yardstick is a bare
-// QWidget started the same way. A private X server (Xvfb) and a private session
-// bus keep the run apart from the desktop. At the end the ratios to the bare window
-// are printed.
+// 10k and 50k programs (laid out by vlsetup, then filled). The yardsticks are shown
+// by the same binary (VLPLAY_YARDSTICK), so they load and link what vlplay does: a
+// bare QWidget, and the same window with one line of text in the caption's font. A
+// private X server (Xvfb) and a private session bus keep the run apart from the
+// desktop. At the end the ratios to both are printed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <xcb/xcb.h>
@@ -42,7 +43,9 @@ std::vector<QProcess*> g_daemons;  // the private bus and X server, ended on fai
   for (QProcess* d : g_daemons) d->waitForFinished(5000);
   std::_Exit(1);
 }
-std::map<int, std::vector<double>> g_times;  // catalogue size (0: bare window) -> seconds
+// Catalogue size -> seconds; the yardsticks under these keys.
+constexpr int kBare = -1, kText = -2;
+std::map<int, std::vector<double>> g_times;
 
 
 
@@ -63,7 +66,7 @@ bool Painted(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t heigh
 
 // Starts the program and waits until its first top-level window is mapped and
 // painted; the seconds that took. The process is ended afterwards.
-double TimeToFirstPaint(const QString& program) {
+double TimeToFirstPaint(const QString& program, const char* yardstick = nullptr) {
   xcb_connection_t* c = xcb_connect(g_display.toLatin1().constData(), nullptr);
   if (xcb_connection_has_error(c)) Fail("cannot connect to the X server", g_display);
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -74,6 +77,9 @@ double TimeToFirstPaint(const QString& program) {
   QProcess p;
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.setStandardOutputFile(QProcess::nullDevice());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (yardstick) env.insert(QStringLiteral("VLPLAY_YARDSTICK"), QString::fromLatin1(yardstick));
+  p.setProcessEnvironment(env);
   const Clock::time_point start = Clock::now();
   p.start(program, {});
   if (!p.waitForStarted(10000)) Fail("cannot start", program);
@@ -114,8 +120,16 @@ double TimeToFirstPaint(const QString& program) {
 
 void BM_BareWindow(benchmark::State& state) {
   for (auto _ : state) {
-    const double s = TimeToFirstPaint(QStringLiteral(VL_BARE_WINDOW));
-    g_times[0].push_back(s);
+    const double s = TimeToFirstPaint(QStringLiteral(VL_VLPLAY), "bare");
+    g_times[kBare].push_back(s);
+    state.SetIterationTime(s);
+  }
+}
+
+void BM_TextWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    const double s = TimeToFirstPaint(QStringLiteral(VL_VLPLAY), "text");
+    g_times[kText].push_back(s);
     state.SetIterationTime(s);
   }
 }
@@ -156,6 +170,7 @@ struct Daemon {
 }  // namespace
 
 BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreen)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
@@ -194,14 +209,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const double bare = Median(g_times[0]);
-  if (bare > 0) {
-    std::printf("\nmedian time to the first painted window (ratio to the bare window):\n");
-    std::printf("  bare QWidget      %8.1f ms\n", bare * 1e3);
+  const double bare = Median(g_times[kBare]), text = Median(g_times[kText]);
+  if (bare > 0 && text > 0) {
+    std::printf("\nmedian time to the first painted window (ratios to the bare window and to "
+                "the window with one line of text):\n");
+    std::printf("  bare QWidget       %7.1f ms\n", bare * 1e3);
+    std::printf("  one line of text   %7.1f ms  %.2fx\n", text * 1e3, text / bare);
     for (const auto& [n, times] : g_times) {
-      if (n == 0 || times.empty()) continue;
+      if (n <= 0 || times.empty()) continue;
       const double m = Median(times);
-      std::printf("  start screen %5dk %7.1f ms  %.2fx\n", n / 1000, m * 1e3, m / bare);
+      std::printf("  start screen %5dk %6.1f ms  %.2fx  %.2fx\n", n / 1000, m * 1e3, m / bare,
+                  m / text);
     }
   }
   return 0;
