@@ -59,14 +59,14 @@ class CLauncherInstallerRunner : public IInstallerRunner {
 // The dialogs and the launcher that exist; the rest say they are not available yet.
 class CProgramFeatures : public CFrameFeatures {
  public:
-  explicit CProgramFeatures(const CCDRomDriveList* drives) : m_drives(drives) {}
+  explicit CProgramFeatures(const ILaunchHost& host) : m_host(host) {}
 
   // The wizard searches the application's CD-ROM drives and starts install
   // programs through the launcher.
   int RunInstallWizard(CVlplayDoc* doc, QWidget* parent, CExecItem& entry,
                        const CExecItem* preset) override {
     CInstallWizard wizard(doc, parent, preset);
-    wizard.SetDriveList(m_drives);
+    wizard.SetDriveList(&m_host.DriveList());
     wizard.SetInstallerRunner(&m_installers);
     return wizard.Run(entry);
   }
@@ -90,7 +90,7 @@ class CProgramFeatures : public CFrameFeatures {
   }
 
  private:
-  const CCDRomDriveList* m_drives;
+  const ILaunchHost& m_host;
   CLauncherInstallerRunner m_installers;
 };
 
@@ -98,7 +98,7 @@ class CProgramFrame : public CMainFrame {
  public:
   CProgramFrame(CVlplayApp& app, CVlplayDoc& doc)
       : CMainFrame(&doc),
-        m_features(&app.m_driveList),
+        m_features(app),
         m_link(app.RemotePresent),
         m_linkAdapter(m_link),
         m_appFrame(*this) {

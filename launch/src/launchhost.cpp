@@ -11,14 +11,18 @@ ILaunchHost::ILaunchHost()
     : m_strRestartProgram(vlplay::settings::RestartProgram.Get()),
       m_strAutoexecFile(vlplay::settings::AutoexecFile.Get()),
       m_strConfigFile(vlplay::settings::ConfigFile.Get()),
-      m_strGameScriptFile(vlplay::settings::GameScriptFile.Get()),
-      m_pDrives(std::make_unique<CCDRomDriveList>()) {}
+      m_strGameScriptFile(vlplay::settings::GameScriptFile.Get()) {}
 
 ILaunchHost::~ILaunchHost() {
   if (g_host == this) g_host = nullptr;
 }
 
-const CCDRomDriveList& ILaunchHost::DriveList() const { return *m_pDrives; }
+const CCDRomDriveList& ILaunchHost::DriveList() const {
+  // Built on first use: finding the drives asks the system, which the start
+  // screen does not need.
+  if (!m_pDrives) m_pDrives = std::make_unique<CCDRomDriveList>();
+  return *m_pDrives;
+}
 
 void ILaunchHost::RestoreAutoPlay() {}
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 
 #include "catalogue/execitem.h"
@@ -31,6 +32,7 @@ namespace {
 
 QPointer<CMainFrame> g_mainFrame;
 quint32 g_windowNumbers = 0;
+constexpr int kIconAfterMs = 1000;
 
 QString LoadText(UINT id) { return vlplay::Module().LoadString(id); }
 
@@ -112,9 +114,6 @@ void CMainFrame::AddCommands() {
 }
 
 BOOL CMainFrame::Create() {
-  const QIcon icon = LoadProgramIcon(IDR_MAINFRAME);
-  if (!icon.isNull()) setWindowIcon(icon);
-
   resize(kInitialWidth, kInitialHeight);
   CentreOnScreen();
 
@@ -409,8 +408,30 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+void CMainFrame::LoadWindowIcon() {
+  if (m_bIconLoaded) return;
+  m_bIconLoaded = true;
+  const QIcon icon = LoadProgramIcon(IDR_MAINFRAME);
+  if (!icon.isNull()) setWindowIcon(icon);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, &CMainFrame::LoadWindowIcon);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void CMainFrame::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The icon (its decoder is the toolkit's image plugins) waits for the first
+  // paint, or a second for a window that is not painted.
+  if (!m_bIconLoaded && !m_bIconPending) {
+    m_bIconPending = true;
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    QTimer::singleShot(kIconAfterMs, this, &CMainFrame::LoadWindowIcon);
+  }
   // Full screen in the television mode: no frame of the window system to allow for.
   if (m_bSized || m_bTvMode) return;
   m_bSized = true;

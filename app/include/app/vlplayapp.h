@@ -97,9 +97,6 @@ class CVlplayApp : public QObject, public ILaunchHost {
   int ExitInstance();
   // Writes the user's AutoPlay setting back; when that worked, "NormalExit" = 1.
   void RestoreAutoPlay() override;
-  // The launcher's view of the drive list (the application owns it).
-  const CCDRomDriveList& DriveList() const override { return m_driveList; }
-
   // The settings of the MS-DOS launch, as read at start.
 
   // The window title, string 57344.
@@ -126,7 +123,6 @@ class CVlplayApp : public QObject, public ILaunchHost {
   int ClientCount() const { return int(m_clients.size()); }
 
   // Process-wide state read and written by the other parts of the program.
-  CCDRomDriveList m_driveList;
   CDIB* m_pNotInstalled = nullptr;  // bitmap 271, owned
   WORD m_cfFormat = 0;              // "VLPlayCF"
   int PreviousExitNormal = 0;

@@ -47,5 +47,5 @@ class ILaunchHost {
   QString m_strRestartProgram, m_strAutoexecFile, m_strConfigFile, m_strGameScriptFile;
 
  private:
-  std::unique_ptr<CCDRomDriveList> m_pDrives;
+  mutable std::unique_ptr<CCDRomDriveList> m_pDrives;  // made by DriveList
 };
