@@ -4,6 +4,8 @@
 // keys passed on to the view.
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
+
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -266,6 +268,22 @@ TEST_F(PanelTest, PositionPastTheEndShowsOnlyTheFrame) {
   EXPECT_FALSE(panel->IsFocused()) << "no focus rectangle without a caption";
   EXPECT_EQ(panel->GetCaptionEdit(), nullptr);
   EXPECT_TRUE(frame.requests.isEmpty());
+}
+
+// The panels' pointer is cursor 210 with the hot spot of its file, set when the
+// mouse first comes over a panel.
+TEST_F(PanelTest, PointerIsCursor210OnceTheMouseComesOver) {
+  Open({{"A", "Pub", 0, 1}});
+  auto panel = Panel(0, CGameExec::kProgramMode);
+  EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+  QCoreApplication::sendEvent(panel.get(), &enter);
+  const QCursor cursor = panel->cursor();
+  ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+  EXPECT_FALSE(cursor.pixmap().isNull());
+  const platform::ResourceBytes file = vlplay::Module().FindResource("cursor", IDC_PANEL_CURSOR);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(cursor.hotSpot(), QPoint(file.data[10] | file.data[11] << 8, file.data[12] | file.data[13] << 8));
 }
 
 TEST_F(PanelTest, CategoryCollage) {

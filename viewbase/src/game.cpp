@@ -1,6 +1,5 @@
 #include "viewbase/game.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 #include "catalogue/vlplaydoc.h"
@@ -9,29 +8,7 @@
 #include "viewbase/appview.h"
 #include "viewbase/gameexec.h"
 
-namespace {
-// Cursor resource 210 as the panels' pointer; its hot spot from the cursor file.
-QCursor PanelCursor() {
-  const platform::ResourceBytes bytes = vlplay::Module().FindResource("cursor", IDC_PANEL_CURSOR);
-  if (!bytes || bytes.size < 22) return QCursor(Qt::ArrowCursor);
-  const QByteArray data =
-      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), int(bytes.size));
-  // The file names its hot spot where an icon file keeps planes and bit count.
-  const int hotX = quint8(data[10]) | quint8(data[11]) << 8;
-  const int hotY = quint8(data[12]) | quint8(data[13]) << 8;
-  QByteArray asIcon(data.constData(), data.size());
-  asIcon[2] = 1;  // read it as an icon file: the image data are the same
-  asIcon[10] = 1;
-  asIcon[11] = 0;
-  asIcon[12] = 32;
-  asIcon[13] = 0;
-  QPixmap pixmap;
-  if (!pixmap.loadFromData(asIcon, "ICO") || pixmap.isNull()) return QCursor(Qt::ArrowCursor);
-  return QCursor(pixmap, hotX, hotY);
-}
-}  // namespace
-
-CGame::CGame() : m_cursor(PanelCursor()) {}
+CGame::CGame() = default;
 
 CGame::~CGame() {
   for (CGameExec* panel : m_panels) delete panel;
@@ -50,7 +27,6 @@ BOOL CGame::AddPanel(int index, const QString& caption, const QString& pictureFi
     delete panel;
     return FALSE;
   }
-  panel->setCursor(m_cursor);
   m_panels.push_back(panel);
   return TRUE;
 }

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QWeakPointer>
 #include <QApplication>
@@ -456,6 +458,41 @@ void CGameExec::mouseDoubleClickEvent(QMouseEvent* event) {
       m_rcPicture.contains(event->position().toPoint()))
     Activate();
   QWidget::mouseDoubleClickEvent(event);
+}
+
+const QCursor& CGameExec::PanelCursor() {
+  static QCursor* cursor = nullptr;
+  if (cursor) return *cursor;
+  cursor = new QCursor(Qt::ArrowCursor);
+  // Cursors go before the application object does.
+  qAddPostRoutine([] {
+    delete cursor;
+    cursor = nullptr;
+  });
+  const platform::ResourceBytes bytes = vlplay::Module().FindResource("cursor", IDC_PANEL_CURSOR);
+  if (!bytes || bytes.size < 22) return *cursor;
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), int(bytes.size));
+  // The file names its hot spot where an icon file keeps planes and bit count.
+  const int hotX = quint8(data[10]) | quint8(data[11]) << 8;
+  const int hotY = quint8(data[12]) | quint8(data[13]) << 8;
+  QByteArray asIcon(data.constData(), data.size());
+  asIcon[2] = 1;  // read it as an icon file: the image data are the same
+  asIcon[10] = 1;
+  asIcon[11] = 0;
+  asIcon[12] = 32;
+  asIcon[13] = 0;
+  QPixmap pixmap;
+  if (pixmap.loadFromData(asIcon, "ICO") && !pixmap.isNull()) *cursor = QCursor(pixmap, hotX, hotY);
+  return *cursor;
+}
+
+void CGameExec::enterEvent(QEnterEvent* event) {
+  if (!m_bCursorSet) {
+    m_bCursorSet = TRUE;
+    setCursor(PanelCursor());
+  }
+  QWidget::enterEvent(event);
 }
 
 void CGameExec::focusInEvent(QFocusEvent* event) {

@@ -59,10 +59,6 @@ class CGame {
   // it; nothing wraps and nothing happens without a focused panel.
   void MoveFocus(bool right);
 
-  // The panels' mouse pointer (cursor resource 210, else the arrow).
-  const QCursor& Cursor() const { return m_cursor; }
-
  private:
-  QCursor m_cursor;
   std::vector<CGameExec*> m_panels;
 };
