@@ -169,10 +169,14 @@ struct Daemon {
 
 }  // namespace
 
-BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartScreen)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(9)
-    ->Unit(benchmark::kMillisecond);
+// Five starts a run, four runs of each, interleaved at random (see main): a machine
+// that slows down for a while weighs on every figure alike.
+BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(5)->Repetitions(4)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextWindow)->UseManualTime()->Iterations(5)->Repetitions(4)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartScreen)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)
+    ->Repetitions(4)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -205,7 +209,11 @@ int main(int argc, char** argv) {
   setup.start(QStringLiteral(VL_VLSETUP), {QStringLiteral("--quiet")});
   if (!setup.waitForFinished(120000) || setup.exitCode() != 0) Fail("vlsetup failed");
 
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
