@@ -33,7 +33,6 @@ CViewExec::CViewExec(QWidget* parent) : CAppView(parent) { Init(); }
 CViewExec::CViewExec(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
 
 CViewExec::~CViewExec() {
-  if (m_pMenu) delete m_pMenu.data();
   m_pPanels.reset();  // the panels go before the background they draw
 }
 
@@ -136,30 +135,13 @@ void CViewExec::OnRemoteVisible(BOOL visible) {
   SetBusy(visible);
 }
 
-void CViewExec::PostCommand(UINT id) {
-  // Posted: the command runs once this key is handled, and only if it is still
-  // enabled then.
-  QTimer::singleShot(0, this, [this, id] { m_commands.Execute(id); });
-}
-
 BOOL CViewExec::OnChar(QChar ch) {
   IAppFrame* frame = GetMainFrame();
   const QChar c = ch.toLower();
-  if (c == QLatin1Char(',')) {
-    if (frame->IsBarButtonEnabled(0)) PostCommand(ID_PREV_PAGE);
-    return TRUE;
-  }
-  if (c == QLatin1Char('.')) {
-    if (frame->IsBarButtonEnabled(3)) PostCommand(ID_NEXT_PAGE);
-    return TRUE;
-  }
+  if (OnPageChar(c, m_commands)) return TRUE;
   const int slot = QStringLiteral("rgyb").indexOf(c);
   if (slot >= 0) {
     if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(slot);
-    return TRUE;
-  }
-  if (c == QLatin1Char('p')) {
-    (void)frame->ShowContents();
     return TRUE;
   }
   if (c == QLatin1Char('s')) {
@@ -170,39 +152,24 @@ BOOL CViewExec::OnChar(QChar ch) {
 }
 
 void CViewExec::keyPressEvent(QKeyEvent* event) {
-  // Shift+F10 and the Menu key, also when a panel passes them on: the menu
-  // without a panel at the view's corner.
-  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
-      event->key() == Qt::Key_Menu) {
-    OpenProgramMenu(nullptr, mapToGlobal(QPoint(5, 5)));
-    event->accept();
-    return;
-  }
   if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
     m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
-  CAppView::keyPressEvent(event);  // the character, if the key has one
+  // The menu keys (also when a panel passes them on), the character.
+  CAppView::keyPressEvent(event);
 }
 
-void CViewExec::contextMenuEvent(QContextMenuEvent* event) {
-  event->accept();
-  if (event->reason() != QContextMenuEvent::Mouse) {
-    // The Menu key: no program, at the view's corner.
-    OpenProgramMenu(nullptr, mapToGlobal(QPoint(5, 5)));
-    return;
-  }
-  OpenProgramMenu(childAt(event->pos()), event->globalPos());
+BOOL CViewExec::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
+  // The menu keys: no program, at the view's corner.
+  OpenProgramMenu(window, screenPos);
+  return TRUE;
 }
 
 void CViewExec::OpenProgramMenu(QWidget* window, const QPoint& screenPos) {
-  if (m_pMenu) m_pMenu->close();
+  if (QMenu* open = OpenMenu()) open->close();
   CGameExec* panel = PanelOf(window);
   m_pMenuPanel = panel;
   m_nMenuIndex = panel ? panel->GetIndex() : -1;
-  QMenu* menu = CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this);
-  if (!menu) return;
-  m_pMenu = menu;
-  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-  menu->popup(screenPos);
+  PopupMenu(CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this), screenPos);
 }
 
 // ---- the menu's commands -------------------------------------------------------------

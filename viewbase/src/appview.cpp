@@ -1,11 +1,16 @@
 #include "viewbase/appview.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "tessel41/dib.h"
 #include "tessel41/theme.h"
+#include "res/resource.h"
+#include "viewbase/commandtable.h"
 
 namespace {
 bool Usable(const CDIB* dib) { return dib && dib->GetWidth() > 0 && dib->GetHeight() > 0; }
@@ -42,6 +47,7 @@ CAppView::CAppView(QWidget* parent, CDIB* backdrop) : QWidget(parent) {
 }
 
 CAppView::~CAppView() {
+  if (m_pMenu) delete m_pMenu.data();
   if (platform::CDocument* doc = GetDocument()) doc->RemoveView(this);
 }
 
@@ -72,12 +78,65 @@ void CAppView::OnRemoteVisible(BOOL) {}
 BOOL CAppView::OnChar(QChar) { return FALSE; }
 
 void CAppView::keyPressEvent(QKeyEvent* event) {
+  const bool menuKey = (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
+                       event->key() == Qt::Key_Menu;
+  if (menuKey && OpenContextMenu(nullptr, mapToGlobal(QPoint(5, 5)))) {
+    event->accept();
+    return;
+  }
   const QString text = event->text();
   if (text.size() == 1 && text.at(0).isPrint() && OnChar(text.at(0))) {
     event->accept();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void CAppView::contextMenuEvent(QContextMenuEvent* event) {
+  // The Menu key comes here too: no child, at the view's corner.
+  // A click where no child is, is a click on the view itself.
+  BOOL taken = FALSE;
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    QWidget* child = childAt(event->pos());
+    taken = OpenContextMenu(child ? child : this, event->globalPos());
+  } else {
+    taken = OpenContextMenu(nullptr, mapToGlobal(QPoint(5, 5)));
+  }
+  event->setAccepted(taken != FALSE);
+}
+
+BOOL CAppView::OpenContextMenu(QWidget*, const QPoint&) { return FALSE; }
+
+void CAppView::PopupMenu(QMenu* menu, const QPoint& screenPos) {
+  if (m_pMenu) m_pMenu->close();
+  if (!menu) return;
+  m_pMenu = menu;
+  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+  menu->popup(screenPos);
+}
+
+QMenu* CAppView::OpenMenu() const { return m_pMenu.data(); }
+
+BOOL CAppView::OnPageChar(QChar c, CCommandTable& commands) {
+  IAppFrame* frame = GetMainFrame();
+  const auto post = [this, &commands](UINT id) {
+    // Posted: the command runs once this key is handled, and only if it is still
+    // enabled then.
+    QTimer::singleShot(0, this, [&commands, id] { commands.Execute(id); });
+  };
+  if (c == QLatin1Char(',')) {
+    if (frame->IsBarButtonEnabled(0)) post(ID_PREV_PAGE);
+    return TRUE;
+  }
+  if (c == QLatin1Char('.')) {
+    if (frame->IsBarButtonEnabled(3)) post(ID_NEXT_PAGE);
+    return TRUE;
+  }
+  if (c == QLatin1Char('p')) {
+    (void)frame->ShowContents();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void CAppView::NextPage() {}

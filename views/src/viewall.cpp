@@ -53,7 +53,6 @@ CViewAll::CViewAll(QWidget* parent) : CAppView(parent) { Init(); }
 CViewAll::CViewAll(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
 
 CViewAll::~CViewAll() {
-  if (m_pMenu) delete m_pMenu.data();
   m_pGrid.reset();
   m_pTabs.reset();
 }
@@ -195,26 +194,10 @@ void CViewAll::PrevPage() {
   if (m_pGrid) m_pGrid->SetTop(std::max(0, m_pGrid->GetFirstPosition() - PageSize()));
 }
 
-void CViewAll::PostCommand(UINT id) {
-  // Posted: it runs once this key is handled, and only if it is still enabled then.
-  QTimer::singleShot(0, this, [this, id] { m_commands.Execute(id); });
-}
-
 BOOL CViewAll::OnChar(QChar ch) {
   IAppFrame* frame = GetMainFrame();
   const QChar c = ch.toLower();
-  if (c == QLatin1Char(',')) {
-    if (frame->IsBarButtonEnabled(0)) PostCommand(ID_PREV_PAGE);
-    return TRUE;
-  }
-  if (c == QLatin1Char('.')) {
-    if (frame->IsBarButtonEnabled(3)) PostCommand(ID_NEXT_PAGE);
-    return TRUE;
-  }
-  if (c == QLatin1Char('p')) {
-    (void)frame->ShowContents();
-    return TRUE;
-  }
+  if (OnPageChar(c, m_commands)) return TRUE;
   if (c == QLatin1Char('s')) {
     (void)frame->GoBack();
     return TRUE;
@@ -222,42 +205,26 @@ BOOL CViewAll::OnChar(QChar ch) {
   return FALSE;
 }
 
-void CViewAll::keyPressEvent(QKeyEvent* event) {
-  // Shift+F10 and the Menu key, from the view or passed on by the grid: the title
-  // menu at the view's corner.
-  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
-      event->key() == Qt::Key_Menu) {
-    OpenTitleMenu(mapToGlobal(QPoint(5, 5)));
-    event->accept();
-    return;
+BOOL CViewAll::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
+  // The menu keys (from the view or passed on by the grid): the title menu at the
+  // view's corner. Of the clicks, only one on the grid has a menu.
+  if (!window) {
+    OpenTitleMenu(screenPos);
+    return TRUE;
   }
-  CAppView::keyPressEvent(event);
-}
-
-void CViewAll::contextMenuEvent(QContextMenuEvent* event) {
-  event->accept();
-  if (event->reason() != QContextMenuEvent::Mouse) {
-    OpenTitleMenu(mapToGlobal(QPoint(5, 5)));
-    return;
-  }
-  // Only a click on the grid has a menu.
-  QWidget* child = childAt(event->pos());
-  for (QWidget* w = child; w; w = w->parentWidget()) {
+  for (QWidget* w = window; w; w = w->parentWidget()) {
     if (w == m_pGrid.get()) {
-      OpenTitleMenu(event->globalPos());
-      return;
+      OpenTitleMenu(screenPos);
+      break;
     }
     if (w == this) break;
   }
+  return TRUE;
 }
 
 void CViewAll::OpenTitleMenu(const QPoint& screenPos) {
-  if (m_pMenu) m_pMenu->close();
-  QMenu* menu = CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this);
-  if (!menu) return;
-  m_pMenu = menu;
-  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-  menu->popup(screenPos);
+  if (QMenu* open = OpenMenu()) open->close();
+  PopupMenu(CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this), screenPos);
 }
 
 // ---- document updates -----------------------------------------------------------------

@@ -30,7 +30,6 @@ CViewContents::CViewContents(QWidget* parent, CDIB* backdrop) : CAppView(parent,
 }
 
 CViewContents::~CViewContents() {
-  if (m_pMenu) delete m_pMenu.data();
   m_pPanels.reset();  // the panels go before the background they draw
 }
 
@@ -110,38 +109,23 @@ BOOL CViewContents::OnChar(QChar ch) {
 }
 
 void CViewContents::keyPressEvent(QKeyEvent* event) {
-  // Shift+F10 and the Menu key, also when a panel passes them on: the menu
-  // without a panel at the view's corner.
-  if ((event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
-      event->key() == Qt::Key_Menu) {
-    OpenCategoryMenu(nullptr, mapToGlobal(QPoint(5, 5)));
-    event->accept();
-    return;
-  }
   if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
     m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
-  CAppView::keyPressEvent(event);  // the character, if the key has one
+  // The menu keys (also when a panel passes them on), the character.
+  CAppView::keyPressEvent(event);
 }
 
-void CViewContents::contextMenuEvent(QContextMenuEvent* event) {
-  event->accept();
-  if (event->reason() != QContextMenuEvent::Mouse) {
-    OpenCategoryMenu(nullptr, mapToGlobal(QPoint(5, 5)));
-    return;
-  }
-  OpenCategoryMenu(childAt(event->pos()), event->globalPos());
+BOOL CViewContents::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
+  OpenCategoryMenu(window, screenPos);
+  return TRUE;
 }
 
 void CViewContents::OpenCategoryMenu(QWidget* window, const QPoint& screenPos) {
-  if (m_pMenu) m_pMenu->close();
+  if (QMenu* open = OpenMenu()) open->close();
   CGameExec* panel = PanelOf(window);
   m_pMenuPanel = panel;
   m_nMenuCategory = panel ? panel->GetIndex() : -1;
-  QMenu* menu = CreateCommandMenu(IDR_CATEGORY_MENU, &m_route, this);
-  if (!menu) return;
-  m_pMenu = menu;
-  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-  menu->popup(screenPos);
+  PopupMenu(CreateCommandMenu(IDR_CATEGORY_MENU, &m_route, this), screenPos);
 }
 
 void CViewContents::OnOpenCategory() {

@@ -41,7 +41,7 @@ class CViewExec : public CAppView {
   // The view's commands (pages, the program menu's items) for the frame's route.
   const CCommandTable& Commands() const { return m_commands; }
   // The program menu while it is open, else null.
-  QMenu* GetMenu() const { return m_pMenu; }
+  QMenu* GetMenu() const { return OpenMenu(); }
   int GetMenuIndex() const { return m_nMenuIndex; }
   CGameExec* GetMenuPanel() const { return m_pMenuPanel; }
   // Opens the program menu at a screen point for the panel window (null: none).
@@ -66,7 +66,7 @@ class CViewExec : public CAppView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  BOOL OpenContextMenu(QWidget* window, const QPoint& screenPos) override;
 
  private:
   void Init();
@@ -75,7 +75,6 @@ class CViewExec : public CAppView {
   bool MenuProgramValid() const;
   // Brings first back into range for the category's count.
   void ClampFirst();
-  void PostCommand(UINT id);
 
   int m_nFirst = 0;
   std::unique_ptr<CGame> m_pPanels;
@@ -83,7 +82,6 @@ class CViewExec : public CAppView {
   BOOL m_bPanelBackground = FALSE;
   int m_nMenuIndex = -1;
   QPointer<CGameExec> m_pMenuPanel;
-  QPointer<QMenu> m_pMenu;
   CCommandTable m_commands;
   CCommandRoute m_route;
 };

@@ -15,8 +15,11 @@
 #include "platform/win32.h"
 #include "viewbase/appframe.h"
 
+class CCommandTable;
 class CDIB;
+class QContextMenuEvent;
 class QKeyEvent;
+class QMenu;
 class QPaintEvent;
 class QPainter;
 
@@ -101,11 +104,29 @@ class CAppView : public QWidget, public platform::CView {
   virtual void OnDraw(QPainter* dc);
 
   void paintEvent(QPaintEvent* event) override;
-  // Hands the key's character, when it has one, to OnChar.
+  // Shift+F10 and the Menu key open the context menu (OpenContextMenu without a
+  // window); any other key's character, when it has one, goes to OnChar.
   void keyPressEvent(QKeyEvent* event) override;
+  // A click's context menu for the child under the mouse; the Menu key's (a child
+  // passes its key on) at the view's corner.
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // The view's context menu: window is the child clicked (the view itself where
+  // there is none), or null for the keys at the view's corner. TRUE when the view takes the request (with or without a
+  // menu there). Base: FALSE, the request goes on to the parent.
+  virtual BOOL OpenContextMenu(QWidget* window, const QPoint& screenPos);
+  // Shows menu at screenPos as the view's one open menu: the one before closes,
+  // this one is deleted once it hides. Nothing for a null menu.
+  void PopupMenu(QMenu* menu, const QPoint& screenPos);
+  // The menu PopupMenu shows while it is open, else null.
+  QMenu* OpenMenu() const;
+  // The paging keys the views share: "," and "." post commands' page commands
+  // while the frame's arrow is enabled (checked again when they run), "p" shows
+  // the start screen. FALSE for any other character (given in lower case).
+  BOOL OnPageChar(QChar c, CCommandTable& commands);
 
  private:
   void Init();
+  QPointer<QMenu> m_pMenu;
 
   int m_nBusy = 0;
   CDIB* m_pBackdrop = nullptr;

@@ -57,7 +57,7 @@ class CViewAll : public CAppView {
   // The view's commands (pages, the title menu's items) for the frame's route.
   const CCommandTable& Commands() const { return m_commands; }
   // The title menu while it is open, else null.
-  QMenu* GetMenu() const { return m_pMenu; }
+  QMenu* GetMenu() const { return OpenMenu(); }
   // Opens the title menu at a screen point.
   void OpenTitleMenu(const QPoint& screenPos);
 
@@ -95,15 +95,13 @@ class CViewAll : public CAppView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  BOOL OpenContextMenu(QWidget* window, const QPoint& screenPos) override;
 
  private:
   void Init();
   int Count() const;
   int PageSize() const;
   void Layout(int cx, int cy);
-  void PostCommand(UINT id);
   void FocusGrid();
   void RepaintGrid();
   // The dragged program's position now: by its [Unique] when the data carries it
@@ -117,7 +115,6 @@ class CViewAll : public CAppView {
   BOOL m_bTabs = FALSE;
   QFont m_tabFont;
   std::unique_ptr<CTitleGrid> m_pGrid;
-  QPointer<QMenu> m_pMenu;
   CCommandTable m_commands;
   CCommandRoute m_route;
 };

@@ -39,7 +39,7 @@ class CViewContents : public CAppView {
   // The view's commands (the category menu's items) for the frame's route.
   const CCommandTable& Commands() const { return m_commands; }
   // The category menu while it is open, else null.
-  QMenu* GetMenu() const { return m_pMenu; }
+  QMenu* GetMenu() const { return OpenMenu(); }
   int GetMenuCategory() const { return m_nMenuCategory; }
   // Opens the category menu at a screen point for the panel window (null: none).
   void OpenCategoryMenu(QWidget* window, const QPoint& screenPos);
@@ -58,7 +58,7 @@ class CViewContents : public CAppView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  BOOL OpenContextMenu(QWidget* window, const QPoint& screenPos) override;
 
  private:
   void Init();
@@ -68,7 +68,6 @@ class CViewContents : public CAppView {
   BOOL m_bPanelBackground = FALSE;
   int m_nMenuCategory = -1;
   QPointer<CGameExec> m_pMenuPanel;
-  QPointer<QMenu> m_pMenu;
   CCommandTable m_commands;
   CCommandRoute m_route;
 };
