@@ -85,9 +85,26 @@ void BM_PageFlipMemory(benchmark::State& state) {
 }
 
 // Opening the document as the program does at start, before any view exists: the
-// catalogue and the programs recordset with its count. The rows written here lack
-// the folded keys that the first open fills in; that open is left out.
+// catalogue and the programs recordset with its count; the file's check waits for
+// the window (AfterStart), and the check itself is timed on its own. The rows
+// written here lack the folded keys that the first open fills in; that open is
+// left out.
 void BM_OpenDocument(benchmark::State& state) {
+  MakeCatalogue(int(state.range(0)));
+  {
+    CVlplayDoc first;
+    if (!first.OnNewDocument()) std::abort();
+  }
+  for (auto _ : state) {
+    CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
+    if (!doc.OnNewDocument()) std::abort();
+    benchmark::DoNotOptimize(doc.GetProgramCount());
+  }
+}
+
+// The open with the file's check at once (the catalogue's quick check reads every
+// page), as a document opened outside the program's start does it.
+void BM_OpenDocumentWithCheck(benchmark::State& state) {
   MakeCatalogue(int(state.range(0)));
   {
     CVlplayDoc first;
@@ -115,6 +132,7 @@ void BM_StartScreen(benchmark::State& state) {
 BENCHMARK(BM_PageFlip)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageFlipMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDocument)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocumentWithCheck)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreen)->Arg(100)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
