@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <QWindow>
 #include <algorithm>
 
 #include "catalogue/execitem.h"
@@ -23,6 +22,7 @@
 #include "launch/startdosdlg.h"
 #include "res/resource.h"
 #include "viewbase/help.h"
+#include "viewbase/programicon.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
@@ -32,15 +32,15 @@ namespace {
 
 QPointer<CMainFrame> g_mainFrame;
 quint32 g_windowNumbers = 0;
-constexpr int kIconAfterMs = 1000;
 
 QString LoadText(UINT id) { return vlplay::Module().LoadString(id); }
 
+// Every size of the icon resource.
 QIcon LoadProgramIcon(UINT id) {
   const platform::ResourceBytes bytes = vlplay::Module().FindResource("icon", id);
-  QPixmap pixmap;
-  if (bytes) pixmap.loadFromData(bytes.data, uint(bytes.size), "ICO");
-  return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+  if (!bytes) return {};
+  return vlplay::IconFromIcoData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data), qsizetype(bytes.size)));
 }
 
 }  // namespace
@@ -114,6 +114,9 @@ void CMainFrame::AddCommands() {
 }
 
 BOOL CMainFrame::Create() {
+  const QIcon icon = LoadProgramIcon(IDR_MAINFRAME);
+  if (!icon.isNull()) setWindowIcon(icon);
+
   resize(kInitialWidth, kInitialHeight);
   CentreOnScreen();
 
@@ -408,30 +411,8 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-void CMainFrame::LoadWindowIcon() {
-  if (m_bIconLoaded) return;
-  m_bIconLoaded = true;
-  const QIcon icon = LoadProgramIcon(IDR_MAINFRAME);
-  if (!icon.isNull()) setWindowIcon(icon);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
-    watched->removeEventFilter(this);
-    QTimer::singleShot(0, this, &CMainFrame::LoadWindowIcon);
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 void CMainFrame::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The icon (its decoder is the toolkit's image plugins) waits for the first
-  // paint, or a second for a window that is not painted.
-  if (!m_bIconLoaded && !m_bIconPending) {
-    m_bIconPending = true;
-    if (QWindow* window = windowHandle()) window->installEventFilter(this);
-    QTimer::singleShot(kIconAfterMs, this, &CMainFrame::LoadWindowIcon);
-  }
   // Full screen in the television mode: no frame of the window system to allow for.
   if (m_bSized || m_bTvMode) return;
   m_bSized = true;

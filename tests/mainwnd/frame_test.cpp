@@ -32,8 +32,8 @@ TEST_F(FrameTest, WindowHasTheTitleIconSizeAndNoMenu) {
   CreateAndShow();
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Velmora Playmoor"));
   EXPECT_EQ(frame->findChildren<QMenuBar*>().size(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->windowIcon().isNull(); }, 5000))
-      << "icon 128 once the window is painted";
+  EXPECT_EQ(frame->windowIcon().availableSizes(), (QList<QSize>{{32, 32}, {16, 16}}))
+      << "both images of icon 128";
   // The whole window, with whatever frame the window system adds.
   EXPECT_EQ(frame->frameGeometry().size(), QSize(636, 450));
   const int w = frame->width(), h = frame->height();

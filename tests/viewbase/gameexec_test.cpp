@@ -4,7 +4,6 @@
 // keys passed on to the view.
 #include <gtest/gtest.h>
 
-#include <QEnterEvent>
 
 #include <QPointer>
 #include <QTest>
@@ -270,14 +269,10 @@ TEST_F(PanelTest, PositionPastTheEndShowsOnlyTheFrame) {
   EXPECT_TRUE(frame.requests.isEmpty());
 }
 
-// The panels' pointer is cursor 210 with the hot spot of its file, set when the
-// mouse first comes over a panel.
-TEST_F(PanelTest, PointerIsCursor210OnceTheMouseComesOver) {
+// The panels' pointer is cursor 210 with the hot spot of its file.
+TEST_F(PanelTest, PointerIsCursor210) {
   Open({{"A", "Pub", 0, 1}});
   auto panel = Panel(0, CGameExec::kProgramMode);
-  EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
-  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-  QCoreApplication::sendEvent(panel.get(), &enter);
   const QCursor cursor = panel->cursor();
   ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_FALSE(cursor.pixmap().isNull());

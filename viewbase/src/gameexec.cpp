@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -180,6 +179,7 @@ BOOL CGameExec::Create(QWidget* parent, int id) {
   if (!m_bCreated || !Usable(m_pBackground)) return FALSE;
   setParent(parent);
   hide();
+  setCursor(PanelCursor());
   tessel41::SetDlgCtrlID(this, id);
   m_nIndex = id;
   if (m_nMode == kProgramMode && m_pDocument) {
@@ -482,17 +482,10 @@ const QCursor& CGameExec::PanelCursor() {
   asIcon[11] = 0;
   asIcon[12] = 32;
   asIcon[13] = 0;
-  QPixmap pixmap;
-  if (pixmap.loadFromData(asIcon, "ICO") && !pixmap.isNull()) *cursor = QCursor(pixmap, hotX, hotY);
+  const QIcon icon = vlplay::IconFromIcoData(asIcon);
+  const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(icon.availableSizes().value(0));
+  if (!pixmap.isNull()) *cursor = QCursor(pixmap, hotX, hotY);
   return *cursor;
-}
-
-void CGameExec::enterEvent(QEnterEvent* event) {
-  if (!m_bCursorSet) {
-    m_bCursorSet = TRUE;
-    setCursor(PanelCursor());
-  }
-  QWidget::enterEvent(event);
 }
 
 void CGameExec::focusInEvent(QFocusEvent* event) {

@@ -14,6 +14,7 @@
 #include "res/vlplay_module.h"
 #include "catalogue/vlplaydoc.h"
 #include "viewbase/exeicon.h"
+#include "viewbase/icodecode.h"
 
 namespace vlplay {
 
@@ -30,6 +31,13 @@ QIcon IconFromIcoDevice(QIODevice* device) {
 }
 
 QIcon IconFromIcoData(const QByteArray& ico) {
+  // Bitmap entries are decoded here; anything else goes to the toolkit's reader.
+  const QList<QImage> images = DecodeDibIconFile(ico);
+  if (!images.isEmpty()) {
+    QIcon icon;
+    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+  }
   QByteArray bytes = ico;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -65,6 +73,9 @@ struct CachedIcon {
 };
 
 constexpr int kMaxCachedFiles = 256;
+// Icon files up to this size are read whole (and their bitmap entries decoded
+// here); larger ones are left to the toolkit's reader.
+constexpr qint64 kMaxReadIcoBytes = qint64(4) << 20;
 // Program files up to this size are read whole; larger ones are mapped.
 constexpr qint64 kMaxReadBytes = qint64(32) << 20;
 
@@ -99,6 +110,7 @@ QIcon IconFromExe(const QString& hostPath) {
 QIcon IconFromIcoFile(const QString& hostPath) {
   QFile file(hostPath);
   if (!file.open(QIODevice::ReadOnly)) return {};
+  if (file.size() <= kMaxReadIcoBytes) return vlplay::IconFromIcoData(file.readAll());
   return vlplay::IconFromIcoDevice(&file);
 }
 

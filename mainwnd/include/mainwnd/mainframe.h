@@ -120,14 +120,11 @@ class CMainFrame : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void AddCommands();
   void RecalcLayout();
   void CentreOnScreen();
-  // Sets icon 128 on the window, once; put off until the window has been painted.
-  void LoadWindowIcon();
   IFrameView* MakeView(int viewType);
   void ShowSlot2(UINT command);
 
@@ -150,8 +147,6 @@ class CMainFrame : public QWidget {
   int m_nActiveType = 0;
   int m_nOpenModals = 0;
   bool m_bSized = false;
-  bool m_bIconPending = false;
-  bool m_bIconLoaded = false;
   BOOL m_bTvMode = FALSE;
   std::function<void()> m_tvSwitch;
   quint32 m_nWindowNumber;

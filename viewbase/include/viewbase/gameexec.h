@@ -94,9 +94,8 @@ class CGameExec : public QWidget {
   static CDIB* NotInstalledBitmap();
   // Bitmap 271 of a module, or null when the module has none or it does not load.
   static std::unique_ptr<CDIB> LoadNotInstalledBitmap(platform::HINSTANCE module);
-  // The panels' mouse pointer: cursor resource 210, else the arrow. Read once, and
-  // set on a panel when the mouse first enters it (its decoder is the toolkit's
-  // image plugins, which the first paint does not need).
+  // The panels' mouse pointer: cursor resource 210, else the arrow. Read once for
+  // the process; every panel shows it.
   static const QCursor& PanelCursor();
 
  protected:
@@ -104,7 +103,6 @@ class CGameExec : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -135,7 +133,6 @@ class CGameExec : public QWidget {
   BOOL m_bNoPicture = FALSE;
   BOOL m_bInstalled = TRUE;
   BOOL m_bIsWindows = TRUE;
-  BOOL m_bCursorSet = FALSE;  // PanelCursor set, at the first entry of the mouse
   BOOL m_bEnabled = TRUE;
   BOOL m_bFocused = FALSE;
   QPointer<CCaptionEdit> m_pCaptionEdit;
