@@ -71,8 +71,10 @@ QString StartFailureReason(UINT code) {
       return Text(IDS_START_PATH_NOT_FOUND);
     case ERROR_ACCESS_DENIED:
       return Text(IDS_START_ACCESS_DENIED);
-    case ERROR_BAD_FORMAT:
+    case ERROR_BAD_ENVIRONMENT:
       return Text(IDS_START_NO_RUNNER);
+    case ERROR_BAD_FORMAT:
+      return Text(IDS_START_NOT_A_PROGRAM);
     default:
       return Text(IDS_START_OTHER_ERROR).arg(code);
   }

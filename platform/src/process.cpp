@@ -517,7 +517,7 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
   if (IsWindowsProgram(host)) {
     QStringList runner = WindowsRunner();
     if (runner.isEmpty()) {
-      err = ERROR_BAD_FORMAT;
+      err = ERROR_BAD_ENVIRONMENT;
       return FALSE;
     }
     s.program = runner.takeFirst();
@@ -526,7 +526,7 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
                                    ? s.program
                                    : QStandardPaths::findExecutable(s.program);
     if (runnerPath.isEmpty() || ::access(QFile::encodeName(runnerPath).constData(), X_OK) != 0) {
-      err = ERROR_BAD_FORMAT;
+      err = ERROR_BAD_ENVIRONMENT;
       return FALSE;
     }
     s.arguments = runner;
@@ -566,7 +566,7 @@ BOOL StartProgram(const QString& commandLine, ProgramEnded onEnded, qint64* pid)
     return FALSE;
   }
   if (!s.winePrefix.isEmpty() && !PrepareWinePrefix(s.program, s.winePrefix)) {
-    SetLastError(ERROR_BAD_FORMAT);
+    SetLastError(ERROR_BAD_ENVIRONMENT);
     return FALSE;
   }
   // The child's environment: ours with the start's own values on top.

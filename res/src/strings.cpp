@@ -20,6 +20,7 @@ void AddStringTable(platform::Module& m) {
       {IDS_START_PATH_NOT_FOUND, "Its folder or drive was not found."},
       {IDS_START_ACCESS_DENIED, "The file is not a program that may be run."},
       {IDS_START_NO_RUNNER, "No program for running Windows programs is set up on this computer."},
+      {IDS_START_NOT_A_PROGRAM, "The file is not a program, or it is damaged."},
       {IDS_START_OTHER_ERROR, "The system reported error %1."},
       {IDS_DATABASE_OPEN_FAILED, "Could not open Playmoor database file VLPLAY.MDB"},
       {IDS_BACKDROP_LOAD_FAILED, "Failed to load application backdrop bitmap."},

@@ -187,6 +187,9 @@ TEST_F(Launch, CommandTextAndItsArguments) {
 TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
   ASSERT_TRUE(vltest::WriteFile(C("/Games/Grid/GRID.EXE"), "program"));
   ASSERT_TRUE(vltest::WriteFile(C("/Games/Grid/README"), "not a program"));
+  // Text that may be run: the system finds it is no program.
+  ASSERT_TRUE(vltest::WriteFile(C("/Games/Grid/BROKEN"), "just text\n"));
+  QFile::setPermissions(C("/Games/Grid/BROKEN"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   struct Case {
     const char* name;
     const char* exec;
@@ -197,6 +200,7 @@ TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
       {"a runner that is not there", "C:\\Games\\Grid\\GRID.EXE", "/nonexistent/runner",
        IDS_START_NO_RUNNER},
       {"a file that may not be run", "C:\\Games\\Grid\\README", nullptr, IDS_START_ACCESS_DENIED},
+      {"a file that is no program", "C:\\Games\\Grid\\BROKEN", nullptr, IDS_START_NOT_A_PROGRAM},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);

@@ -111,7 +111,7 @@ TEST(Process, WindowsProgramsGoThroughTheRunner) {
                 .toStdString());
 
   SetRunner("");  // no runner at all
-  EXPECT_EQ(WinExec("C:\\GAMES\\QUAKE\\QUAKE.EXE", 1), UINT(ERROR_BAD_FORMAT));
+  EXPECT_EQ(WinExec("C:\\GAMES\\QUAKE\\QUAKE.EXE", 1), UINT(ERROR_BAD_ENVIRONMENT));
 }
 
 TEST(Process, ProgramsThatCannotStartGiveTheirError) {
@@ -300,7 +300,7 @@ TEST(Process, WindowsProgramsRunInPlaymoorsOwnWinePrefix) {
   BOOL started = TRUE;
   EXPECT_FALSE(StartAndWait("C:\\GAMES\\GAME.EXE", &started));
   EXPECT_FALSE(started);
-  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_ENVIRONMENT));
   EXPECT_EQ(logLines(), (prefix + "|-all|mscoree,mshtml=|none|wineboot -i\n").toStdString())
       << "made in our prefix, without a display";
 

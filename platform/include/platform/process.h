@@ -75,21 +75,23 @@ using ProgramEnded = std::function<void(const ProgramEnd&)>;
 // Works out what WinExec would start, without starting it. FALSE with *error set to
 // ERROR_FILE_NOT_FOUND (no such program), ERROR_PATH_NOT_FOUND (its folder or drive
 // is missing, or the path is refused by the drive map), ERROR_ACCESS_DENIED (a
-// folder, or a file that may not be executed) or ERROR_BAD_FORMAT (a Windows
-// program and no runner, or an .exe for Wine that does not begin with the "MZ" of
-// a program, which Windows would refuse as well).
+// folder, or a file that may not be executed), ERROR_BAD_ENVIRONMENT (a Windows
+// program and no runner, or one that cannot be run) or ERROR_BAD_FORMAT (an .exe
+// for Wine that does not begin with the "MZ" of a program, which Windows would
+// refuse as well).
 BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD* error);
 
 // Starts the program; the process id goes to *pid when given. FALSE with the last
 // error set as above (ERROR_ACCESS_DENIED too when the system refuses to start it,
-// ERROR_BAD_FORMAT when the Wine prefix cannot be made): a program that did not
+// ERROR_BAD_FORMAT when the system finds the file is no program,
+// ERROR_BAD_ENVIRONMENT when the Wine prefix cannot be made): a program that did not
 // start is never reported as started. onEnded, when given, is called once when the
 // program ends (the calling thread needs a running event loop for it).
 BOOL StartProgram(const QString& commandLine, qint64* pid = nullptr);
 BOOL StartProgram(const QString& commandLine, ProgramEnded onEnded, qint64* pid = nullptr);
 
 // As Win32: greater than 31 on success, else the error code (ERROR_FILE_NOT_FOUND,
-// ERROR_PATH_NOT_FOUND, ERROR_BAD_FORMAT, ...). cmdShow is accepted for the caller's
+// ERROR_PATH_NOT_FOUND, ERROR_BAD_ENVIRONMENT, ERROR_BAD_FORMAT, ...). cmdShow is accepted for the caller's
 // sake; the started program chooses its own window state. onEnded as for StartProgram.
 UINT WinExec(const QString& commandLine, UINT cmdShow);
 UINT WinExec(const QString& commandLine, UINT cmdShow, ProgramEnded onEnded);

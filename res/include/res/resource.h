@@ -29,6 +29,7 @@ inline constexpr UINT IDS_START_FILE_NOT_FOUND = 162;
 inline constexpr UINT IDS_START_PATH_NOT_FOUND = 163;
 inline constexpr UINT IDS_START_ACCESS_DENIED = 164;
 inline constexpr UINT IDS_START_NO_RUNNER = 165;
+inline constexpr UINT IDS_START_NOT_A_PROGRAM = 170;
 inline constexpr UINT IDS_START_OTHER_ERROR = 166;     // %1: the error number
 inline constexpr UINT IDS_DATABASE_OPEN_FAILED = 109;
 inline constexpr UINT IDS_BACKDROP_LOAD_FAILED = 110;
