@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 

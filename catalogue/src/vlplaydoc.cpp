@@ -437,9 +437,9 @@ QString CVlplayDoc::GetCategoryPicture(UINT category) {
 std::vector<CVlplayDoc::CollageCell> CVlplayDoc::GetCollage(UINT category) {
   std::vector<CollageCell> cells;
   if (!m_bDatabaseOpen || !m_pExecute || !m_pExecute->IsOpen() || category >= 4) return cells;
-  // The four are found by their [Unique] alone: a condition on the category beside
-  // it would have the engine walk the whole category in that order to pick them out.
-  // The order of the category's own page (titles without regard to case).
+  // The order of the category's own page (titles without regard to case). The four
+  // are found by their [Unique] alone: a condition on the category beside it would
+  // have the engine walk the whole category in that order to pick them out.
   const QString order = (GetStoredSortMode(category) == 1 ? m_pExecute->TextOrder("Title")
                                                           : QStringLiteral("[Execute].[User Order]")) +
                         QStringLiteral(", [Execute].rowid");

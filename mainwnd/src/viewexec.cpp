@@ -159,13 +159,11 @@ void CViewExec::keyPressEvent(QKeyEvent* event) {
 }
 
 BOOL CViewExec::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
-  // The menu keys: no program, at the view's corner.
   OpenProgramMenu(window, screenPos);
   return TRUE;
 }
 
 void CViewExec::OpenProgramMenu(QWidget* window, const QPoint& screenPos) {
-  if (QMenu* open = OpenMenu()) open->close();
   CGameExec* panel = PanelOf(window);
   m_pMenuPanel = panel;
   m_nMenuIndex = panel ? panel->GetIndex() : -1;

@@ -126,10 +126,10 @@ NamedInstance::Result NamedInstance::Acquire() {
   }
   m_impl->lockFd = fd;
   // The lock is the object; the socket only carries requests. A socket file left
-  // by an owner that was killed is stale now and goes.
-  // Only this user can reach the folder (PrivateFolder) and each peer's user is
-  // checked: the socket file needs no access option of its own (which binds in a
-  // temporary folder and moves the file into place).
+  // by an owner that was killed is stale now and goes. Only this user can reach
+  // the folder (PrivateFolder) and each peer's user is checked, so the socket needs
+  // no access option of its own (which binds in a temporary folder and moves the
+  // file into place).
   auto server = std::make_unique<QLocalServer>();
   QLocalServer::removeServer(base);
   if (server->listen(base)) {

@@ -93,8 +93,8 @@ void CAppView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CAppView::contextMenuEvent(QContextMenuEvent* event) {
-  // The Menu key comes here too: no child, at the view's corner.
-  // A click where no child is, is a click on the view itself.
+  // A click where no child is, is a click on the view itself; the Menu key comes
+  // here too, with no child, at the view's corner.
   BOOL taken = FALSE;
   if (event->reason() == QContextMenuEvent::Mouse) {
     QWidget* child = childAt(event->pos());

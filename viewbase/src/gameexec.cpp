@@ -21,6 +21,7 @@
 #include "tessel41/theme.h"
 #include "viewbase/appframe.h"
 #include "viewbase/captionedit.h"
+#include "viewbase/icodecode.h"
 #include "viewbase/programicon.h"
 #include "viewbase/viewmsgbox.h"
 
@@ -233,14 +234,14 @@ void CGameExec::LoadCollage() {
   FreeCollage();
   if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= 4) return;
   // The category's first four programs in its stored order, and no more: the
-  // start screen does not read whole categories.
+  // start screen does not read whole categories. Cells without a program keep the
+  // application's icon.
   const std::vector<CVlplayDoc::CollageCell> cells = m_pDocument->GetCollage(UINT(m_nIndex));
   for (size_t cell = 0; cell < cells.size() && cell < 4; ++cell) {
     bool opened = false;
     m_pCollagePictures[cell] = LoadBitmapFile(cells[cell].bitmap, &opened);
     if (m_pCollagePictures[cell]) continue;
     const QIcon icon = GetProgramIcon(opened ? cells[cell].bitmap : QString(), cells[cell].execPath);
-    // The cells that are not reached keep the application's icon.
     if (!icon.isNull()) m_collageIcons[cell] = icon;
   }
 }
@@ -478,13 +479,8 @@ const QCursor& CGameExec::PanelCursor() {
   const int hotY = quint8(data[12]) | quint8(data[13]) << 8;
   QByteArray asIcon(data.constData(), data.size());
   asIcon[2] = 1;  // read it as an icon file: the image data are the same
-  asIcon[10] = 1;
-  asIcon[11] = 0;
-  asIcon[12] = 32;
-  asIcon[13] = 0;
-  const QIcon icon = vlplay::IconFromIcoData(asIcon);
-  const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(icon.availableSizes().value(0));
-  if (!pixmap.isNull()) *cursor = QCursor(pixmap, hotX, hotY);
+  const QList<QImage> images = vlplay::DecodeDibIconFile(asIcon);
+  if (!images.isEmpty()) *cursor = QCursor(QPixmap::fromImage(images.front()), hotX, hotY);
   return *cursor;
 }
 

@@ -223,7 +223,6 @@ BOOL CViewAll::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
 }
 
 void CViewAll::OpenTitleMenu(const QPoint& screenPos) {
-  if (QMenu* open = OpenMenu()) open->close();
   PopupMenu(CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this), screenPos);
 }
 

@@ -121,7 +121,6 @@ BOOL CViewContents::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
 }
 
 void CViewContents::OpenCategoryMenu(QWidget* window, const QPoint& screenPos) {
-  if (QMenu* open = OpenMenu()) open->close();
   CGameExec* panel = PanelOf(window);
   m_pMenuPanel = panel;
   m_nMenuCategory = panel ? panel->GetIndex() : -1;

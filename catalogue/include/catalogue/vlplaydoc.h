@@ -4,9 +4,9 @@
 // position in the current order. [Unique] is a program's stable identity.
 #include <QByteArray>
 #include <QString>
-#include <vector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/document.h"
 #include "platform/win32.h"
