@@ -13,6 +13,7 @@ void CRemoteLinkAdapter::NotifyModal(BOOL closed) { m_link.NotifyModal(closed); 
 
 QWidget* CMainFrameAdapter::Window() const { return &m_frame; }
 BOOL CMainFrameAdapter::IsBarButtonEnabled(int slot) const { return m_frame.IsBarButtonEnabled(slot); }
+void CMainFrameAdapter::UpdateBarButtons() { m_frame.UpdateBarButtons(); }
 BOOL CMainFrameAdapter::IsRemotePresent() const { return m_frame.IsRemotePresent(); }
 
 FrameResult CMainFrameAdapter::SwitchView(int viewType, int category) {

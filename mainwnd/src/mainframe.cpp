@@ -292,7 +292,7 @@ int CMainFrame::SwitchView(int viewType, int category) {
 
   if (m_pDoc) m_pDoc->UpdateAllViews(old ? old->DocumentView() : nullptr, viewType);
   RecalcLayout();
-  UpdateCommandButtons(&m_buttonBar);
+  UpdateBarButtons();
   return oldType;
 }
 
@@ -362,6 +362,7 @@ void CMainFrame::NotifyModal(BOOL closed) {
 }
 
 BOOL CMainFrame::IsBarButtonEnabled(int slot) const { return m_buttonBar.IsButtonEnabled(slot); }
+void CMainFrame::UpdateBarButtons() { UpdateCommandButtons(&m_buttonBar); }
 
 BOOL CMainFrame::IsRemotePresent() const { return m_pRemote && m_pRemote->IsPresent() ? TRUE : FALSE; }
 

@@ -31,7 +31,9 @@ QFont MakeCaptionFont(int cell) {
 // (EnableContents), not the route's.
 void ConnectCommand(CDIBButton* button, UINT id, CCommandRoute* route) {
   if (!route) return;
-  QObject::connect(button, &QAbstractButton::clicked, route, [route, id] { route->Execute(id); });
+  // Posted: the command may replace this very button (the Contents button is made
+  // anew for each view).
+  QObject::connect(button, &QAbstractButton::clicked, route, [route, id] { route->Post(id); });
 }
 
 constexpr QRgb kCaptionColor = qRgb(255, 255, 248);

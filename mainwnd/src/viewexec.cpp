@@ -106,14 +106,24 @@ void CViewExec::ClampFirst() {
 
 void CViewExec::OnUpdate(platform::CView*, long hint, void*) {
   if (!m_pPanels) return;
-  if (hint == HINT_CATEGORY_NAMES || hint == HINT_PROGRAMS_CHANGED) return;
+  if (hint == HINT_CATEGORY_NAMES) return;
+  if (hint == HINT_PROGRAMS_CHANGED) {
+    GetMainFrame()->UpdateBarButtons();  // the count may have changed
+    return;
+  }
   if (hint == HINT_CATALOGUE_CHANGED) {
     m_pPanels->ReloadPanels();
+    GetMainFrame()->UpdateBarButtons();
     return;
   }
   // The frame switched to a view: a category's programs, first brought into range.
   ClampFirst();
-  m_pPanels->ShowFrom(m_nFirst);
+  ShowPage();
+}
+
+void CViewExec::ShowPage() {
+  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+  GetMainFrame()->UpdateBarButtons();
 }
 
 void CViewExec::NextPage() {
@@ -121,18 +131,19 @@ void CViewExec::NextPage() {
   if (m_nFirst >= Count() - 4) return;
   m_nFirst += 4;
   setFocus(Qt::OtherFocusReason);
-  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+  ShowPage();
 }
 
 void CViewExec::PrevPage() {
   m_nFirst = m_nFirst <= 4 ? 0 : m_nFirst - 4;
   setFocus(Qt::OtherFocusReason);
-  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+  ShowPage();
 }
 
 void CViewExec::OnRemoteVisible(BOOL visible) {
   if (m_pPanels) m_pPanels->EnablePanels(!visible);
   SetBusy(visible);
+  GetMainFrame()->UpdateBarButtons();  // the page commands wait while it shows
 }
 
 BOOL CViewExec::OnChar(QChar ch) {
@@ -213,7 +224,7 @@ void CViewExec::OnProgramDelete() {
   }
   // The last program of the last page gone: the page before it.
   ClampFirst();
-  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+  ShowPage();
 }
 
 void CViewExec::OnProgramNew() {
@@ -233,7 +244,7 @@ void CViewExec::OnProgramNew() {
   const int position = doc->FindProgramByTitle(item.m_Title);
   if (position != -1) {
     m_nFirst = (position / 4) * 4;
-    if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+    ShowPage();
   }
 }
 
@@ -242,5 +253,5 @@ void CViewExec::OnAutoArrange() {
   if (!doc) return;
   if (doc->GetSortMode() == 1) doc->SortByUserOrder();
   else doc->SortByTitle();
-  if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
+  ShowPage();
 }

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 #include <QUrl>
 
@@ -262,10 +263,12 @@ TEST_F(FrameTest, PageButtonsFollowTheActiveViewsCommands) {
   programs->canNext = TRUE;
   frame->IsBarButtonEnabled(3);
   QTest::mouseClick(frame->GetButtonBar().GetButton(3), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(programs->nextPages, 1);
   programs->canPrev = FALSE;
   frame->IsBarButtonEnabled(0);
   QTest::mouseClick(frame->GetButtonBar().GetButton(0), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(programs->prevPages, 0);
 }
 
@@ -601,6 +604,7 @@ TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
   const QString page = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/playmoor/help/index.html");
   ASSERT_TRUE(vltest::WriteFile(page, "<html><body>Help</body></html>"));
   QTest::mouseClick(frame->GetTitleBar().GetHelpButton(), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
   vlplay::HelpPageOpener() = nullptr;

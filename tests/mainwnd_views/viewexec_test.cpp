@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 #include <memory>
@@ -29,6 +30,15 @@ QAction* Item(QMenu* menu, UINT id) {
   for (QAction* a : menu->actions())
     if (CommandIdOf(a) == id) return a;
   return nullptr;
+}
+
+// Chooses an item as a user does: the menu closes, then its command runs.
+void Choose(QMenu* menu, UINT id) {
+  QAction* action = Item(menu, id);
+  ASSERT_NE(action, nullptr);
+  menu->hide();
+  action->trigger();
+  QCoreApplication::sendPostedEvents();
 }
 
 std::vector<cattest::Row> Programs(int n) {
@@ -259,16 +269,16 @@ TEST_F(ViewExecTest, RunAndAutoArrangeFromTheMenu) {
   Open({{"Delta", "Pub", 0, 1}, {"Alpha", "Pub", 0, 1}, {"Charlie", "Pub", 0, 1}});
   frame.remotePresent = true;
   view->OpenProgramMenu(view->GetPanels()->GetPanel(1), QPoint(10, 10));
-  Item(view->GetMenu(), ID_PROGRAM_RUN)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_RUN);
   EXPECT_EQ(frame.requests, QStringList{"RunProgram Alpha"});
 
   view->OpenProgramMenu(nullptr, QPoint(10, 10));
-  Item(view->GetMenu(), ID_AUTO_ARRANGE)->trigger();
+  Choose(view->GetMenu(), ID_AUTO_ARRANGE);
   EXPECT_EQ(doc->GetSortMode(), 1);
   EXPECT_EQ(Captions(), (QStringList{"Alpha", "Charlie", "Delta", ""}));
   view->OpenProgramMenu(nullptr, QPoint(10, 10));
   EXPECT_TRUE(Item(view->GetMenu(), ID_AUTO_ARRANGE)->isChecked());
-  Item(view->GetMenu(), ID_AUTO_ARRANGE)->trigger();
+  Choose(view->GetMenu(), ID_AUTO_ARRANGE);
   EXPECT_EQ(doc->GetSortMode(), 0);
   EXPECT_EQ(Captions(), (QStringList{"Delta", "Alpha", "Charlie", ""}));
 }
@@ -280,13 +290,13 @@ TEST_F(ViewExecTest, DeleteAsksAndMovesOffAnEmptyLastPage) {
   ASSERT_EQ(view->GetFirst(), 4);
   // Answered No: nothing happens.
   view->OpenProgramMenu(view->GetPanels()->GetPanel(0), QPoint());
-  Item(view->GetMenu(), ID_PROGRAM_DELETE)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_DELETE);
   EXPECT_EQ(answers.shown, QStringList{"Are you sure you want to delete P4?"});
   EXPECT_EQ(doc->GetProgramCount(), 5);
   // Yes: the page's only program goes, and so does the page.
   answers.yesNo = IDYES;
   view->OpenProgramMenu(view->GetPanels()->GetPanel(0), QPoint());
-  Item(view->GetMenu(), ID_PROGRAM_DELETE)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_DELETE);
   EXPECT_EQ(doc->GetProgramCount(), 4);
   EXPECT_EQ(view->GetFirst(), 0);
   EXPECT_EQ(Captions(), (QStringList{"P0", "P1", "P2", "P3"}));
@@ -296,7 +306,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   Open(Programs(6));
   // Without the dialog the frame says so, and nothing changes.
   view->OpenProgramMenu(view->GetPanels()->GetPanel(2), QPoint());
-  Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   EXPECT_EQ(frame.requests, QStringList{"EditProgramProperties P2"});
   ASSERT_EQ(answers.shown.size(), 1);
   EXPECT_TRUE(answers.shown[0].endsWith("is not available yet."));
@@ -306,7 +316,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
     return FrameResult::Done(IDOK);
   };
   view->OpenProgramMenu(view->GetPanels()->GetPanel(2), QPoint());
-  Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   EXPECT_EQ(doc->GetProgramTitle(2), QStringLiteral("P2 Gold"));
   EXPECT_EQ(view->GetPanels()->GetPanel(2)->GetCaption(), QStringLiteral("P2 Gold"));
 
@@ -317,7 +327,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
     return FrameResult::Done(IDOK);
   };
   view->OpenProgramMenu(nullptr, QPoint());
-  Item(view->GetMenu(), ID_PROGRAM_NEW)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_NEW);
   ASSERT_EQ(doc->GetProgramCount(), 7);
   EXPECT_EQ(view->GetFirst(), 4);
   EXPECT_EQ(Captions(), (QStringList{"P4", "P5", "Zulu", ""}));
@@ -325,7 +335,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   // Cancelled: nothing is written.
   frame.editProgram = [](CExecItem&) { return FrameResult::Done(IDCANCEL); };
   view->OpenProgramMenu(nullptr, QPoint());
-  Item(view->GetMenu(), ID_PROGRAM_NEW)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_NEW);
   EXPECT_EQ(doc->GetProgramCount(), 7);
 }
 
@@ -356,7 +366,7 @@ TEST_F(ViewExecTest, RefusedChangesAreReported) {
       return FrameResult::Done(IDOK);
     };
     view->OpenProgramMenu(view->GetPanels()->GetPanel(1), QPoint());
-    Item(view->GetMenu(), c.command)->trigger();
+    Choose(view->GetMenu(), c.command);
     ASSERT_FALSE(answers.shown.isEmpty());
     EXPECT_EQ(answers.shown.last(), QString::fromLatin1(c.message));
     EXPECT_EQ(doc->GetProgramCount(), 3);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -39,6 +42,9 @@ void Open(QMenu* menu) {
 void ClickItem(QMenu* menu, QAction* action) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
 }
+
+// What the event loop does once the click's handler has returned: posted commands run.
+void RunPosted() { QCoreApplication::sendPostedEvents(); }
 
 }  // namespace
 
@@ -193,21 +199,46 @@ TEST(CommandMenu, ChoosingRunsThroughTheRouteAndRechecks) {
   ASSERT_TRUE(open);
   EXPECT_EQ(open->text(), QString("&Open"));
 
+  // The command runs once the menu has closed and its handler has returned (a
+  // command may open a dialog with its own loop, or free the menu).
   Open(menu.get());
   ClickItem(menu.get(), open);
+  EXPECT_EQ(run.runs, 0) << "not from inside the menu's own handler";
+  EXPECT_FALSE(menu->isVisible());
+  RunPosted();
   EXPECT_EQ(run.runs, 1);
 
-  // Enabled when the menu opened, disabled by the time it is chosen: nothing runs.
+  // Enabled when the menu opened, disabled by the time it runs: nothing runs.
   Open(menu.get());
   ASSERT_TRUE(open->isEnabled());
-  run.enabled = false;
   ClickItem(menu.get(), open);
+  run.enabled = false;
+  RunPosted();
   EXPECT_EQ(run.runs, 1);
   menu->hide();
 
   Open(menu.get());
   ClickItem(menu.get(), ActionFor(menu.get(), ID_PROGRAM_PROPERTIES));
+  RunPosted();
   EXPECT_EQ(props.runs, 1) << "the frame's handler, through the chain";
+
+  // A command that frees the menu it was chosen from and runs a loop of its own, as
+  // a dialog does: the menu is gone, nothing of it runs afterwards.
+  QMenu* owned = menu.release();
+  int freed = 0;
+  view.Add(ID_PROGRAM_RUN, {[&] {
+             delete owned;
+             QEventLoop loop;
+             QTimer::singleShot(0, &loop, &QEventLoop::quit);
+             loop.exec();
+             ++freed;
+           },
+                            {},
+                            {}});
+  Open(owned);
+  ClickItem(owned, ActionFor(owned, ID_PROGRAM_RUN));
+  RunPosted();
+  EXPECT_EQ(freed, 1);
 }
 
 TEST(CommandMenu, OutlivingItsRouteDoesNothing) {
@@ -220,6 +251,7 @@ TEST(CommandMenu, OutlivingItsRouteDoesNothing) {
   route.reset();
   Open(menu.get());
   ActionFor(menu.get(), ID_PROGRAM_RUN)->trigger();
+  RunPosted();
   EXPECT_EQ(run.runs, 0);
 }
 
@@ -243,12 +275,15 @@ TEST(CommandButton, EnabledStateFollowsTheQueryOnRepaint) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
 
   QTest::mouseClick(bNext, Qt::LeftButton);
+  EXPECT_EQ(next.runs, 0) << "posted: the click's handler returns first";
+  RunPosted();
   EXPECT_EQ(next.runs, 1);
 
   next.enabled = false;
   bNext->repaint();
   EXPECT_FALSE(bNext->isEnabled());
   QTest::mouseClick(bNext, Qt::LeftButton);
+  RunPosted();
   EXPECT_EQ(next.runs, 1);
 
   // Asked all at once, as after a view switch.
@@ -263,6 +298,7 @@ TEST(CommandButton, EnabledStateFollowsTheQueryOnRepaint) {
   BindCommandButton(bPrev, ID_NEXT_PAGE, &route);
   EXPECT_TRUE(bPrev->isEnabled());
   QTest::mouseClick(bPrev, Qt::LeftButton);
+  RunPosted();
   EXPECT_EQ(next.runs, 2);
   EXPECT_EQ(prev.runs, 0);
 }

@@ -351,7 +351,8 @@ TEST_F(ViewAllTest, PropertiesWriteTheSameProgramOrNone) {
   EXPECT_EQ(Grid()->GetSelection(), 1);
   EXPECT_EQ(Grid()->GetCell(1)->title, "Beta II");
 
-  // The program deleted while the dialog is open: Gamma, now at its place, stays.
+  // The program deleted while the dialog is open: Gamma, now at its place, stays,
+  // and the user is told that the edit was not saved (message 115).
   frame.editProgram = [this](CExecItem& item) {
     doc->DeleteProgram(doc->FindProgramByTitle(item.m_Title));
     item.m_Title = "Overwritten";
@@ -360,7 +361,8 @@ TEST_F(ViewAllTest, PropertiesWriteTheSameProgramOrNone) {
   Select(1);
   Key(Qt::Key_Return, Qt::AltModifier);
   EXPECT_EQ(StoredOrder(0), "Alpha,Gamma");
-  EXPECT_TRUE(answers.shown.isEmpty());
+  EXPECT_EQ(answers.shown, QStringList{"Could not save the program information in the database."});
+  answers.shown.clear();
 
   // Refused by the catalogue: message 115. Without the dialog: its message.
   doc->m_bDamaged = TRUE;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 #include <memory>
@@ -28,6 +29,15 @@ QAction* Item(QMenu* menu, UINT id) {
   for (QAction* a : menu->actions())
     if (CommandIdOf(a) == id) return a;
   return nullptr;
+}
+
+// Chooses an item as a user does: the menu closes, then its command runs.
+void Choose(QMenu* menu, UINT id) {
+  QAction* action = Item(menu, id);
+  ASSERT_NE(action, nullptr);
+  menu->hide();
+  action->trigger();
+  QCoreApplication::sendPostedEvents();
 }
 
 struct HintLog : platform::CView {
@@ -182,7 +192,7 @@ TEST_F(ContentsTest, CategoryMenuOpensAndRenames) {
   for (QAction* a : view->GetMenu()->actions()) texts << a->text();
   EXPECT_EQ(texts, (QStringList{"&Open", "&Properties"}));
   EXPECT_EQ(view->GetMenuCategory(), 2);
-  Item(view->GetMenu(), ID_PROGRAM_RUN)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_RUN);
   QCoreApplication::processEvents();
   EXPECT_EQ(frame.requests, QStringList{"OpenCategory 2"});
 
@@ -206,7 +216,7 @@ TEST_F(ContentsTest, CategoryMenuOpensAndRenames) {
     log.hints.clear();
     frame.editCategory = c.dialog;
     MenuOn(2);
-    Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->trigger();
+    Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
     EXPECT_EQ(frame.requests, QStringList{"EditCategoryName Cat 2"});
     EXPECT_EQ(doc->GetCategoryName(2), QString::fromUtf8(c.name));
     EXPECT_EQ(Panel(2)->GetCaption(), QString::fromUtf8(c.name));
@@ -225,9 +235,9 @@ TEST_F(ContentsTest, MenuWithoutAPanelDoesNothing) {
   MenuOn(-1);
   EXPECT_EQ(view->GetMenuCategory(), -1);
   EXPECT_EQ(view->GetMenu()->pos(), view->mapToGlobal(QPoint(5, 5)));
-  Item(view->GetMenu(), ID_PROGRAM_RUN)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_RUN);
   MenuOn(-1);
-  Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   QCoreApplication::processEvents();
   EXPECT_TRUE(frame.requests.isEmpty());
   for (int i = 0; i < 4; ++i) EXPECT_EQ(doc->GetCategoryName(i), QStringLiteral("Cat %1").arg(i));
@@ -250,7 +260,7 @@ TEST_F(ContentsTest, RefusedRenameIsNotReported) {
     return FrameResult::Done(IDOK);
   };
   MenuOn(1);
-  Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->trigger();
+  Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   EXPECT_EQ(doc->GetCategoryName(1), QStringLiteral("Cat 1"));
   EXPECT_EQ(Panel(1)->GetCaption(), QStringLiteral("Cat 1"));
   EXPECT_TRUE(answers.shown.isEmpty());

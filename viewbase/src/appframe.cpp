@@ -20,6 +20,7 @@ IAppFrame::~IAppFrame() {
 QWidget* IAppFrame::Window() const { return nullptr; }
 BOOL IAppFrame::IsBarButtonEnabled(int) const { return FALSE; }
 BOOL IAppFrame::IsRemotePresent() const { return FALSE; }
+void IAppFrame::UpdateBarButtons() {}
 
 FrameResult IAppFrame::SwitchView(int, int) {
   return FrameResult::NotAvailable(QStringLiteral("Switching views"));

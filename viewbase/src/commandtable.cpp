@@ -38,7 +38,7 @@ class CommandButtonLink : public QObject {
     setObjectName(QStringLiteral("commandButtonLink"));
     button->installEventFilter(this);
     QObject::connect(button, &QAbstractButton::clicked, this, [this] {
-      if (m_route) m_route->Execute(m_id);
+      if (m_route) m_route->Post(m_id);
     });
   }
 
@@ -109,6 +109,10 @@ BOOL CCommandRoute::Execute(UINT id) const {
   return c ? Run(*c) : FALSE;
 }
 
+void CCommandRoute::Post(UINT id) {
+  QMetaObject::invokeMethod(this, [this, id] { Execute(id); }, Qt::QueuedConnection);
+}
+
 QMenu* CreateCommandMenu(const vlplay::MenuResource& resource, CCommandRoute* route,
                          QWidget* parent) {
   auto* menu = new QMenu(parent);
@@ -121,7 +125,7 @@ QMenu* CreateCommandMenu(const vlplay::MenuResource& resource, CCommandRoute* ro
     action->setProperty(kCommandIdProperty, item.id);
     const UINT id = item.id;
     if (route)
-      QObject::connect(action, &QAction::triggered, route, [route, id] { route->Execute(id); });
+      QObject::connect(action, &QAction::triggered, route, [route, id] { route->Post(id); });
   }
   if (!route) {
     // Nothing to ask and nothing to run: every item stays disabled.

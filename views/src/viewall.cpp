@@ -188,10 +188,12 @@ void CViewAll::Layout(int cx, int cy) {
 
 void CViewAll::NextPage() {
   if (m_pGrid) m_pGrid->SetTop(m_pGrid->GetFirstPosition() + PageSize());
+  GetMainFrame()->UpdateBarButtons();
 }
 
 void CViewAll::PrevPage() {
   if (m_pGrid) m_pGrid->SetTop(std::max(0, m_pGrid->GetFirstPosition() - PageSize()));
+  GetMainFrame()->UpdateBarButtons();
 }
 
 BOOL CViewAll::OnChar(QChar ch) {
@@ -240,6 +242,8 @@ void CViewAll::OnUpdate(platform::CView*, long hint, void*) {
   } else if (hint == HINT_VIEW_ALL) {
     OnActivateView();
   }
+  // A change of the catalogue may add or take away a page.
+  GetMainFrame()->UpdateBarButtons();
 }
 
 void CViewAll::OnActivateView() {
@@ -263,6 +267,7 @@ void CViewAll::OnSelChange() {
   m_pGrid->Reload();
   m_pGrid->update();
   m_pGrid->SetSelection(0);
+  GetMainFrame()->UpdateBarButtons();
 }
 
 // ---- commands ------------------------------------------------------------------------
@@ -275,6 +280,7 @@ void CViewAll::RepaintGrid() {
   if (!m_pGrid) return;
   m_pGrid->Reload();
   m_pGrid->update();
+  GetMainFrame()->UpdateBarButtons();
 }
 
 void CViewAll::OnGridMessage(UINT message) {
@@ -358,9 +364,10 @@ void CViewAll::OnProgramProperties() {
   if (!result) {
     vlplay::ViewMessageBox(result.message, MB_OK);
   } else if (result.value == IDOK) {
-    // Found again by [Unique]: a program gone meanwhile is not written.
+    // Found again by [Unique]: a program gone meanwhile is not written, and the user
+    // hears that the edit was not saved.
     const int now = doc->FindProgramByUnique(unique);
-    if (now >= 0 && !doc->UpdateProgram(now, item)) vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
+    if (now < 0 || !doc->UpdateProgram(now, item)) vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
     if (self && m_pGrid) {
       m_pGrid->Reload();
       m_pGrid->SetSelection(cell);

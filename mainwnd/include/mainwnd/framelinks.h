@@ -31,6 +31,7 @@ class CMainFrameAdapter : public IAppFrame {
 
   QWidget* Window() const override;
   BOOL IsBarButtonEnabled(int slot) const override;
+  void UpdateBarButtons() override;
   BOOL IsRemotePresent() const override;
   FrameResult SwitchView(int viewType, int category) override;
   FrameResult ShowContents() override;

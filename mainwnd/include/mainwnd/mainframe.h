@@ -68,6 +68,8 @@ class CMainFrame : public QWidget {
   void NotifyModal(BOOL closed);
   // Whether the button-bar slot holds a button whose command is enabled now.
   BOOL IsBarButtonEnabled(int slot) const;
+  // Every bar button takes its state from its command now.
+  void UpdateBarButtons();
   BOOL IsRemotePresent() const;
   // The help contents page.
   void OnHelpContents();

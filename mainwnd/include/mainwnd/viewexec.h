@@ -75,6 +75,8 @@ class CViewExec : public CAppView {
   bool MenuProgramValid() const;
   // Brings first back into range for the category's count.
   void ClampFirst();
+  // Shows the page from m_nFirst and lets the bar buttons follow it.
+  void ShowPage();
 
   int m_nFirst = 0;
   std::unique_ptr<CGame> m_pPanels;

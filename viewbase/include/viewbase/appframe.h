@@ -37,6 +37,10 @@ class IAppFrame {
   // Whether the button in a bar slot exists and is enabled (slot 0 holds ",", the
   // previous page, slot 3 ".", the next page). Base: FALSE.
   virtual BOOL IsBarButtonEnabled(int slot) const;
+  // The active view's page, its selection or the catalogue changed: the bar buttons
+  // take their state from the commands again now, not at their next repaint (a
+  // button drawn disabled takes no click). Base: nothing.
+  virtual void UpdateBarButtons();
   // Whether the remote-control program is attached. Base: FALSE.
   virtual BOOL IsRemotePresent() const;
 

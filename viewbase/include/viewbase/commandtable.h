@@ -72,6 +72,12 @@ class CCommandRoute : public QObject {
   // Runs the command in the first table that has it, when it is enabled there now.
   // TRUE when it ran.
   BOOL Execute(UINT id) const;
+  // Runs the command once control is back in the event loop (Execute then, so it
+  // runs only if it is still enabled). Menus and buttons post their commands: a
+  // command may open a dialog with its own loop or replace the very button or menu
+  // whose event handler chose it, and neither may happen while that handler is
+  // still on the call stack.
+  void Post(UINT id);
 
  private:
   const CCommand* Find(UINT id) const;
@@ -80,8 +86,9 @@ class CCommandRoute : public QObject {
 
 // The pop-up of a menu resource: one action per item carrying its command id, a
 // separator where the resource has one. Each time the menu is about to show, every
-// item takes its enabled and checked state from the route; choosing an item
-// executes its command through the route. The menu belongs to parent (or to the
+// item takes its enabled and checked state from the route; choosing an item posts
+// its command to the route (it runs after the menu has closed and its handler has
+// returned). The menu belongs to parent (or to the
 // caller when parent is null); once the route is gone the menu does nothing.
 QMenu* CreateCommandMenu(const vlplay::MenuResource& menu, CCommandRoute* route,
                          QWidget* parent = nullptr);
@@ -92,7 +99,7 @@ void UpdateCommandMenu(QMenu* menu, const CCommandRoute& route);
 // The command id of an action of such a menu; 0 for a separator or another action.
 UINT CommandIdOf(const QObject* action);
 
-// Binds a bar button to a command: a click executes it through the route, and the
+// Binds a bar button to a command: a click posts it to the route, and the
 // button takes its enabled state from the route each time it is shown or painted.
 void BindCommandButton(QAbstractButton* button, UINT id, CCommandRoute* route);
 // Sets the enabled state of every button bound below root (root included) now.
