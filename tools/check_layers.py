@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Checks the include edges between the libraries of the source tree.
 
-Every library folder may include only the libraries below it (see LAYERS). The
+Every library folder may include only the libraries below it (see LAYERS). Each
+include is resolved to a file as the compiler would find it, so that a relative
+path ("../../mainwnd/include/mainwnd/tvscale.h") counts like any other. The
 script lists each edge it finds with its count (--list) and exits with 1 when an
 edge runs against the direction or the edges form a cycle.
 
     tools/check_layers.py [--root DIR] [--list]
 """
 import argparse
+import glob
 import os
 import re
 import sys
@@ -40,12 +43,49 @@ EXTRA = {
     os.path.join("tools", "vlsetup"): ("vlsetup", {"setup", "catalogue", "core", "res", "platform"}),
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z0-9_]+)/[^">]+[">]', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc")
 
 
-def scan(root, folder):
-    """Yields (file, included library) for each include of a known library."""
+def folders(root):
+    """Every checked folder (relative to root) with its library and what it may include."""
+    checked = {lib: (lib, allowed) for lib, allowed in LAYERS.items()}
+    checked.update(EXTRA)
+    return {f: v for f, v in checked.items() if os.path.isdir(os.path.join(root, f))}
+
+
+def owner(root, path, checked):
+    """The library whose folder holds the file at path, or None."""
+    rel = os.path.relpath(os.path.realpath(path), os.path.realpath(root))
+    if rel.startswith(os.pardir):
+        return None
+    best = None
+    for folder, (lib, _allowed) in checked.items():
+        if rel == folder or rel.startswith(folder + os.sep):
+            if best is None or len(folder) > len(best[0]):
+                best = (folder, lib)
+    return best[1] if best else None
+
+
+def resolve(root, including, quote, name, own_folder):
+    """The file an include names, as the compiler finds it: a quoted name next to the
+    including file first, then in the include folders (every library's include/ and
+    the including library's own src/). None when it is none of ours (the system's,
+    a generated header)."""
+    dirs = []
+    if quote == '"':
+        dirs.append(os.path.dirname(including))
+    dirs += sorted(glob.glob(os.path.join(root, "*", "include")))
+    dirs.append(os.path.join(root, own_folder, "src"))
+    for d in dirs:
+        candidate = os.path.normpath(os.path.join(d, name))
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def scan(root, folder, checked):
+    """Yields (file, included library) for each include of a file of a known library."""
     base = os.path.join(root, folder)
     for dirpath, _dirs, files in os.walk(base):
         for name in files:
@@ -55,8 +95,16 @@ def scan(root, folder):
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             for m in INCLUDE.finditer(text):
-                if m.group(1) in LAYERS:
-                    yield os.path.relpath(path, root), m.group(1)
+                quote, included = m.group(1), m.group(2).strip()
+                target = resolve(root, path, quote, included, folder)
+                if target is not None:
+                    lib = owner(root, target, checked)
+                else:
+                    # Not on disk (generated, or not written yet): its first folder names it.
+                    first = included.split("/", 1)[0]
+                    lib = first if "/" in included and first in LAYERS else None
+                if lib is not None:
+                    yield os.path.relpath(path, root), lib
 
 
 def find_cycle(edges):
@@ -95,14 +143,11 @@ def main():
     args = parser.parse_args()
     root = os.path.abspath(args.root)
 
-    checked = {lib: (lib, allowed) for lib, allowed in LAYERS.items()}
-    checked.update(EXTRA)
+    checked = folders(root)
     counts = {}
     bad = []
     for folder, (lib, allowed) in sorted(checked.items()):
-        if not os.path.isdir(os.path.join(root, folder)):
-            continue
-        for path, target in scan(root, folder):
+        for path, target in scan(root, folder, checked):
             if target == lib:
                 continue
             counts[(lib, target)] = counts.get((lib, target), 0) + 1

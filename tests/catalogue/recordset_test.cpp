@@ -383,7 +383,9 @@ TEST(FoldedText, LookupsAndSortsIgnoreCaseOfEveryLetter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked.toStdString());
     EXPECT_EQ(set.FindFirstTitle(c.asked), c.position >= 0);
-    if (c.position >= 0) EXPECT_EQ(set.GetAbsolutePosition(), c.position);
+    if (c.position >= 0) {
+      EXPECT_EQ(set.GetAbsolutePosition(), c.position);
+    }
   }
   // By title, "Éb" and "éa" sort as the same letter: "éa" first.
   set.Database().Execute(QStringLiteral(

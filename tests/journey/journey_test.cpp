@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/drivemap.h"
 #include "platform/registry.h"
 #include "support/gsettings_env.h"
 #include "support/fake_companion.h"
@@ -282,7 +284,16 @@ TEST_F(JourneyTest, SigtermClosesTheProgramWithAutoPlayBack) {
 
 TEST_F(JourneyTest, ASecondCopyRaisesTheFirstAndWritesNothing) {
   ASSERT_TRUE(StartUntilKeyTarget());
+  // The first copy is through its start before the snapshot: AutoPlay is off (its
+  // settings are written before that), and the catalogue's check that follows has put
+  // its good copy in place, the last file a start writes.
   ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
+  const QString catalogue = DosToHostPath(QStringLiteral("C:\\Velmora\\Data\\vlplay.mdb"));
+  ASSERT_TRUE(QFileInfo::exists(catalogue)) << catalogue.toStdString();
+  ASSERT_TRUE(WaitFor([&] {
+    return QFileInfo(catalogue + QStringLiteral(".1")).isFile() &&
+           !QFileInfo::exists(catalogue + QStringLiteral(".new"));
+  })) << "the first copy kept no good copy of its catalogue";
   const QImage before = SettledScreen();
   const QByteArray registry = vltest::ReadFile(RegistryFilePath());
   ASSERT_FALSE(registry.isEmpty());

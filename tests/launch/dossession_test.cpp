@@ -212,7 +212,9 @@ TEST_F(DosSession, RefusalsComeBeforeAnythingIsChanged) {
     if (t.dosbox.isNull() && !HaveDosBox()) continue;
     ASSERT_TRUE(dos::SetDosBoxCommand(t.dosbox));
     platform::NamedInstance other(QString::fromLatin1(dos::kSessionName));
-    if (t.holdSession) ASSERT_EQ(other.Acquire(), platform::NamedInstance::Result::Acquired);
+    if (t.holdSession) {
+      ASSERT_EQ(other.Acquire(), platform::NamedInstance::Result::Acquired);
+    }
     EXPECT_EQ(dos::SessionRunning(), t.holdSession);
     CDosSessionStarter starter(options);
     IDosSession::SetCurrent(&starter);

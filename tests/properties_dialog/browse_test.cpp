@@ -40,7 +40,9 @@ Seen Browse(CDialogEx* page, int buttonId, const QString& answer) {
     ASSERT_NE(list, nullptr);
     const QString initial = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
     const bool named = !initial.isEmpty() && dlg->directory().exists(initial);
-    QTest::qWaitFor(
+    // Only a pause for the listing: a folder that shows nothing under the chosen
+    // filter stays empty, and what the answer did is checked by the caller.
+    (void)QTest::qWaitFor(
         [list, named] {
           return named ? list->selectionModel()->hasSelection()
                        : list->model()->rowCount(list->rootIndex()) > 0;

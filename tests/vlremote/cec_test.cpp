@@ -101,7 +101,9 @@ TEST(Cec, PressesRepeatsAndReleasesOfHeldKeys) {
       const Report& r = c.reports[i];
       bool repeat = false;
       EXPECT_EQ(tracker.Report(r.code, r.duration, &repeat), r.passed) << i;
-      if (r.passed) EXPECT_EQ(repeat, r.repeat) << i;
+      if (r.passed) {
+        EXPECT_EQ(repeat, r.repeat) << i;
+      }
     }
   }
 }

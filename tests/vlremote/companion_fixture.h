@@ -49,8 +49,24 @@ class FakeRemoteFrame : public QObject, protected QDBusContext {
   QDBusConnection& bus() { return m_bus; }
   QString UniqueName() const { return m_bus.baseService(); }
 
-  // Makes this frame the companion's key target, as the main window does on activation.
+  // Owns the program's name on the bus, taking it over from another frame: this
+  // frame now stands for the copy of the program that runs.
+  bool TakeProgramName() {
+    const auto reply = m_bus.interface()->registerService(
+        QString::fromLatin1(vlremote::kProgramBusName), QDBusConnectionInterface::ReplaceExistingService,
+        QDBusConnectionInterface::AllowReplacement);
+    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+  }
+
+  // Makes this frame the companion's key target, as the main window does on
+  // activation: its connection owns the program's name.
   QDBusMessage SetKeyTarget(quint32 window) {
+    if (!TakeProgramName()) return QDBusMessage::createError(QDBusError::Failed, QStringLiteral("name not taken"));
+    return CallSetKeyTarget(window);
+  }
+
+  // The bare call, whatever this connection owns.
+  QDBusMessage CallSetKeyTarget(quint32 window) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("vlremote.keys"), QStringLiteral("/"), QStringLiteral("com.velmora.Automation"),
         QStringLiteral("Invoke"));

@@ -53,6 +53,7 @@ TEST_F(CompanionTest, OwnsItsNameOnceAndAnswersTheProtocolsErrors) {
   EXPECT_TRUE(m_companion->TargetName().isEmpty());  // no refused call set a target
 
   // The method also answers by its name with plain arguments.
+  ASSERT_TRUE(frame->TakeProgramName());
   QDBusMessage byName = QDBusMessage::createMethodCall(QStringLiteral("vlremote.keys"), QStringLiteral("/"),
                                                        QStringLiteral("com.velmora.Automation"),
                                                        QStringLiteral("SetKeyTarget"));
@@ -67,6 +68,46 @@ TEST_F(CompanionTest, OwnsItsNameOnceAndAnswersTheProtocolsErrors) {
   ASSERT_EQ(ok.type(), QDBusMessage::ReplyMessage);
   ASSERT_EQ(ok.signature(), QStringLiteral("av"));
   EXPECT_EQ(m_companion->TargetWindow(), 43u);
+}
+
+TEST_F(CompanionTest, OnlyTheOwnerOfTheProgramsNameSetsTheKeyTarget) {
+  StartCompanion();
+  auto program = MakeFrame(QStringLiteral("program"));
+  auto stranger = MakeFrame(QStringLiteral("stranger"));
+  auto byName = [](FakeRemoteFrame& from, quint32 window) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("vlremote.keys"), QStringLiteral("/"),
+                                                       QStringLiteral("com.velmora.Automation"),
+                                                       QStringLiteral("SetKeyTarget"));
+    call << window << true << true << true << true;
+    return from.bus().call(call, QDBus::BlockWithGui, 5000);
+  };
+  auto expectRefused = [](const QDBusMessage& reply) {
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  };
+
+  // While nobody owns the program's name, nobody gets the keys.
+  expectRefused(stranger->CallSetKeyTarget(8));
+  EXPECT_TRUE(m_companion->TargetName().isEmpty());
+
+  ASSERT_EQ(program->SetKeyTarget(7).type(), QDBusMessage::ReplyMessage);
+  // A stranger's call, by dispatch id or by name, leaves the program's target alone.
+  expectRefused(stranger->CallSetKeyTarget(8));
+  expectRefused(byName(*stranger, 8));
+  EXPECT_EQ(m_companion->TargetName(), program->UniqueName());
+  EXPECT_EQ(m_companion->TargetWindow(), 7u);
+  m_companion->OnKey(QStringLiteral("KEY_RED"), false);
+  VL_WAIT_EQ(program->Chars(), QStringLiteral("r"));
+  Settle();
+  EXPECT_TRUE(stranger->posted.isEmpty());
+
+  // The next copy of the program owns the name once the first has gone.
+  program->Leave();
+  VL_WAIT_TRUE(m_companion->TargetName().isEmpty());
+  ASSERT_TRUE(stranger->TakeProgramName());
+  EXPECT_EQ(byName(*stranger, 9).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(m_companion->TargetName(), stranger->UniqueName());
+  EXPECT_EQ(m_companion->TargetWindow(), 9u);
 }
 
 TEST_F(CompanionTest, KeysGoToTheLastTargetAndToNobodyOnceItLeft) {

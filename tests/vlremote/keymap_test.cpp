@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "support/qstring_print.h"
+#include "support/test_env.h"
 #include "vlremote/keymap.h"
 
 using vlremote::Binding;
@@ -138,6 +140,47 @@ TEST(KeyMap, LoadsTheUsersFileOnTopOfTheDefaults) {
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_RED")), Ch('r'));
   ASSERT_EQ(problems.size(), 1);
   EXPECT_TRUE(problems.front().startsWith(path + QStringLiteral(":2: "))) << problems.front().toStdString();
+}
+
+// What cannot be a key map in the file's place is not read at all: the start goes on
+// at once with the built-in map and says why. (Read as a file, a FIFO without a
+// writer blocks for ever and /dev/zero never ends.)
+TEST(KeyMap, AFileThatIsNoRegularFileOrTooLargeGivesTheDefaults) {
+  const QString folder = vltest::MakeTempDir(QStringLiteral("keymaps"));
+  const QString fifo = folder + QStringLiteral("/fifo.conf");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = folder + QStringLiteral("/zero.conf");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  const QString large = folder + QStringLiteral("/large.conf");
+  {
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KEY_RED = g\n");
+    ASSERT_TRUE(file.resize(CKeyMap::kMaxFileBytes + 1));
+  }
+  const struct {
+    QString path;
+    const char* why;
+  } cases[] = {
+      {fifo, "is a FIFO, not a regular file"},
+      {zero, "is a device, not a regular file"},
+      {folder, "is a folder, not a regular file"},
+      {large, "is larger than 1024 KiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    QStringList problems;
+    const CKeyMap map = CKeyMap::Load(c.path, &problems);
+    EXPECT_EQ(map.Entries(), CKeyMap::Defaults().Entries());
+    EXPECT_EQ(problems, QStringList{c.path + QStringLiteral(": ") + QString::fromLatin1(c.why) +
+                                    QStringLiteral("; the built-in key map is used")});
+  }
+
+  // A file right at the limit is read.
+  QFile file(large);
+  ASSERT_TRUE(file.resize(CKeyMap::kMaxFileBytes));
+  QStringList problems;
+  EXPECT_EQ(CKeyMap::Load(large, &problems).Lookup(QStringLiteral("KEY_RED")), Ch('g'));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 const QString kDBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kDBusPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int kPostCharTimeoutMs = 5000;
+constexpr int kBusDaemonTimeoutMs = 5000;
 // Repeats are dropped while this many PostChar calls are still unanswered.
 constexpr int kMaxPendingForRepeat = 1;
 
@@ -73,6 +74,15 @@ class CRemoteCompanion::Exporter : public QDBusVirtualObject {
     if (!ParseTargetArgs(args, &window)) {
       connection.send(message.createErrorReply(
           badArgs, QStringLiteral("SetKeyTarget takes (u window, b, b, b, b)")));
+      return true;
+    }
+    // Only the program may take the keys: another connection would leave the remote
+    // dead once it went away.
+    if (!m_owner->IsProgram(message.service())) {
+      connection.send(message.createErrorReply(
+          QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+          QStringLiteral("SetKeyTarget is taken only from the owner of \"%1\"")
+              .arg(QLatin1String(kProgramBusName))));
       return true;
     }
     m_owner->SetKeyTarget(message.service(), window);
@@ -140,6 +150,18 @@ bool CRemoteCompanion::Register(QString* why) {
   m_exporter = std::move(exporter);
   m_registered = true;
   return true;
+}
+
+bool CRemoteCompanion::IsProgram(const QString& caller) const {
+  if (caller.isEmpty() || !m_bus.isConnected()) return false;
+  // Asked while the call is handled: the program that calls keeps its name while it
+  // runs, and it registers the name before its window can be activated.
+  QDBusMessage ask = QDBusMessage::createMethodCall(kDBusService, kDBusPath, kDBusService,
+                                                    QStringLiteral("GetNameOwner"));
+  ask << QString::fromLatin1(kProgramBusName);
+  const QDBusMessage reply = m_bus.call(ask, QDBus::Block, kBusDaemonTimeoutMs);
+  return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("s") &&
+         reply.arguments().at(0).toString() == caller;
 }
 
 void CRemoteCompanion::SetKeyTarget(const QString& caller, quint32 window) {

@@ -1,8 +1,14 @@
 #include "vlremote/keymap.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 namespace vlremote {
 namespace {
@@ -214,15 +220,48 @@ QString CKeyMap::DefaultPath() {
 
 CKeyMap CKeyMap::Load(const QString& path, QStringList* problems) {
   CKeyMap map = Defaults();
-  QFile file(path);
-  if (!file.exists()) return map;
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    if (problems)
-      *problems << QStringLiteral("%1: cannot be read (%2); the built-in key map is used")
-                       .arg(path, file.errorString());
+  auto refuse = [&](const QString& why) {
+    if (problems) *problems << QStringLiteral("%1: %2; the built-in key map is used").arg(path, why);
     return map;
+  };
+  // Opened without blocking, so that a FIFO in the file's place cannot hold the
+  // start up; what it is decides after the open, so nothing can swap it in between.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return map;  // no file: the built-in map
+    return refuse(QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
   }
-  map.Parse(QString::fromUtf8(file.readAll()), path, problems);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return refuse(QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISFIFO(st.st_mode)                          ? "a FIFO"
+                       : S_ISDIR(st.st_mode)                         ? "a folder"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)  ? "a device"
+                       : S_ISSOCK(st.st_mode)                        ? "a socket"
+                                                                     : "something else";
+    return refuse(QStringLiteral("is %1, not a regular file").arg(QLatin1String(what)));
+  }
+  const QString tooLarge = QStringLiteral("is larger than %1 KiB").arg(kMaxFileBytes / 1024);
+  if (st.st_size > kMaxFileBytes) return refuse(tooLarge);
+  // At most one byte past the limit: a file that grows while it is read is refused too.
+  QByteArray text(kMaxFileBytes + 1, Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, size_t(text.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      return refuse(QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (n == 0) break;
+    got += n;
+  }
+  if (got > kMaxFileBytes) return refuse(tooLarge);
+  text.truncate(got);
+  map.Parse(QString::fromUtf8(text), path, problems);
   return map;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -25,6 +26,10 @@ class ProgramLinkTest : public ::testing::Test {
     m_program = QDBusConnection::connectToBus(m_address, QStringLiteral("program"));
     m_companionBus = QDBusConnection::connectToBus(m_address, QStringLiteral("companion"));
     ASSERT_TRUE(m_program.isConnected() && m_companionBus.isConnected());
+    // The program's connection owns its document's name, as every running copy does;
+    // the companion takes the key target only from that connection.
+    ASSERT_EQ(m_program.interface()->registerService(QString::fromLatin1(vlremote::kProgramBusName)).value(),
+              QDBusConnectionInterface::ServiceRegistered);
     tessel41::SetAutomationBus(m_program);
   }
   void TearDown() override {

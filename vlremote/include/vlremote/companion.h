@@ -22,6 +22,9 @@ inline constexpr const char kRemoteInterface[] = "com.velmora.Remote";
 inline constexpr const char kFramePath[] = "/Frame";
 inline constexpr const char kFrameInterface[] = "com.velmora.Playmoor.Frame";
 inline constexpr int kSetKeyTargetDispId = 1;
+// The name every running copy of the program owns on the bus; SetKeyTarget is taken
+// only from its owner.
+inline constexpr const char kProgramBusName[] = "Vlplay.Document";
 
 class CRemoteCompanion : public QObject {
   Q_OBJECT
@@ -40,9 +43,11 @@ class CRemoteCompanion : public QObject {
   bool HintVisible() const { return m_hintVisible; }
   const CKeyMap& keyMap() const { return m_keyMap; }
 
-  // Handles a SetKeyTarget call (also reached through Invoke); public for the
-  // dispatch object.
+  // Handles a SetKeyTarget call (also reached through Invoke) that IsProgram let
+  // through; public for the dispatch object.
   void SetKeyTarget(const QString& caller, quint32 window);
+  // Whether the unique name caller owns kProgramBusName now (asks the bus).
+  bool IsProgram(const QString& caller) const;
 
  public slots:
   // One key from an input: its name (KEY_RED, PAD_A, ...) and whether it is the

@@ -49,7 +49,10 @@ class CKeyMap {
   // and described in *problems as "<source>:<line>: <what>".
   void Parse(const QString& text, const QString& source, QStringList* problems);
 
-  // Loads the user's file on top of the defaults; a missing file is no problem.
+  // Loads the user's file on top of the defaults; a missing file is no problem. One
+  // that is no regular file (a FIFO, a link to a device) or is larger than
+  // kMaxFileBytes is not read: *problems names it and the defaults stand.
+  static constexpr qint64 kMaxFileBytes = 1024 * 1024;
   static CKeyMap Load(const QString& path, QStringList* problems);
   // $XDG_CONFIG_HOME/playmoor/vlremote.conf (or ~/.config/playmoor/vlremote.conf).
   static QString DefaultPath();
