@@ -43,9 +43,16 @@ bool HasProgramDragFormat(const QMimeData* data) {
 bool ReadDragInt(const QMimeData* data, const char* format, qint32* value) {
   if (!data || !data->hasFormat(QLatin1String(format))) return false;
   const QByteArray bytes = data->data(QLatin1String(format));
-  if (bytes.size() < int(sizeof(qint32))) return false;
+  if (bytes.size() != int(sizeof(qint32))) return false;
   std::memcpy(value, bytes.constData(), sizeof(qint32));
   return true;
+}
+
+bool IsReadableProgramDrag(const QMimeData* data) {
+  qint32 value = 0;
+  if (!ReadDragInt(data, kProgramDragFormat, &value)) return false;
+  return !data->hasFormat(QLatin1String(kProgramUniqueFormat)) ||
+         ReadDragInt(data, kProgramUniqueFormat, &value);
 }
 
 bool HasShellFileList(const QMimeData* data) {
@@ -513,7 +520,7 @@ void CTitleGrid::ShowToolTip(QPoint pos, QPoint globalPos) {
 
 Qt::DropAction CTitleGrid::DropEffect(const QMimeData* data, Qt::DropActions possible) const {
   Qt::DropAction effect = Qt::IgnoreAction;
-  if (vlplay::HasProgramDragFormat(data)) effect = Qt::MoveAction;
+  if (vlplay::IsReadableProgramDrag(data)) effect = Qt::MoveAction;
   else if (vlplay::HasShellFileList(data)) effect = Qt::CopyAction;  // never move a user's files
   return possible & effect ? effect : Qt::IgnoreAction;
 }
@@ -539,14 +546,19 @@ void CTitleGrid::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CTitleGrid::dropEvent(QDropEvent* event) {
-  const Qt::DropAction effect = DropEffect(event->mimeData(), event->possibleActions());
-  if (effect == Qt::IgnoreAction) {
-    event->ignore();
-    return;
+  // The answer comes after the parent has used the data: a drop that did nothing is
+  // refused, never reported as a move (a source may delete its data on a move).
+  Qt::DropAction effect = DropEffect(event->mimeData(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    const QPoint p = event->position().toPoint();
+    HitTest(p.x(), p.y());
+    QPointer<CTitleGrid> self(this);
+    const Qt::DropAction done =
+        m_dropHandler ? m_dropHandler(m_nFirstPosition + m_nSelection, event->mimeData())
+                      : Qt::IgnoreAction;
+    if (!self || done != effect) effect = Qt::IgnoreAction;
   }
-  const QPoint p = event->position().toPoint();
-  HitTest(p.x(), p.y());
   event->setDropAction(effect);
-  event->accept();
-  emit dropped(m_nFirstPosition + m_nSelection, event->mimeData());
+  if (effect == Qt::IgnoreAction) event->ignore();
+  else event->accept();
 }
