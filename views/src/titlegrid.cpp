@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
@@ -76,6 +77,14 @@ Qt::DropAction RunQDrag(QWidget* source, std::unique_ptr<QMimeData> data, Qt::Dr
   const Qt::DropAction action = drag->exec(allowed, Qt::MoveAction);
   drag->deleteLater();
   return action;
+}
+
+// A tool tip shows text that looks like markup as rich text: such a title is escaped,
+// so that it shows as typed and no image or link in it is ever loaded.
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<qt><p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+         QStringLiteral("</p></qt>");
 }
 
 bool Usable(const CDIB* dib) { return dib && dib->GetWidth() > 0 && dib->GetHeight() > 0; }
@@ -509,7 +518,7 @@ void CTitleGrid::ShowToolTip(QPoint pos, QPoint globalPos) {
   if (!m_bToolTipOn) return;
   for (const Tool& tool : m_tools) {
     if (tool.rect.contains(pos)) {
-      QToolTip::showText(globalPos, tool.text, this, tool.rect);
+      QToolTip::showText(globalPos, PlainToolTip(tool.text), this, tool.rect);
       return;
     }
   }
