@@ -475,9 +475,9 @@ TEST_F(UserPathTest, FromTheStartScreenToAWindowsProgramAndBack) {
   }
   std::vector<QStringList> rows = DroppedRows();
   ASSERT_EQ(rows.size(), 1u);
-  // Named after its file, in the category on show, ready to run.
-  EXPECT_EQ(rows[0], (QStringList{QStringLiteral("probe"), QStringLiteral("c:\\games\\probe\\probe.exe"),
-                                  QStringLiteral("1"), QStringLiteral("1")}));
+  // Named after its file, its path spelt as on the disk, in the category on show,
+  // ready to run.
+  EXPECT_EQ(rows[0], (QStringList{QStringLiteral("PROBE"), kDropped, QStringLiteral("1"), QStringLiteral("1")}));
   EXPECT_TRUE(QFile::exists(probeHost)) << "the drop moved the user's file";
   QTest::qWait(300);  // the file window is gone
   const QImage withProgram = Shot("dropped");

@@ -162,9 +162,15 @@ TEST_F(TabsTest, ClickSelectsAndNotifies) {
 
 TEST_F(TabsTest, DropsOnTabs) {
   Make();
-  qRegisterMetaType<const QMimeData*>();
-  QSignalSpy spy(tabs, &CCategoryTabCtrl::tabDrop);
+  std::vector<int> asked;  // the tabs the parent was given
+  Qt::DropAction answer = Qt::MoveAction;
+  tabs->SetDropHandler([&](int tab, const QMimeData*) {
+    asked.push_back(tab);
+    return answer;
+  });
   std::unique_ptr<QMimeData> program = vlplay::MakeProgramDragData(4, 9);
+  QMimeData shortProgram;
+  shortProgram.setData(vlplay::kProgramDragFormat, QByteArray(2, '\x04'));
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("x.exe")))});
   const QRect r1 = tabs->GetItemRect(1);
@@ -173,32 +179,43 @@ TEST_F(TabsTest, DropsOnTabs) {
     const QMimeData* data;
     QPoint at;
     Qt::DropActions offered;
-    bool entered, dropped;
+    Qt::DropAction done;  // what the parent answers
+    bool entered, asked, dropped;
   } cases[] = {
-      {"program on another tab", program.get(), r1.center(), Qt::MoveAction, true, true},
-      {"program on the selected tab", program.get(), tabs->GetItemRect(0).center(), Qt::MoveAction, true,
+      {"program on another tab", program.get(), r1.center(), Qt::MoveAction, Qt::MoveAction, true, true, true},
+      {"program the parent could not move", program.get(), r1.center(), Qt::MoveAction, Qt::IgnoreAction,
+       true, true, false},
+      {"program on the selected tab", program.get(), tabs->GetItemRect(0).center(), Qt::MoveAction,
+       Qt::MoveAction, true, false, false},
+      {"program past the tabs", program.get(), QPoint(tabs->width() - 1, 5), Qt::MoveAction,
+       Qt::MoveAction, true, false, false},
+      {"program for copy only", program.get(), r1.center(), Qt::CopyAction, Qt::MoveAction, false, false,
        false},
-      {"program past the tabs", program.get(), QPoint(tabs->width() - 1, 5), Qt::MoveAction, true, false},
-      {"program for copy only", program.get(), r1.center(), Qt::CopyAction, false, false},
-      {"files", &files, r1.center(), Qt::CopyAction | Qt::MoveAction, false, false},
+      {"program position of 2 bytes", &shortProgram, r1.center(), Qt::MoveAction, Qt::MoveAction, false,
+       false, false},
+      {"files", &files, r1.center(), Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    spy.clear();
+    asked.clear();
+    answer = c.done;
     const vwtest::DropAnswer a = vwtest::DragAndDrop(tabs, c.at, c.data, c.offered, true);
     EXPECT_EQ(a.enterAccepted, c.entered);
     if (c.entered) {
       EXPECT_EQ(a.enterAction, Qt::MoveAction);
     }
+    EXPECT_EQ(asked, c.asked ? std::vector<int>{1} : std::vector<int>{});
     EXPECT_EQ(a.dropAccepted, c.dropped);
-    ASSERT_EQ(spy.count(), c.dropped ? 1 : 0);
-    if (c.dropped) {
-      EXPECT_EQ(a.dropAction, Qt::MoveAction);
-      EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    if (c.entered) {
+      EXPECT_EQ(a.dropAction, c.dropped ? Qt::MoveAction : Qt::IgnoreAction) << "never move for a failed drop";
     }
   }
+  answer = Qt::MoveAction;
   EXPECT_FALSE(tabs->DropOnTab(program.get(), Qt::CopyAction, r1.center().x(), r1.center().y()));
   EXPECT_TRUE(tabs->DropOnTab(program.get(), Qt::MoveAction, r1.center().x(), r1.center().y()));
+  tabs->SetDropHandler(nullptr);
+  EXPECT_FALSE(tabs->DropOnTab(program.get(), Qt::MoveAction, r1.center().x(), r1.center().y()))
+      << "nobody to take it";
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // hit test, drags through the drag seam and the drop rules, all by real events.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -352,12 +354,21 @@ TEST_F(GridTest, DragStartsOutsideTheSquareWithThePosition) {
   EXPECT_EQ(drag.count, 1);
 }
 
+// A program drag whose position is `bytes` long.
+QMimeData* ProgramDrag(int bytes) {
+  auto* d = new QMimeData;
+  d->setData(vlplay::kProgramDragFormat, QByteArray(bytes, '\x01'));
+  return d;
+}
+
 struct DropCase {
   const char* what;
   std::function<QMimeData*()> data;
   Qt::DropActions offered;
-  bool accepted;
-  Qt::DropAction action;
+  bool entered;                  // enter and move accepted, and the parent asked
+  Qt::DropAction action;         // what enter and move answer
+  Qt::DropAction done;           // what the parent answers
+  bool dropped;                  // the drop accepted with `action`
 };
 
 TEST_F(GridTest, DropRules) {
@@ -365,66 +376,87 @@ TEST_F(GridTest, DropRules) {
   const QString file = platform::DosToHostPath("C:\\GAMES\\MAZE.EXE");
   QDir().mkpath(QFileInfo(file).absolutePath());
   QFile(file).open(QIODevice::WriteOnly);
+  auto files = [file] {
+    auto* d = new QMimeData;
+    d->setUrls({QUrl::fromLocalFile(file)});
+    return d;
+  };
+  auto program = [] { return vlplay::MakeProgramDragData(1, 2).release(); };
   const DropCase cases[] = {
-      {"program", [] { return vlplay::MakeProgramDragData(1, 2).release(); }, Qt::MoveAction, true,
-       Qt::MoveAction},
-      {"program offered for copy only",
-       [] { return vlplay::MakeProgramDragData(1, 2).release(); }, Qt::CopyAction, false, Qt::IgnoreAction},
-      {"files, even when move is offered",
-       [file] {
-         auto* d = new QMimeData;
-         d->setUrls({QUrl::fromLocalFile(file)});
+      {"program", program, Qt::MoveAction, true, Qt::MoveAction, Qt::MoveAction, true},
+      {"program the parent could not use", program, Qt::MoveAction, true, Qt::MoveAction,
+       Qt::IgnoreAction, false},
+      {"program answered with another action", program, Qt::MoveAction, true, Qt::MoveAction,
+       Qt::CopyAction, false},
+      {"program offered for copy only", program, Qt::CopyAction, false, Qt::IgnoreAction,
+       Qt::MoveAction, false},
+      {"program position of 3 bytes", [] { return ProgramDrag(3); }, Qt::MoveAction, false,
+       Qt::IgnoreAction, Qt::MoveAction, false},
+      {"program position of 8 bytes", [] { return ProgramDrag(8); }, Qt::MoveAction, false,
+       Qt::IgnoreAction, Qt::MoveAction, false},
+      {"program with a [Unique] of 2 bytes",
+       [] {
+         QMimeData* d = ProgramDrag(4);
+         d->setData(vlplay::kProgramUniqueFormat, QByteArray(2, '\x01'));
          return d;
        },
-       Qt::CopyAction | Qt::MoveAction, true, Qt::CopyAction},
-      {"files offered for move only",
-       [file] {
-         auto* d = new QMimeData;
-         d->setUrls({QUrl::fromLocalFile(file)});
-         return d;
-       },
-       Qt::MoveAction, false, Qt::IgnoreAction},
+       Qt::MoveAction, false, Qt::IgnoreAction, Qt::MoveAction, false},
+      {"files, even when move is offered", files, Qt::CopyAction | Qt::MoveAction, true,
+       Qt::CopyAction, Qt::CopyAction, true},
+      {"files none of which was taken", files, Qt::CopyAction | Qt::MoveAction, true,
+       Qt::CopyAction, Qt::IgnoreAction, false},
+      {"files offered for move only", files, Qt::MoveAction, false, Qt::IgnoreAction,
+       Qt::CopyAction, false},
       {"web links",
        [] {
          auto* d = new QMimeData;
          d->setUrls({QUrl("https://example.org/x.exe")});
          return d;
        },
-       Qt::CopyAction | Qt::MoveAction, false, Qt::IgnoreAction},
+       Qt::CopyAction | Qt::MoveAction, false, Qt::IgnoreAction, Qt::CopyAction, false},
       {"text", [] {
          auto* d = new QMimeData;
          d->setText("C:\\GAMES\\MAZE.EXE");
          return d;
        },
-       Qt::CopyAction | Qt::MoveAction, false, Qt::IgnoreAction},
+       Qt::CopyAction | Qt::MoveAction, false, Qt::IgnoreAction, Qt::CopyAction, false},
   };
-  qRegisterMetaType<const QMimeData*>();
-  QSignalSpy spy(grid, &CTitleGrid::dropped);
+  std::vector<int> asked;  // the target positions the parent was given
+  Qt::DropAction answer = Qt::IgnoreAction;
+  grid->SetDropHandler([&](int position, const QMimeData*) {
+    asked.push_back(position);
+    return answer;
+  });
   const QPoint at = CellCentre(3);
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.what);
-    spy.clear();
+    asked.clear();
+    answer = c.done;
     std::unique_ptr<QMimeData> data(c.data());
     const vwtest::DropAnswer a = vwtest::DragAndDrop(grid, at, data.get(), c.offered, true);
-    EXPECT_EQ(a.enterAccepted, c.accepted);
-    EXPECT_EQ(a.moveAccepted, c.accepted);
-    EXPECT_EQ(a.dropAccepted, c.accepted);
-    ASSERT_EQ(spy.count(), c.accepted ? 1 : 0);
-    if (c.accepted) {
-      EXPECT_EQ(a.enterAction, c.action);
-      EXPECT_EQ(a.moveAction, c.action);
-      EXPECT_EQ(a.dropAction, c.action);
-      EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(a.enterAccepted, c.entered);
+    EXPECT_EQ(a.moveAccepted, c.entered);
+    EXPECT_EQ(a.enterAction, c.entered ? c.action : a.enterAction);
+    EXPECT_EQ(a.moveAction, c.entered ? c.action : a.moveAction);
+    EXPECT_EQ(asked, c.entered ? std::vector<int>{3} : std::vector<int>{});
+    EXPECT_EQ(a.dropAccepted, c.dropped);
+    if (c.entered) {
+      EXPECT_EQ(a.dropAction, c.dropped ? c.action : Qt::IgnoreAction) << "never move for a failed drop";
     }
   }
   // Past the last program the target is at or beyond the count.
   grid->SetTop(2);
-  spy.clear();
+  asked.clear();
+  answer = Qt::MoveAction;
   std::unique_ptr<QMimeData> data = vlplay::MakeProgramDragData(0, 1);
   EXPECT_TRUE(vwtest::DragAndDrop(grid, CellCentre(5), data.get(), Qt::MoveAction).dropAccepted);
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy.at(0).at(0).toInt(), 7);
+  EXPECT_EQ(asked, std::vector<int>{7});
   EXPECT_TRUE(QFileInfo::exists(file));
+  // Without a parent to take it, a drop is refused.
+  grid->SetDropHandler(nullptr);
+  const vwtest::DropAnswer none = vwtest::DragAndDrop(grid, CellCentre(0), data.get(), Qt::MoveAction);
+  EXPECT_FALSE(none.dropAccepted);
+  EXPECT_EQ(none.dropAction, Qt::IgnoreAction);
 }
 
 TEST_F(GridTest, DoubleClickSendsThePosition) {

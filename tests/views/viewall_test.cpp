@@ -254,6 +254,29 @@ TEST_F(ViewAllTest, EmptyCategoryOnlyNewAndAutoArrange) {
   EXPECT_TRUE(answers.shown.isEmpty());
 }
 
+TEST_F(ViewAllTest, NoCellIsChosenUntilTheUserChooses) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 1}});
+  view->OnActivateView();  // shown again: still nothing chosen
+  EXPECT_EQ(Grid()->GetSelection(), -1);
+  EXPECT_EQ(view->GetSelectedPosition(), -1);
+  EXPECT_FALSE(Grid()->IsFocusShown()) << "no frame on a cell nobody chose";
+  const CCommandTable& t = view->Commands();
+  for (UINT id : {ID_PROGRAM_RUN, ID_PROGRAM_DELETE, ID_PROGRAM_PROPERTIES}) EXPECT_FALSE(t.Query(id).enabled) << id;
+  EXPECT_TRUE(t.Query(ID_PROGRAM_NEW).enabled);
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return, Qt::AltModifier);
+  EXPECT_TRUE(answers.shown.isEmpty()) << "Delete asked about a title nobody chose";
+  EXPECT_TRUE(frame.requests.isEmpty());
+  EXPECT_EQ(StoredOrder(0), "Alpha,Beta");
+  // The first arrow chooses the first cell, and Delete then asks about it.
+  Key(Qt::Key_Right);
+  EXPECT_EQ(view->GetSelectedPosition(), 0);
+  EXPECT_TRUE(Grid()->IsFocusShown());
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(answers.shown, QStringList{"Are you sure you want to delete Alpha?"});
+}
+
 TEST_F(ViewAllTest, RemoteKeysPageAndSwitch) {
   Open(Programs(90));
   const int page = Grid()->GetRows() * Grid()->GetColumns();
@@ -419,14 +442,15 @@ TEST_F(ViewAllTest, DraggedProgramGoneDuringTheDragIsLeftAlone) {
     doc->DeleteProgram(1);  // meanwhile, elsewhere
     return DropOn(Grid(), Grid()->GetPictureRect(3).center(), data);
   });
-  EXPECT_EQ(action, Qt::MoveAction) << "the grid took the drop";
+  EXPECT_EQ(action, Qt::IgnoreAction) << "nothing moved: the drop is refused";
   EXPECT_EQ(StoredOrder(0), "Game 00,Game 02,Game 03") << "Game 02, now at position 1, not moved";
   // And the program moved to another place meanwhile is still the one moved.
-  DragCell(0, [this](const QMimeData* data) {
+  const Qt::DropAction moved = DragCell(0, [this](const QMimeData* data) {
     doc->MoveProgram(3, 0);  // Game 00 goes last meanwhile
     doc->Refresh();
     return DropOn(Tabs(), Tabs()->GetItemRect(2).center(), data);
   });
+  EXPECT_EQ(moved, Qt::MoveAction);
   EXPECT_EQ(Stored("SELECT Category FROM Execute WHERE Title = 'Game 00'"), "2");
   EXPECT_EQ(StoredOrder(0), "Game 02,Game 03");
 }
@@ -441,18 +465,27 @@ TEST_F(ViewAllTest, RefusedMovesStayInsideTheHandlers) {
   const Qt::DropAction onCell = DragCell(0, [this](const QMimeData* data) {
     return DropOn(Grid(), Grid()->GetPictureRect(2).center(), data);
   });
-  EXPECT_EQ(onCell, Qt::MoveAction);
+  EXPECT_EQ(onCell, Qt::IgnoreAction) << "a refused move is no move for the source";
   const Qt::DropAction onTab = DragCell(1, [this](const QMimeData* data) {
     return DropOn(Tabs(), Tabs()->GetItemRect(3).center(), data);
   });
-  EXPECT_EQ(onTab, Qt::MoveAction);
+  EXPECT_EQ(onTab, Qt::IgnoreAction);
   EXPECT_EQ(StoredOrder(0), "Game 00,Game 01,Game 02,Game 03");
   std::unique_ptr<QMimeData> data = vlplay::MakeProgramDragData(0, doc->GetProgramUnique(0));
-  EXPECT_EQ(view->OnGridDrop(2, data.get()), 1) << "the error of the move is the handler's answer";
-  QMimeData shortData;
-  shortData.setData(vlplay::kProgramDragFormat, QByteArray("\x01", 1));
-  EXPECT_EQ(view->OnTabDrop(2, &shortData), 1) << "data that cannot be read";
-  EXPECT_EQ(view->OnGridDrop(2, &shortData), 1);
+  EXPECT_EQ(view->OnGridDrop(2, data.get()), Qt::IgnoreAction);
+  EXPECT_EQ(view->OnTabDrop(2, data.get()), Qt::IgnoreAction);
+  // Data that cannot be read: a position or a [Unique] of another size than four bytes.
+  for (int bytes : {1, 3, 5, 8}) {
+    SCOPED_TRACE(bytes);
+    QMimeData wrong;
+    wrong.setData(vlplay::kProgramDragFormat, QByteArray(bytes, '\x01'));
+    EXPECT_EQ(view->OnTabDrop(2, &wrong), Qt::IgnoreAction);
+    EXPECT_EQ(view->OnGridDrop(2, &wrong), Qt::IgnoreAction);
+    std::unique_ptr<QMimeData> badUnique = vlplay::MakeProgramDragData(0, 1);
+    badUnique->setData(vlplay::kProgramUniqueFormat, QByteArray(bytes, '\x01'));
+    EXPECT_EQ(view->OnTabDrop(2, badUnique.get()), Qt::IgnoreAction);
+    EXPECT_EQ(view->OnGridDrop(2, badUnique.get()), Qt::IgnoreAction);
+  }
   EXPECT_EQ(Grid()->GetCellCount(), 4);
 }
 
@@ -492,8 +525,9 @@ TEST_F(ViewAllTest, DroppedFilesAreAddedAndStay) {
   QDir().mkpath(root + "/x.exe");                       // a folder, not a program
   QDir().mkpath(root + "/Tools.exe.d");
   const QStringList names = {"MAZE.EXE", "setup.bat", "readme.txt", "Shortcut to MAZE.EXE.lnk",
-                             "Tools.exe.d/notes.doc", "run.Com",
-                             QString(250, QLatin1Char('n')) + ".exe"};
+                             "Tools.exe.d/notes.doc", "Run.Com",
+                             QString(250, QLatin1Char('n')) + ".exe",
+                             "new\nline.exe", "tab\there.exe", "pipe|d.exe"};
   QList<QUrl> urls;
   for (const QString& n : names) {
     QFile f(root + "/" + n);
@@ -513,22 +547,34 @@ TEST_F(ViewAllTest, DroppedFilesAreAddedAndStay) {
   EXPECT_EQ(Stored("SELECT group_concat(Title || '|' || [Exec Path] || '|' || Publisher || '|' || Installed || '|' "
                    "|| [DOS Game], ';') FROM (SELECT * FROM Execute WHERE Category = 1 AND Title <> 'Alpha' "
                    "ORDER BY [Unique])"),
-            "maze|c:\\drop\\maze.exe|Unknown|1|0;setup|c:\\drop\\setup.bat|Unknown|1|0;"
-            "run|c:\\drop\\run.com|Unknown|1|0")
-      << "the long name is skipped, not cut";
+            "MAZE|C:\\DROP\\MAZE.EXE|Unknown|1|0;setup|C:\\DROP\\setup.bat|Unknown|1|0;"
+            "Run|C:\\DROP\\Run.Com|Unknown|1|0")
+      << "case kept; the long name skipped, not cut; control characters and | refused";
   for (const QString& n : names) EXPECT_TRUE(QFileInfo::exists(root + "/" + n)) << qPrintable(n);
   EXPECT_EQ(Grid()->GetSelection(), 0);
   EXPECT_EQ(Grid()->GetCellCount(), 4);
+  // A drop of which no file could be taken is refused.
+  QMimeData refused;
+  refused.setUrls({QUrl::fromLocalFile(root + "/readme.txt"), QUrl::fromLocalFile(root + "/new\nline.exe")});
+  const vwtest::DropAnswer none =
+      vwtest::DragAndDrop(Grid(), Grid()->GetPictureRect(0).center(), &refused, Qt::CopyAction);
+  EXPECT_TRUE(none.moveAccepted);
+  EXPECT_FALSE(none.dropAccepted);
+  EXPECT_EQ(none.dropAction, Qt::IgnoreAction);
+  EXPECT_EQ(Grid()->GetCellCount(), 4);
 }
 
-TEST(ProgramPathFromDrop, OnlyTheLastComponentsExtension) {
+TEST(ProgramPathFromDrop, OnlyTheLastComponentsExtensionCaseKept) {
   const struct {
     const char* in;
     const char* out;
   } cases[] = {
-      {"C:\\GAMES\\SETUP.EXE", "c:\\games\\setup.exe"},
-      {"C:\\GAMES\\X.COM", "c:\\games\\x.com"},
-      {"C:\\GAMES\\GO.Bat", "c:\\games\\go.bat"},
+      {"C:\\GAMES\\SETUP.EXE", "C:\\GAMES\\SETUP.EXE"},
+      {"C:\\GAMES\\X.COM", "C:\\GAMES\\X.COM"},
+      {"Z:\\tmp\\Games\\Go.Bat", "Z:\\tmp\\Games\\Go.Bat"},
+      {"C:\\GAMES\\NEW\nLINE.EXE", ""},
+      {"C:\\GAMES\\TAB\tBED.EXE", ""},
+      {"C:\\GA\x01MES\\X.EXE", ""},
       {"C:\\GAMES.EXE\\README.TXT", ""},
       {"C:\\DESKTOP\\Shortcut to MAZE.EXE.lnk", ""},
       {"C:\\GAMES\\MAZE.EXECUTE", ""},

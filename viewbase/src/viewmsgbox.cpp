@@ -15,6 +15,7 @@ int Show(const QString& text, UINT type, bool standard) {
   if (!standard) return QelMessageBox(text, type);
   QMessageBox box(QMessageBox::Critical, vlplay::Module().LoadString(IDS_APP_TITLE), text,
                   QMessageBox::Ok, tessel41::MainWindow());
+  box.setTextFormat(Qt::PlainText);  // the text may hold a title or a path
   box.exec();
   return IDOK;
 }

@@ -235,17 +235,17 @@ void CCategoryTabCtrl::mousePressEvent(QMouseEvent* event) {
 BOOL CCategoryTabCtrl::DropOnTab(const QMimeData* data, Qt::DropAction effect, int x, int y) {
   if (effect != Qt::MoveAction) return FALSE;
   const int hit = HitTest(QPoint(x, y));
-  if (hit < 0 || hit == m_nCurSel) return FALSE;
-  emit tabDrop(hit, data);
-  return TRUE;
+  if (hit < 0 || hit == m_nCurSel || !m_dropHandler) return FALSE;
+  return m_dropHandler(hit, data) == Qt::MoveAction;
 }
 
 namespace {
-// Only programs are taken, and only moved: file lists and the rest are refused from
-// the first moment, so that no drag source is ever told its files were moved.
+// Only programs whose data can be read are taken, and only moved: file lists and the
+// rest are refused from the first moment, so that no drag source is ever told its
+// files were moved.
 Qt::DropAction TabEffect(const QMimeData* data, Qt::DropActions possible) {
-  return vlplay::HasProgramDragFormat(data) && (possible & Qt::MoveAction) ? Qt::MoveAction
-                                                                            : Qt::IgnoreAction;
+  return vlplay::IsReadableProgramDrag(data) && (possible & Qt::MoveAction) ? Qt::MoveAction
+                                                                             : Qt::IgnoreAction;
 }
 }  // namespace
 
@@ -268,9 +268,11 @@ void CCategoryTabCtrl::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CCategoryTabCtrl::dropEvent(QDropEvent* event) {
+  // Answered after the parent has used the data: a drop that moved nothing is refused.
   const Qt::DropAction effect = TabEffect(event->mimeData(), event->possibleActions());
   const QPoint p = event->position().toPoint();
   if (!DropOnTab(event->mimeData(), effect, p.x(), p.y())) {
+    event->setDropAction(Qt::IgnoreAction);
     event->ignore();
     return;
   }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
@@ -43,9 +44,16 @@ bool HasProgramDragFormat(const QMimeData* data) {
 bool ReadDragInt(const QMimeData* data, const char* format, qint32* value) {
   if (!data || !data->hasFormat(QLatin1String(format))) return false;
   const QByteArray bytes = data->data(QLatin1String(format));
-  if (bytes.size() < int(sizeof(qint32))) return false;
+  if (bytes.size() != int(sizeof(qint32))) return false;
   std::memcpy(value, bytes.constData(), sizeof(qint32));
   return true;
+}
+
+bool IsReadableProgramDrag(const QMimeData* data) {
+  qint32 value = 0;
+  if (!ReadDragInt(data, kProgramDragFormat, &value)) return false;
+  return !data->hasFormat(QLatin1String(kProgramUniqueFormat)) ||
+         ReadDragInt(data, kProgramUniqueFormat, &value);
 }
 
 bool HasShellFileList(const QMimeData* data) {
@@ -69,6 +77,14 @@ Qt::DropAction RunQDrag(QWidget* source, std::unique_ptr<QMimeData> data, Qt::Dr
   const Qt::DropAction action = drag->exec(allowed, Qt::MoveAction);
   drag->deleteLater();
   return action;
+}
+
+// A tool tip shows text that looks like markup as rich text: such a title is escaped,
+// so that it shows as typed and no image or link in it is ever loaded.
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<qt><p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+         QStringLiteral("</p></qt>");
 }
 
 bool Usable(const CDIB* dib) { return dib && dib->GetWidth() > 0 && dib->GetHeight() > 0; }
@@ -502,7 +518,7 @@ void CTitleGrid::ShowToolTip(QPoint pos, QPoint globalPos) {
   if (!m_bToolTipOn) return;
   for (const Tool& tool : m_tools) {
     if (tool.rect.contains(pos)) {
-      QToolTip::showText(globalPos, tool.text, this, tool.rect);
+      QToolTip::showText(globalPos, PlainToolTip(tool.text), this, tool.rect);
       return;
     }
   }
@@ -513,7 +529,7 @@ void CTitleGrid::ShowToolTip(QPoint pos, QPoint globalPos) {
 
 Qt::DropAction CTitleGrid::DropEffect(const QMimeData* data, Qt::DropActions possible) const {
   Qt::DropAction effect = Qt::IgnoreAction;
-  if (vlplay::HasProgramDragFormat(data)) effect = Qt::MoveAction;
+  if (vlplay::IsReadableProgramDrag(data)) effect = Qt::MoveAction;
   else if (vlplay::HasShellFileList(data)) effect = Qt::CopyAction;  // never move a user's files
   return possible & effect ? effect : Qt::IgnoreAction;
 }
@@ -539,14 +555,19 @@ void CTitleGrid::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CTitleGrid::dropEvent(QDropEvent* event) {
-  const Qt::DropAction effect = DropEffect(event->mimeData(), event->possibleActions());
-  if (effect == Qt::IgnoreAction) {
-    event->ignore();
-    return;
+  // The answer comes after the parent has used the data: a drop that did nothing is
+  // refused, never reported as a move (a source may delete its data on a move).
+  Qt::DropAction effect = DropEffect(event->mimeData(), event->possibleActions());
+  if (effect != Qt::IgnoreAction) {
+    const QPoint p = event->position().toPoint();
+    HitTest(p.x(), p.y());
+    QPointer<CTitleGrid> self(this);
+    const Qt::DropAction done =
+        m_dropHandler ? m_dropHandler(m_nFirstPosition + m_nSelection, event->mimeData())
+                      : Qt::IgnoreAction;
+    if (!self || done != effect) effect = Qt::IgnoreAction;
   }
-  const QPoint p = event->position().toPoint();
-  HitTest(p.x(), p.y());
   event->setDropAction(effect);
-  event->accept();
-  emit dropped(m_nFirstPosition + m_nSelection, event->mimeData());
+  if (effect == Qt::IgnoreAction) event->ignore();
+  else event->accept();
 }

@@ -115,8 +115,7 @@ BOOL CViewAll::Create(CVlplayDoc* document) {
     m_pTabs->raise();
     m_pTabs->show();
     connect(m_pTabs.get(), &CCategoryTabCtrl::selChange, this, &CViewAll::OnSelChange);
-    connect(m_pTabs.get(), &CCategoryTabCtrl::tabDrop, this,
-            [this](int tab, const QMimeData* data) { OnTabDrop(tab, data); });
+    m_pTabs->SetDropHandler([this](int tab, const QMimeData* data) { return OnTabDrop(tab, data); });
   } else {
     m_pTabs.reset();
   }
@@ -134,10 +133,12 @@ BOOL CViewAll::Create(CVlplayDoc* document) {
   // The keyboard belongs to the grid: the keys it does not use come on to the view.
   setFocusProxy(m_pGrid.get());
   connect(m_pGrid.get(), &CTitleGrid::gridMessage, this, &CViewAll::OnGridMessage);
-  connect(m_pGrid.get(), &CTitleGrid::dropped, this,
-          [this](int target, const QMimeData* data) { OnGridDrop(target, data); });
+  m_pGrid->SetDropHandler([this](int target, const QMimeData* data) { return OnGridDrop(target, data); });
   connect(m_pGrid.get(), &CTitleGrid::doubleClicked, this, [this](int) { OnProgramRun(); });
-  m_pGrid->SetTop(0);
+  // The first page with no cell chosen yet: the commands that act on a program wait
+  // for the user to pick one.
+  m_pGrid->Reload();
+  m_pGrid->update();
   Layout(width(), height());
   return TRUE;
 }
@@ -388,9 +389,9 @@ void CViewAll::OnAutoArrange() {
 // ---- drops ---------------------------------------------------------------------------
 
 BOOL CViewAll::DraggedPosition(const QMimeData* data, int* position) {
-  qint32 dragged = 0;
-  if (!vlplay::ReadDragInt(data, vlplay::kProgramDragFormat, &dragged)) return FALSE;
-  qint32 unique = 0;
+  if (!vlplay::IsReadableProgramDrag(data)) return FALSE;
+  qint32 dragged = 0, unique = 0;
+  vlplay::ReadDragInt(data, vlplay::kProgramDragFormat, &dragged);
   if (vlplay::ReadDragInt(data, vlplay::kProgramUniqueFormat, &unique)) {
     *position = GetDoc()->FindProgramByUnique(LONG(unique));
     return TRUE;
@@ -399,67 +400,71 @@ BOOL CViewAll::DraggedPosition(const QMimeData* data, int* position) {
   return TRUE;
 }
 
-LONG CViewAll::OnTabDrop(int tab, const QMimeData* data) {
+Qt::DropAction CViewAll::OnTabDrop(int tab, const QMimeData* data) {
   CVlplayDoc* doc = GetDoc();
-  if (!doc || !vlplay::HasProgramDragFormat(data)) return 0;
+  if (!doc || !vlplay::HasProgramDragFormat(data)) return Qt::IgnoreAction;
   try {
     int position = -1;
-    if (!DraggedPosition(data, &position)) return 1;
-    if (position < 0) return 0;  // the dragged program is gone
-    if (GetTabs() && tab >= 0 && tab < m_pTabs->GetItemCount()) {
-      doc->SetProgramCategory(position, UINT(tab));
-      doc->Refresh();
-      RepaintGrid();
-    }
-    return 0;
+    // Data that cannot be read, or a program that has gone meanwhile: nothing moves.
+    if (!DraggedPosition(data, &position) || position < 0) return Qt::IgnoreAction;
+    if (!GetTabs() || tab < 0 || tab >= m_pTabs->GetItemCount()) return Qt::IgnoreAction;
+    const BOOL moved = doc->SetProgramCategory(position, UINT(tab));
+    doc->Refresh();
+    RepaintGrid();
+    return moved ? Qt::MoveAction : Qt::IgnoreAction;
   } catch (...) {
-    return 1;
+    return Qt::IgnoreAction;
   }
 }
 
-LONG CViewAll::OnGridDrop(int target, const QMimeData* data) {
+Qt::DropAction CViewAll::OnGridDrop(int target, const QMimeData* data) {
   CVlplayDoc* doc = GetDoc();
-  if (!doc || !m_pGrid) return 0;
+  if (!doc || !m_pGrid) return Qt::IgnoreAction;
   try {
     if (vlplay::HasProgramDragFormat(data)) {
       int dragged = -1;
-      if (!DraggedPosition(data, &dragged)) return 1;
-      if (dragged < 0) return 0;  // the dragged program is gone
-      if (doc->MoveProgram(target, dragged)) {
-        doc->Refresh();
-        m_pGrid->Reload();
-        m_pGrid->update();
-        m_pGrid->SetSelection(-1);  // the focus frame hidden, the selection kept
-      }
-    } else if (vlplay::HasShellFileList(data)) {
-      AddDroppedFiles(data->urls());
+      if (!DraggedPosition(data, &dragged) || dragged < 0) return Qt::IgnoreAction;
+      if (!doc->MoveProgram(target, dragged)) return Qt::IgnoreAction;
+      doc->Refresh();
+      m_pGrid->Reload();
+      m_pGrid->update();
+      m_pGrid->SetSelection(-1);  // the focus frame hidden, the selection kept
+      return Qt::MoveAction;
     }
-    return 0;
+    if (vlplay::HasShellFileList(data))
+      return AddDroppedFiles(data->urls()) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
+    return Qt::IgnoreAction;
   } catch (...) {
-    return 1;
+    return Qt::IgnoreAction;
   }
 }
 
 QString CViewAll::ProgramPathFromDrop(const QString& name) {
-  const QString lower = name.toLower();
+  for (QChar ch : name)
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return QString();
   // Only the last component's extension counts: "shortcut to maze.exe.lnk" and a
-  // folder named "x.exe" in the path are not programs.
-  const QString file = lower.mid(std::max(lower.lastIndexOf(QLatin1Char('\\')), lower.lastIndexOf(QLatin1Char('/'))) + 1);
+  // folder named "x.exe" in the path are not programs. The extension is compared
+  // in lower case; the path keeps the case it has.
+  const QString file =
+      name.mid(std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1).toLower();
   for (const char* ext : {".exe", ".com", ".bat"})
-    if (file.endsWith(QLatin1String(ext))) return lower;
+    if (file.endsWith(QLatin1String(ext))) return name;
   return QString();
 }
 
-void CViewAll::AddDroppedFiles(const QList<QUrl>& urls) {
+int CViewAll::AddDroppedFiles(const QList<QUrl>& urls) {
   CVlplayDoc* doc = GetDoc();
+  int added = 0;
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) continue;
     const QString host = url.toLocalFile();
     const QFileInfo info(host);
     if (!info.isFile()) continue;  // a folder is never a program, whatever its name
     const QString path = ProgramPathFromDrop(platform::HostToDosPath(info.absoluteFilePath()));
-    // A name the catalogue cannot hold whole is skipped, never cut.
+    // A name the catalogue cannot hold whole is skipped, never cut; so is one that
+    // does not lead back to the file as a DOS path (characters no DOS name holds).
     if (path.isEmpty() || path.size() > kColumnLength) continue;
+    if (platform::DosToHostPath(path).isEmpty()) continue;
     CExecItem item;
     const QString name = SplitFileName(path, FALSE);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -468,9 +473,10 @@ void CViewAll::AddDroppedFiles(const QList<QUrl>& urls) {
     item.m_Publisher = vlplay::Module().LoadString(IDS_UNKNOWN_PUBLISHER);
     item.m_Installed = 1;
     item.m_DOS_Game = 0;
-    (void)doc->AddProgram(item);  // a file that cannot be added is passed over
+    if (doc->AddProgram(item)) ++added;  // a file that cannot be added is passed over
   }
   m_pGrid->Reload();
   m_pGrid->update();
   m_pGrid->SetSelection(0);
+  return added;
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,15 +65,20 @@ class CCategoryTabCtrl : public QWidget {
   // The tab under a point, or -1.
   int HitTest(QPoint pos) const;
 
-  // Hands a drop on a tab other than the selected one to the parent (tabDrop):
-  // TRUE when it did, FALSE for another effect than move, no tab, or the selected tab.
+  // Takes a program dropped on tab index (WM_TAB_DROP, sent) and answers what it
+  // did: Qt::MoveAction when the program moved, Qt::IgnoreAction when the data could
+  // not be used or nothing changed.
+  using DropHandler = std::function<Qt::DropAction(int index, const QMimeData* data)>;
+  // The parent's drop handler; without one every drop is refused.
+  void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
+  // Hands a drop on a tab other than the selected one to the parent's handler: TRUE
+  // when the handler moved the program; FALSE for another effect than move, no tab,
+  // the selected tab, or a drop the handler could not use.
   BOOL DropOnTab(const QMimeData* data, Qt::DropAction effect, int x, int y);
 
  signals:
   // TCN_SELCHANGE: the user selected another tab.
   void selChange();
-  // WM_TAB_DROP, sent: a program dropped on tab index.
-  void tabDrop(int index, const QMimeData* data);
 
  protected:
   // The content of one tab: face tiled, the caption centred.
@@ -99,4 +105,5 @@ class CCategoryTabCtrl : public QWidget {
   std::vector<QString> m_tabs;
   QSize m_itemSize;  // set by SizeTabs; empty before
   int m_nCurSel = -1;
+  DropHandler m_dropHandler;
 };

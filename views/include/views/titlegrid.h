@@ -33,8 +33,12 @@ inline constexpr char kProgramUniqueFormat[] = "application/x-vlplay-unique";
 // Drag data for the program at position with its [Unique].
 std::unique_ptr<QMimeData> MakeProgramDragData(int position, LONG unique);
 bool HasProgramDragFormat(const QMimeData* data);
-// The 32-bit integer held in format; false when the data lacks it or is short.
+// The 32-bit integer held in format; false when the data lacks it or holds another
+// number of bytes than four.
 bool ReadDragInt(const QMimeData* data, const char* format, qint32* value);
+// The data is a program drag that can be read: its position, and its [Unique] when
+// it carries one, are four bytes each.
+bool IsReadableProgramDrag(const QMimeData* data);
 // The data carries a shell file list: at least one local file in its URI list.
 bool HasShellFileList(const QMimeData* data);
 
@@ -55,6 +59,10 @@ class CTitleGrid : public QWidget {
   // action taken; the default runs QDrag::exec.
   using DragRunner = std::function<Qt::DropAction(QWidget* source, std::unique_ptr<QMimeData> data,
                                                   Qt::DropActions allowed)>;
+  // Takes a drop (WM_GRID_DROP, sent) with the target position and the dropped data,
+  // and answers what it did: the drop's own action, or Qt::IgnoreAction when the data
+  // could not be used or nothing changed.
+  using DropHandler = std::function<Qt::DropAction(int position, const QMimeData* data)>;
 
   // Reads the cell size from bitmap 230 and the frame bitmap 248. No cells, no
   // rows, no columns; selection -1.
@@ -105,13 +113,13 @@ class CTitleGrid : public QWidget {
   QString ToolTextAt(QPoint pos) const;
 
   static void SetDragRunner(DragRunner runner);
+  // The parent's drop handler; without one every drop is refused.
+  void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
 
  signals:
   // Posted (after the key's handling): WM_GRID_RUN, WM_GRID_NEW, WM_GRID_DELETE,
   // WM_GRID_PROPERTIES.
   void gridMessage(UINT message);
-  // Sent: WM_GRID_DROP, with the target position and the dropped data.
-  void dropped(int position, const QMimeData* data);
   // Sent: the left double click, with the position under it.
   void doubleClicked(int position);
 
@@ -146,7 +154,7 @@ class CTitleGrid : public QWidget {
   void Post(UINT message);
   void StartDrag();
   void ShowToolTip(QPoint pos, QPoint globalPos);
-  // Copy for file lists, move for programs, none for anything else.
+  // Copy for file lists, move for programs that can be read, none for anything else.
   Qt::DropAction DropEffect(const QMimeData* data, Qt::DropActions possible) const;
 
   CVlplayDoc* m_pDocument = nullptr;
@@ -167,4 +175,5 @@ class CTitleGrid : public QWidget {
   BOOL m_bToolTipOn = TRUE;
   QTimer m_toolTipTimer;
   QPoint m_toolTipPos;
+  DropHandler m_dropHandler;
 };

@@ -80,17 +80,20 @@ class CViewAll : public CAppView {
   void OnAutoArrange();
   // The strip's selection changed: its category is shown.
   void OnSelChange();
-  // WM_TAB_DROP: the dragged program to the tab's category. 0, or 1 when the data
-  // could not be read.
-  LONG OnTabDrop(int tab, const QMimeData* data);
-  // WM_GRID_DROP: a dragged program to the target position, or dropped files added.
-  // 0, or 1 when the data could not be read.
-  LONG OnGridDrop(int target, const QMimeData* data);
+  // WM_TAB_DROP: the dragged program to the tab's category. Qt::MoveAction when it
+  // moved; Qt::IgnoreAction when the data could not be read, the program has gone,
+  // or the catalogue refused.
+  Qt::DropAction OnTabDrop(int tab, const QMimeData* data);
+  // WM_GRID_DROP: a dragged program to the target position (Qt::MoveAction when it
+  // moved), or dropped files added (Qt::CopyAction when one was); Qt::IgnoreAction
+  // when the data could not be read or nothing changed.
+  Qt::DropAction OnGridDrop(int target, const QMimeData* data);
   // The grid's posted messages (WM_GRID_RUN, _NEW, _DELETE, _PROPERTIES).
   void OnGridMessage(UINT message);
 
-  // The program path of a dropped file's name, in lower case: the name when its last
-  // component ends in ".exe", ".com" or ".bat", else empty.
+  // The program path of a dropped file's name, its case kept: the name when its last
+  // component ends in ".exe", ".com" or ".bat" (in any case), else empty; empty too
+  // when the name holds a control character, which no DOS path may hold.
   static QString ProgramPathFromDrop(const QString& name);
 
  protected:
@@ -108,7 +111,8 @@ class CViewAll : public CAppView {
   // (-1 when that program has gone), else the position it carries. FALSE when the
   // data cannot be read.
   BOOL DraggedPosition(const QMimeData* data, int* position);
-  void AddDroppedFiles(const QList<QUrl>& urls);
+  // The programs added.
+  int AddDroppedFiles(const QList<QUrl>& urls);
 
   QRect m_rcTab{10, 10, 490, 32};
   std::unique_ptr<CCategoryTabCtrl> m_pTabs;
