@@ -224,11 +224,12 @@ TEST_F(DosRestart, EveryFailingStepSaysWhyAndPutsTheFilesBack) {
       {"template: the CONFIG template is missing (AUTOEXEC already swapped)",
        [](DosRestart& f, CExecItem&) { f.host->SetConfigFile("C:\\VELMORA\\MISSING.PMC"); },
        IDS_DOS_TEMPLATES_MISSING},
+      // The template is there: what fails is writing the live file.
       {"template: CONFIG.SYS read-only",
        [](DosRestart&, CExecItem&) {
          ASSERT_TRUE(QFile::setPermissions(C("/CONFIG.SYS"), QFile::ReadOwner | QFile::ReadGroup));
        },
-       IDS_DOS_TEMPLATES_MISSING},
+       IDS_DOS_BACKUP_FAILED},
       {"batch: no GameScriptFile", [](DosRestart& f, CExecItem&) { f.host->SetGameScriptFile(""); },
        IDS_DOS_SCRIPT_FAILED},
       {"batch: a file in the way of its folder",
