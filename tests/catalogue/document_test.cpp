@@ -326,11 +326,15 @@ TEST(Document, AChangeWithoutRoomOnTheDiskIsToldAndLeavesTheFileAsItWas) {
       const QByteArray before = vltest::ReadFile(cattest::CataloguePath());
       // A file system with a file open for writing cannot become read-only: the
       // document opens the file on one that already is.
-      if (readOnly) ASSERT_TRUE(disk.SetReadOnly(true));
+      if (readOnly) {
+        ASSERT_TRUE(disk.SetReadOnly(true));
+      }
       CVlplayDoc doc;
       ASSERT_TRUE(doc.m_bDatabaseOpen);
       ASSERT_TRUE(doc.SelectCategory(2));
-      if (!readOnly) ASSERT_TRUE(disk.Fill());
+      if (!readOnly) {
+        ASSERT_TRUE(disk.Fill());
+      }
 
       EXPECT_FALSE(c.apply(doc));
       EXPECT_EQ(answers.shown, readOnly ? std::vector<UINT>{} : std::vector<UINT>{IDS_CATALOGUE_DISK_FULL});

@@ -94,10 +94,10 @@ TEST(FullDisk, AWriteThatDoesNotFitLeavesTheOldFileWhole) {
       EXPECT_EQ(vltest::ReadFile(file), old);
       EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), filesBefore)
           << "no temporary file is left";
-      if (!readOnly && QString(w.name).startsWith("CopyFile")) EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
-      if (readOnly) {
-        disk.SetReadOnly(false);
+      if (!readOnly && QString(w.name).startsWith("CopyFile")) {
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
       }
+      if (readOnly) disk.SetReadOnly(false);
       qputenv("XDG_CONFIG_HOME", configHome);
     }
   }
