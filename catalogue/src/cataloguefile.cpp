@@ -34,6 +34,8 @@ bool IsDamageCode(int code) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+bool IsDiskFullCode(int code) { return (code & 0xff) == SQLITE_FULL; }
+
 QString GoodCopyPath(const QString& hostPath, int n) {
   return hostPath + QLatin1Char('.') + QString::number(n);
 }

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <algorithm>
+#include <exception>
 
 #include "catalogue/catalogueui.h"
 #include "catalogue/cataloguefile.h"
@@ -21,6 +22,18 @@ namespace {
 QString ColumnText(sqlite3_stmt* statement, int column) {
   return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
                            sqlite3_column_bytes(statement, column));
+}
+
+// A change that found no room on the disk is told as such (the engine has taken it
+// back); the caller then says what was not saved.
+void TellIfNoRoom(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const CDaoException& e) {
+    if (catalogue::IsDiskFullCode(e.m_nRetCode))
+      catalogue::MessageBox(IDS_CATALOGUE_DISK_FULL, catalogue::kMbOk);
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -238,6 +251,7 @@ BOOL CVlplayDoc::SetProgramUserOrder(int index, LONG value) {
     return TRUE;
   } catch (...) {
     if (m_pExecute) m_pExecute->CancelUpdate();
+    TellIfNoRoom(std::current_exception());
     return FALSE;
   }
 }
@@ -258,6 +272,7 @@ BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
     m_pExecute->Update();
   } catch (...) {
     if (m_pExecute) m_pExecute->CancelUpdate();
+    TellIfNoRoom(std::current_exception());
     return FALSE;
   }
   UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
@@ -290,6 +305,7 @@ BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
       m_pExecute->CountRows();
     } catch (...) {
     }
+    TellIfNoRoom(std::current_exception());
     return FALSE;
   }
   UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
@@ -303,6 +319,7 @@ BOOL CVlplayDoc::DeleteProgram(int index) {
     m_pExecute->Delete();
     m_pExecute->CountRows();
   } catch (...) {
+    TellIfNoRoom(std::current_exception());
     return FALSE;
   }
   UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
@@ -318,6 +335,7 @@ void CVlplayDoc::RenameProgram(int index, const QString& title) {
     m_pExecute->Update();
   } catch (...) {
     if (m_pExecute) m_pExecute->CancelUpdate();
+    TellIfNoRoom(std::current_exception());
   }
 }
 
@@ -331,6 +349,7 @@ BOOL CVlplayDoc::SetProgramCategory(int index, UINT category) {
     return TRUE;
   } catch (...) {
     if (m_pExecute) m_pExecute->CancelUpdate();
+    TellIfNoRoom(std::current_exception());
     return FALSE;
   }
 }
@@ -474,6 +493,7 @@ void CVlplayDoc::RenameCategory(UINT category, const QString& name) {
     m_pContents->Update();
   } catch (...) {
     m_pContents->CancelUpdate();
+    TellIfNoRoom(std::current_exception());
     throw;
   }
 }

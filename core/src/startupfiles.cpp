@@ -6,10 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
+#include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
+#include "core/settings.h"
 
 using namespace platform;
 
@@ -32,19 +33,41 @@ BOOL WriteDosFile(const QString& dosPath, const QByteArray& data) {
   const QString host = DosToHostPath(dosPath);
   if (host.isEmpty()) return FALSE;
   if (DosFileExists(dosPath)) SetFileAttributes(dosPath, FILE_ATTRIBUTE_NORMAL);
-  QSaveFile f(host);
-  if (!f.open(QIODevice::WriteOnly)) return FALSE;
-  if (f.write(data) != data.size()) {
-    f.cancelWriting();
-    return FALSE;
-  }
-  return f.commit() ? TRUE : FALSE;
+  return WriteFileAtomically(host, data) ? TRUE : FALSE;
 }
 
 // Removes a backup: ordinary first, as it may carry the live file's attributes.
 BOOL DeleteBackup(const QString& backup) {
   SetFileAttributes(backup, FILE_ATTRIBUTE_NORMAL);
   return DeleteFile(backup);
+}
+
+// Removes what a replacement stopped half way leaves beside the files it replaces:
+// "<name>.XXXXXX" of the start-up files, their backups, the journal and the batch
+// file, and the scratch copy of MSDOS.SYS that earlier versions made.
+void RemoveLeftovers(const QString& stateFolder) {
+  auto sweep = [](const QString& folder, const QStringList& targets) {
+    if (folder.isEmpty()) return;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+      for (const QString& target : targets)
+        if (IsTemporaryOf(name, target)) {
+          FileStep("remove", dir.filePath(name));
+          dir.remove(name);
+        }
+  };
+  QStringList names;
+  for (const StartupFile& f : kStartupFiles)
+    names << QFileInfo(DosToHostPath(Dos(f.live))).fileName() << QFileInfo(DosToHostPath(Dos(f.backup))).fileName();
+  sweep(QFileInfo(DosToHostPath(Dos(kAutoexec.live))).absolutePath(), names);
+  sweep(stateFolder, {QLatin1String(kJournalName)});
+  const QString scratch = stateFolder + QStringLiteral("/msdos.sys.new");
+  if (QFileInfo::exists(scratch)) {
+    FileStep("remove", scratch);
+    QFile::remove(scratch);
+  }
+  const QString script = DosToHostPath(vlplay::settings::GameScriptFile.Get());
+  if (!script.isEmpty()) sweep(QFileInfo(script).absolutePath(), {QFileInfo(script).fileName()});
 }
 
 QString StateFolder() {
@@ -105,20 +128,16 @@ BOOL CStartupJournal::Save() const {
                          {QStringLiteral("original"), QString::fromLatin1(e.original.toBase64())},
                          {QStringLiteral("swapped"), swapped}};
   }
-  QSaveFile f(Path());
-  if (!f.open(QIODevice::WriteOnly)) return FALSE;
   const QByteArray bytes =
       QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("files"), files}}).toJson();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return FALSE;
-  }
-  return f.commit() ? TRUE : FALSE;
+  return WriteFileAtomically(Path(), bytes) ? TRUE : FALSE;
 }
 
 BOOL CStartupJournal::Remove() {
   const QString path = Path();
-  return (!QFileInfo::exists(path) || QFile::remove(path)) ? TRUE : FALSE;
+  if (!QFileInfo::exists(path)) return TRUE;
+  FileStep("remove", path);
+  return QFile::remove(path) ? TRUE : FALSE;
 }
 
 JournalEntry* CStartupJournal::Find(const QString& live) {
@@ -186,7 +205,12 @@ RecoveryResult RecoverStartupFiles(const std::function<void(const QString& live)
         continue;
       }
       if (liveExists) SetFileAttributes(live, FILE_ATTRIBUTE_NORMAL);
-      if (!CopyFile(backup, live, FALSE)) {
+      // The backup itself takes the live file's place, in one step that needs no
+      // room on the disk: at any moment one of the two names holds the original.
+      // (Where it cannot be moved, a copy does it, and the backup goes after.)
+      SetFileAttributes(backup, FILE_ATTRIBUTE_NORMAL);
+      const bool moved = MoveFileEx(backup, live, MOVEFILE_REPLACE_EXISTING);
+      if (!moved && !CopyFile(backup, live, FALSE)) {
         result.kept << backup;
         journalNeeded = true;
         if (isMsdos && liveExists) SetFileAttributes(live, kHiddenSystem);
@@ -195,7 +219,7 @@ RecoveryResult RecoverStartupFiles(const std::function<void(const QString& live)
       SetFileAttributes(live, isMsdos ? kHiddenSystem : FILE_ATTRIBUTE_NORMAL);
       result.restored << live;
       if (onRestored) onRestored(live);
-      if (!DeleteBackup(backup)) {
+      if (!moved && !DeleteBackup(backup)) {
         result.kept << backup;
         journalNeeded = true;
       }
@@ -213,9 +237,13 @@ RecoveryResult RecoverStartupFiles(const std::function<void(const QString& live)
         journalNeeded = true;
         result.kept << live;
       }
+    } else if (entry && isMsdos && liveExists && liveText == entry->original) {
+      // Put back by a recovery that stopped before it gave the attributes back.
+      SetFileAttributes(live, kHiddenSystem);
     }
   }
   if (!journalNeeded) CStartupJournal::Remove();
+  RemoveLeftovers(QFileInfo(CStartupJournal::Path()).absolutePath());
   return result;
 }
 

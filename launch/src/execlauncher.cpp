@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 #include "catalogue/execitem.h"
@@ -15,6 +14,7 @@
 #include "launch/incorrectcddlg.h"
 #include "launch/launchhost.h"
 #include "launch/startdosdlg.h"
+#include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/process.h"
@@ -86,37 +86,21 @@ BOOL WriteGameScript(const QString& dosPath, const QByteArray& text) {
   if (dosPath.isEmpty()) return FALSE;
   const QString host = DosToHostPath(dosPath);
   if (host.isEmpty()) return FALSE;
-  QSaveFile f(host);
-  if (!f.open(QIODevice::WriteOnly)) return FALSE;
-  if (f.write(text) != text.size()) {
-    f.cancelWriting();
-    return FALSE;
-  }
-  return f.commit() ? TRUE : FALSE;
+  return WriteFileAtomically(host, text) ? TRUE : FALSE;
 }
 
-// What MSDOS.SYS will hold once the two boot options are written: the same writes
-// on a scratch copy outside drive C:, so that the journal knows the text before the
-// live file gets it.
+// The two boot options that send the next start to the MS-DOS prompt.
+const QList<std::pair<QString, QString>> kBootOptions{{QStringLiteral("Logo"), QStringLiteral("0")},
+                                                      {QStringLiteral("BootGUI"), QStringLiteral("0")}};
+
+// What MSDOS.SYS will hold once the boot options are written; empty when it cannot
+// be read.
 QByteArray PredictBootOptions() {
-  const QString scratchHost =
-      QFileInfo(startup::CStartupJournal::Path()).absolutePath() + QStringLiteral("/msdos.sys.new");
-  QFile::remove(scratchHost);
-  QByteArray current;
-  if (!startup::ReadDosFile(QString::fromLatin1(startup::kMsdos.live), &current)) return {};
-  {
-    QFile f(scratchHost);
-    if (!f.open(QIODevice::WriteOnly) || f.write(current) != current.size()) return {};
-  }
-  const QString scratch = HostToDosPath(scratchHost);
-  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("Logo"), QStringLiteral("0"), scratch);
-  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("BootGUI"), QStringLiteral("0"), scratch);
-  QByteArray predicted;
-  QFile f(scratchHost);
-  if (f.open(QIODevice::ReadOnly)) predicted = f.readAll();
-  f.close();
-  QFile::remove(scratchHost);
-  return predicted;
+  QByteArray text;
+  if (!startup::ReadDosFile(QString::fromLatin1(startup::kMsdos.live), &text)) return {};
+  for (const auto& [key, value] : kBootOptions)
+    if (!SetProfileString(&text, QStringLiteral("Options"), key, value)) return {};
+  return text;
 }
 
 }  // namespace
@@ -246,11 +230,16 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
   for (const auto& [templ, liveName] : swaps) {
     const QString live = QString::fromLatin1(liveName);
     QByteArray text;
-    // The journal hears of the text before the live file gets it.
-    if (templ.isEmpty() || !startup::ReadDosFile(templ, &text) || !startup::RecordSwappedIn(live, text) ||
-        !CopyFile(templ, live, FALSE)) {
+    if (templ.isEmpty() || !startup::ReadDosFile(templ, &text)) {
       Exclaim(IDS_DOS_TEMPLATES_MISSING);
       RollbackDOSRestart();
+      return FALSE;
+    }
+    // The journal hears of the text before the live file gets it. The template is
+    // there: a failure now is one of writing (a full disk, say).
+    if (!startup::RecordSwappedIn(live, text) || !CopyFile(templ, live, FALSE)) {
+      RollbackDOSRestart();
+      Exclaim(IDS_DOS_BACKUP_FAILED);
       return FALSE;
     }
     // Templates are installed read-only; the live file must stay writable for the
@@ -273,15 +262,16 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
     return FALSE;
   }
 
+  // Both boot options in one replacement of MSDOS.SYS, its text in the journal first:
+  // a stop at any moment leaves a file the recovery knows as ours.
   SetFileAttributes(msdosSys, FILE_ATTRIBUTE_NORMAL);
   const QByteArray predicted = PredictBootOptions();
-  if (!predicted.isEmpty()) startup::RecordSwappedIn(msdosSys, predicted);
-  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("Logo"), QStringLiteral("0"), msdosSys);
-  WritePrivateProfileString(QStringLiteral("Options"), QStringLiteral("BootGUI"), QStringLiteral("0"), msdosSys);
-  // Whatever the writes left is ours too.
-  QByteArray written;
-  if (startup::ReadDosFile(msdosSys, &written) && written != predicted)
-    startup::RecordSwappedIn(msdosSys, written);
+  if (predicted.isEmpty() || !startup::RecordSwappedIn(msdosSys, predicted) ||
+      !WritePrivateProfileStrings(QStringLiteral("Options"), kBootOptions, msdosSys)) {
+    RollbackDOSRestart();
+    Exclaim(IDS_DOS_BACKUP_FAILED);
+    return FALSE;
+  }
 
   MinimizeMainWindow();
   const IDosSession::Result session =

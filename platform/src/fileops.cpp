@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <vector>
 
+#include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 
 namespace platform {
@@ -56,6 +56,9 @@ DWORD ErrnoToError(int e, const QString& host) {
     case EEXIST:
       return ERROR_FILE_EXISTS;
     case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case EIO:
       return ERROR_WRITE_FAULT;
     default:
       return ERROR_ACCESS_DENIED;
@@ -73,6 +76,7 @@ DWORD StoredBits(const QString& host) {
 // are not supported.
 bool SetStoredBits(const QString& host, DWORD bits) {
   bits &= kStoredBits;
+  FileStep("attributes", host);
   const QByteArray path = Native(host);
   if (bits == 0) {
     if (::removexattr(path.constData(), kAttrName) == 0 || errno == ENODATA || errno == ENOTSUP)
@@ -175,8 +179,10 @@ BOOL SetFileAttributes(const QString& dosPath, DWORD attributes) {
     mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
   else
     mode |= S_IWUSR;
-  if (mode != (st.st_mode & 07777) && ::chmod(path.constData(), mode) != 0)
-    return Fail(ErrnoToError(errno, host));
+  if (mode != (st.st_mode & 07777)) {
+    FileStep("attributes", host);
+    if (::chmod(path.constData(), mode) != 0) return Fail(ErrnoToError(errno, host));
+  }
   if (!SetStoredBits(host, attributes)) return Fail(ErrnoToError(errno, host));
   return TRUE;
 }
@@ -200,26 +206,48 @@ BOOL CopyFile(const QString& existingDosPath, const QString& newDosPath, BOOL fa
   }
   QFile in(src);
   if (!in.open(QIODevice::ReadOnly)) return Fail(ERROR_ACCESS_DENIED);
-  QSaveFile out(dst);
-  if (!out.open(QIODevice::WriteOnly)) return Fail(ERROR_ACCESS_DENIED);
+  CAtomicFile out(dst);
+  if (!out.Open()) return Fail(ErrnoToError(out.Error(), dst));
   char buf[64 * 1024];
   for (;;) {
     const qint64 n = in.read(buf, sizeof buf);
-    if (n < 0) {
-      out.cancelWriting();
-      return Fail(ERROR_READ_FAULT);
-    }
+    if (n < 0) return Fail(ERROR_READ_FAULT);
     if (n == 0) break;
-    if (out.write(buf, n) != n) {
-      out.cancelWriting();
-      return Fail(ERROR_WRITE_FAULT);
-    }
+    if (!out.Write(buf, n)) return Fail(ErrnoToError(out.Error(), dst));
   }
-  out.setPermissions(in.permissions());
-  if (!out.commit()) return Fail(ERROR_WRITE_FAULT);
+  out.SetPermissions(in.permissions());
+  if (!out.Commit()) return Fail(ErrnoToError(out.Error(), dst));
   SetStoredBits(dst, StoredBits(src) | FILE_ATTRIBUTE_ARCHIVE);
   const struct timespec times[2] = {{0, UTIME_OMIT}, ss.st_mtim};
   ::utimensat(AT_FDCWD, Native(dst).constData(), times, 0);
+  return TRUE;
+}
+
+BOOL MoveFileEx(const QString& existingDosPath, const QString& newDosPath, DWORD flags) {
+  const QString src = Resolve(existingDosPath);
+  if (src.isEmpty()) return FALSE;
+  const QString dst = Resolve(newDosPath);
+  if (dst.isEmpty()) return FALSE;
+  struct stat ss, ds;
+  if (::lstat(Native(src).constData(), &ss) != 0) return Fail(ErrnoToError(errno, src));
+  if (S_ISDIR(ss.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (::stat(Native(dst).constData(), &ds) == 0) {
+    if (ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino) return Fail(ERROR_SHARING_VIOLATION);
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(ds.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (AttributesOf(dst, ds) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))
+      return Fail(ERROR_ACCESS_DENIED);
+  } else if (!QFileInfo(QFileInfo(dst).absolutePath()).isDir()) {
+    return Fail(ERROR_PATH_NOT_FOUND);
+  }
+  FileStep("rename", dst);
+  if (::rename(Native(src).constData(), Native(dst).constData()) != 0)
+    return Fail(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrnoToError(errno, dst));
+  const int fd = ::open(Native(QFileInfo(dst).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   return TRUE;
 }
 
@@ -230,6 +258,7 @@ BOOL DeleteFile(const QString& dosPath) {
   if (::lstat(Native(host).constData(), &st) != 0) return Fail(ErrnoToError(errno, host));
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+  FileStep("remove", host);
   if (::unlink(Native(host).constData()) != 0) return Fail(ErrnoToError(errno, host));
   return TRUE;
 }
@@ -237,34 +266,21 @@ BOOL DeleteFile(const QString& dosPath) {
 BOOL CreateDirectory(const QString& dosPath) {
   const QString host = Resolve(dosPath);
   if (host.isEmpty()) return FALSE;
+  FileStep("mkdir", host);
   if (::mkdir(Native(host).constData(), 0777) != 0)
     return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrnoToError(errno, host));
   return TRUE;
 }
 
-BOOL WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& fileDosPath) {
+BOOL SetProfileString(QByteArray* text, const QString& section, const QString& key,
+                      const QString& value) {
   if (section.isEmpty() || HasLineBreak(section) || section.contains(QLatin1Char(']')) ||
       HasLineBreak(key) || key.contains(QLatin1Char('=')) || HasLineBreak(value))
     return Fail(ERROR_INVALID_PARAMETER);
-  const QString host = Resolve(fileDosPath);
-  if (host.isEmpty()) return FALSE;
   const QByteArray sec = section.toUtf8().trimmed();
   const QByteArray k = key.isNull() ? QByteArray() : key.toUtf8().trimmed();
   if (!key.isNull() && k.isEmpty()) return Fail(ERROR_INVALID_PARAMETER);
-
-  struct stat st;
-  const bool exists = ::stat(Native(host).constData(), &st) == 0;
-  QByteArray bytes;
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (!(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
-    QFile f(host);
-    if (!f.open(QIODevice::ReadOnly)) return Fail(ERROR_ACCESS_DENIED);
-    bytes = f.readAll();
-  } else if (!QFileInfo(QFileInfo(host).absolutePath()).isDir()) {
-    return Fail(ERROR_PATH_NOT_FOUND);
-  }
+  const QByteArray& bytes = *text;
 
   std::vector<IniLine> lines = SplitLines(bytes);
   QByteArray eol = "\r\n";
@@ -325,20 +341,43 @@ BOOL WritePrivateProfileString(const QString& section, const QString& key, const
     }
   }
   if (!changed) return TRUE;
-
   QByteArray out;
   for (const IniLine& l : lines) out += l.text + l.eol;
-  const DWORD bits = exists ? StoredBits(host) : 0;
-  QSaveFile f(host);
-  if (!f.open(QIODevice::WriteOnly)) return Fail(ERROR_ACCESS_DENIED);
-  if (exists) f.setPermissions(QFile::permissions(host));
-  if (f.write(out) != out.size()) {
-    f.cancelWriting();
-    return Fail(ERROR_WRITE_FAULT);
+  *text = out;
+  return TRUE;
+}
+
+BOOL WritePrivateProfileStrings(const QString& section, const QList<std::pair<QString, QString>>& keys,
+                                const QString& fileDosPath) {
+  const QString host = Resolve(fileDosPath);
+  if (host.isEmpty()) return FALSE;
+  struct stat st;
+  const bool exists = ::stat(Native(host).constData(), &st) == 0;
+  QByteArray bytes;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+    QFile f(host);
+    if (!f.open(QIODevice::ReadOnly)) return Fail(ERROR_ACCESS_DENIED);
+    bytes = f.readAll();
+  } else if (!QFileInfo(QFileInfo(host).absolutePath()).isDir()) {
+    return Fail(ERROR_PATH_NOT_FOUND);
   }
-  if (!f.commit()) return Fail(ERROR_WRITE_FAULT);
+  QByteArray out = bytes;
+  for (const auto& [key, value] : keys)
+    if (!SetProfileString(&out, section, key, value)) return FALSE;
+  if (out == bytes) return TRUE;  // nothing to change (nor a file to make)
+
+  const DWORD bits = exists ? StoredBits(host) : 0;
+  int error = 0;
+  if (!WriteFileAtomically(host, out, &error)) return Fail(ErrnoToError(error, host));
   if (bits) SetStoredBits(host, bits);
   return TRUE;
+}
+
+BOOL WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& fileDosPath) {
+  return WritePrivateProfileStrings(section, {{key, value}}, fileDosPath);
 }
 
 QString GetPrivateProfileString(const QString& section, const QString& key,

@@ -19,7 +19,6 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -34,6 +33,7 @@
 
 extern char** environ;
 
+#include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 #include "platform/registry.h"
 
@@ -283,10 +283,7 @@ bool SyncWineDriveTypes(const QString& prefix) {
   if (!reg.endsWith("\n\n")) reg += reg.endsWith('\n') ? "\n" : "\n\n";
   reg += kDrivesSection + ' ' + QByteArray::number(QDateTime::currentSecsSinceEpoch()) + '\n';
   for (const QByteArray& line : wanted) reg += line + '\n';
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(reg);
-  return out.commit();
+  return WriteFileAtomically(file, reg);
 }
 
 QObject* AppOnThisThread() {

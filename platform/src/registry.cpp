@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/atomicfile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 #include <cctype>
 #include <cerrno>
@@ -407,15 +408,8 @@ class Store {
     top["format"] = QString::fromLatin1(kFormat);
     top["version"] = 1;
     top["root"] = NodeToJson(m_root);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
-    if (f.write(bytes) != bytes.size()) {
-      f.cancelWriting();
-      return false;
-    }
-    return f.commit();
+    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+    return WriteFileAtomically(path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
 
   // A writer killed in the middle of a save leaves its temporary file behind. With

@@ -28,6 +28,7 @@ void AddStringTable(platform::Module& m) {
       {IDS_NEED_PROGRAM, "You must supply a name and location for the program."},
       {IDS_PICTURE_MISSING, "The specified bitmap/icon file does not exist."},
       {IDS_CONFIRM_DELETE, "Are you sure you want to delete %1?"},
+      {IDS_CATALOGUE_DISK_FULL, "There is not enough room on the disk to save the change in the Playmoor database file VLPLAY.MDB. Make room on the disk and try again; the database is as it was before the change."},
       {IDS_SAVE_FAILED, "Could not save the program information in the database."},
       {IDS_DELETE_FAILED, "Could not delete the specified program from the database."},
       {IDS_SORT_FAILED, "Could not set sort order for the database."},

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "cataloguecheck.h"
 #include "catalogue/defaultcatalogue.h"
 #include "core/autoplay.h"
 #include "core/settings.h"
+#include "platform/atomicfile.h"
 #include "platform/classregistry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
@@ -55,18 +55,10 @@ const char* const kFolders[] = {"C:\\Velmora", "C:\\Velmora\\Data", kPictureFold
 // The pictures the shipped catalogue names, built into the program from res/pictures.
 const char* const kShippedPictures = ":/vlplay/pictures";
 
-bool WriteNewFile(const QString& host, const QByteArray& data) {
-  QFile f(host);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  return f.write(data) == data.size() && f.flush();
-}
-
 // Writes a file whole or not at all: an interrupted run leaves no cut-off file behind
 // that a later run would take for the user's own.
 bool WriteWholeFile(const QString& host, const QByteArray& data) {
-  QSaveFile f(host);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  return f.write(data) == data.size() && f.commit();
+  return platform::WriteFileAtomically(host, data);
 }
 
 // Copies every shipped picture that is missing; pictures already there stay as they are.
@@ -278,7 +270,9 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
   for (const auto& file : kFiles) {
     if (platform::GetFileStatus(file.dosPath)) continue;
     const QString host = platform::DosToHostPath(file.dosPath);
-    if (host.isEmpty() || !WriteNewFile(host, QByteArray(file.text))) {
+    // Whole or not at all: a cut-off start-up file would be taken for the user's own
+    // by every later run.
+    if (host.isEmpty() || !WriteWholeFile(host, QByteArray(file.text))) {
       r.errors << QStringLiteral("could not write %1").arg(file.dosPath);
       continue;
     }

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 
 #include "catalogue/dataexecute.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
+#include "platform/drivemap.h"
 #include "platform/profile.h"
+#include "support/small_disk.h"
+#include "support/test_env.h"
 
 using cattest::Row;
 
@@ -290,3 +294,56 @@ TEST(Document, UnreadableTableGivesFailureValuesAndMessage117) {
   EXPECT_EQ(answers.shown, std::vector<UINT>{117});
 }
 
+
+// The catalogue on a real small file system that is full, and on one that is
+// read-only: each change fails, a full disk is told as such, the file is byte for
+// byte as it was, and with room again the same change goes through.
+TEST(Document, AChangeWithoutRoomOnTheDiskIsToldAndLeavesTheFileAsItWas) {
+  struct Change {
+    const char* name;
+    std::function<BOOL(CVlplayDoc&)> apply;
+  } changes[] = {
+      {"update", [](CVlplayDoc& doc) {
+         CExecItem item;
+         doc.GetProgram(0, item);
+         item.m_Title = QStringLiteral("Renamed");
+         return doc.UpdateProgram(0, item);
+       }},
+      {"add", [](CVlplayDoc& doc) {
+         CExecItem item;
+         item.m_Title = QStringLiteral("New");
+         return doc.AddProgram(item);
+       }},
+      {"delete", [](CVlplayDoc& doc) { return doc.DeleteProgram(0); }},
+  };
+  for (const bool readOnly : {false, true}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(c.name) + (readOnly ? " on a read-only disk" : " on a full disk"));
+      vltest::SmallDisk disk(platform::DriveHostRoot('C'), 1024);
+      if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot().toStdString();
+      cattest::MakeCatalogue({{"Old", "P", 2, 1}, {"Other", "P", 2, 1}});
+      cattest::Answers answers;
+      const QByteArray before = vltest::ReadFile(cattest::CataloguePath());
+      // A file system with a file open for writing cannot become read-only: the
+      // document opens the file on one that already is.
+      if (readOnly) {
+        ASSERT_TRUE(disk.SetReadOnly(true));
+      }
+      CVlplayDoc doc;
+      ASSERT_TRUE(doc.m_bDatabaseOpen);
+      ASSERT_TRUE(doc.SelectCategory(2));
+      if (!readOnly) {
+        ASSERT_TRUE(disk.Fill());
+      }
+
+      EXPECT_FALSE(c.apply(doc));
+      EXPECT_EQ(answers.shown, readOnly ? std::vector<UINT>{} : std::vector<UINT>{IDS_CATALOGUE_DISK_FULL});
+      EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), before);
+      EXPECT_EQ(Titles(doc), (QStringList{"Old", "Other"}));
+
+      if (readOnly) continue;
+      disk.Empty();
+      EXPECT_TRUE(c.apply(doc)) << "with room again";
+    }
+  }
+}

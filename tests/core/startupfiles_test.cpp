@@ -7,10 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <functional>
 
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
+#include "support/small_disk.h"
+#include "support/stop_at_step.h"
 #include "support/test_env.h"
 
 using namespace platform;
@@ -79,10 +83,84 @@ struct StartupFiles : ::testing::Test {
     }
   }
 
+  // What drive C: and the journal's folder hold, temporaries included.
+  static QStringList Listing() {
+    QStringList names;
+    for (const QString& dir : {DriveHostRoot('C'), QFileInfo(CStartupJournal::Path()).absolutePath()})
+      for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        names << dir + "/" + name;
+    return names;
+  }
+
   bool attributesKept = false;
 };
 
 }  // namespace
+
+// The recovery itself killed before each of its changes to the file system: the
+// next one finishes the work, and what the stopped one left half made goes.
+TEST_F(StartupFiles, ARecoveryKilledAtAnyStepIsFinishedByTheNext) {
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE(step);
+    SetUp();
+    CStartupJournal::Remove();
+    const QStringList before = Listing();
+    Swap(kAllSteps);
+    if (!vltest::StoppedAtStep(step, [] { RecoverStartupFiles(); })) break;
+    EXPECT_TRUE(RecoverStartupFiles().Clean());
+    ExpectOriginals();
+    EXPECT_EQ(Listing(), before);
+  }
+  EXPECT_GT(step, 6) << "every file put back is a step";
+}
+
+// C: on a real small file system. Full, the backups still go back (a move needs no
+// room); a text that has to be written from the journal cannot be, and everything
+// stays for the next try. Read-only, nothing changes and the recovery says so.
+TEST_F(StartupFiles, RecoveryOnAFullOrReadOnlyDisk) {
+  struct Case {
+    const char* name;
+    bool readOnly;
+    bool backupsGone;  // a batch that deleted them before it copied them back
+    bool clean;
+  } cases[] = {
+      {"full, backups there", false, false, true},
+      {"full, only the journal", false, true, false},
+      {"read-only", true, false, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    vltest::SmallDisk disk(DriveHostRoot('C'));
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot().toStdString();
+    SetUp();
+    Swap(kAllSteps);
+    if (t.backupsGone)
+      for (const StartupFile& f : kStartupFiles) {
+        SetFileAttributes(L(f.backup), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(DeleteFile(L(f.backup)));
+      }
+    QMap<QString, QByteArray> files;
+    for (const QString& name : disk.Files()) files[name] = vltest::ReadFile(C("/" + name));
+    ASSERT_TRUE(t.readOnly ? disk.SetReadOnly(true) : disk.Fill());
+
+    const RecoveryResult r = RecoverStartupFiles();
+    EXPECT_EQ(r.Clean(), t.clean) << r.kept.join(' ').toStdString();
+    if (t.clean) {
+      ExpectOriginals();
+    } else {
+      QMap<QString, QByteArray> now;
+      for (const QString& name : disk.Files()) now[name] = vltest::ReadFile(C("/" + name));
+      EXPECT_EQ(now, files) << "every file as it was, byte for byte";
+      EXPECT_TRUE(CStartupJournal::Exists());
+    }
+    disk.SetReadOnly(false);
+    disk.Empty();
+    EXPECT_TRUE(RecoverStartupFiles().Clean()) << "with room again";
+    ExpectOriginals();
+    CStartupJournal::Remove();
+  }
+}
 
 TEST_F(StartupFiles, RecoveryAfterASwapStoppedAtAnyStep) {
   for (int steps = 0; steps <= kAllSteps; ++steps) {

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <iostream>
 #include <unistd.h>
@@ -22,6 +23,9 @@
 #include "platform/fileops.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "support/qstring_print.h"
+#include "support/small_disk.h"
+#include "support/stop_at_step.h"
 #include "support/test_env.h"
 #include "tessel41/dlgitem.h"
 
@@ -224,11 +228,12 @@ TEST_F(DosRestart, EveryFailingStepSaysWhyAndPutsTheFilesBack) {
       {"template: the CONFIG template is missing (AUTOEXEC already swapped)",
        [](DosRestart& f, CExecItem&) { f.host->SetConfigFile("C:\\VELMORA\\MISSING.PMC"); },
        IDS_DOS_TEMPLATES_MISSING},
+      // The template is there: what fails is writing the live file.
       {"template: CONFIG.SYS read-only",
        [](DosRestart&, CExecItem&) {
          ASSERT_TRUE(QFile::setPermissions(C("/CONFIG.SYS"), QFile::ReadOwner | QFile::ReadGroup));
        },
-       IDS_DOS_TEMPLATES_MISSING},
+       IDS_DOS_BACKUP_FAILED},
       {"batch: no GameScriptFile", [](DosRestart& f, CExecItem&) { f.host->SetGameScriptFile(""); },
        IDS_DOS_SCRIPT_FAILED},
       {"batch: a file in the way of its folder",
@@ -392,4 +397,101 @@ TEST_F(DosRestart, ThePromptAndItsCheckBox) {
     host->RestartPending = FALSE;
     startup::RecoverStartupFiles();
   }
+}
+
+namespace {
+
+// Drive C:, the batch file's folder and the journal's folder, temporaries included;
+// the batch file itself stays after a run, as it does after every swap (and a small
+// disk's filler is not counted).
+QStringList Listing() {
+  QStringList names;
+  for (const QString& dir : {DriveHostRoot('C'), C("/VELMORA"),
+                             QFileInfo(startup::CStartupJournal::Path()).absolutePath()})
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      if (name.compare("PMGM.BAT", Qt::CaseInsensitive) != 0 && name != ".filler") names << dir + "/" + name;
+  return names;
+}
+
+}  // namespace
+
+// The launcher killed before each change its swap makes to the file system (the
+// backups, each journal entry, each live file, the batch file, MSDOS.SYS with its
+// two boot options): Playmoor's next start puts everything back and removes what
+// the stopped write left, and the next MS-DOS launch swaps again.
+TEST_F(DosRestart, ALauncherKilledAtAnyStepIsMadeGoodByTheNextStart) {
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE(step);
+    TearDown();
+    SetUp();
+    vlplay::settings::GameScriptFile.Set(kScript);
+    const QStringList before = Listing();
+    const bool stopped = vltest::StoppedAtStep(step, [this] {
+      TestSession session(host->events, true);
+      CExecItem item = DosItem();
+      CExecLauncher(&item).Run();
+    });
+    if (!stopped) break;
+    // Playmoor's start.
+    EXPECT_TRUE(startup::RecoverStartupFiles().Clean());
+    SetFileAttributes(L(startup::kMsdos.live), kRHS);  // a kill before the first backup
+    ExpectPutBack();
+    EXPECT_EQ(Listing(), before);
+    // The next launch.
+    TestSession session(host->events, true);
+    CExecItem item = DosItem();
+    ASSERT_EQ(CExecLauncher(&item).Run(), TRUE);
+    EXPECT_EQ(session.autoexecAtStart, kDefaultPma);
+    EXPECT_TRUE(session.msdosAtStart.contains("BootGUI=0"));
+    EXPECT_TRUE(session.msdosAtStart.contains("Logo=0"));
+    host->RestartPending = FALSE;
+    EXPECT_TRUE(startup::RecoverStartupFiles().Clean());
+    ExpectPutBack();
+  }
+  EXPECT_GT(step, 12) << "each file of the swap is at least one step";
+}
+
+// Drive C: on a real small file system with room for only part of the swap, and
+// read-only: the launch that cannot write a file rolls back, says that the start-up
+// files could not be copied (or, for the batch file, that it could not be made), and
+// leaves every file as it was with nothing beside it. With room enough it runs.
+TEST_F(DosRestart, ASwapOnAFullOrReadOnlyDiskRollsBackAndSaysSo) {
+  int failures = 0, runs = 0;
+  QSet<QString> messages;
+  for (int pages = -1; pages <= 8; ++pages) {  // -1: read-only
+    SCOPED_TRACE(pages);
+    TearDown();
+    vltest::SmallDisk disk(DriveHostRoot('C'));
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot().toStdString();
+    SetUp();
+    const QStringList before = Listing();
+    ASSERT_TRUE(pages < 0 ? disk.SetReadOnly(true) : disk.Fill(pages));
+    TestSession session(host->events, true);
+    ModalScript script;
+    script.Box("OK");
+    CExecItem item = DosItem();
+    if (CExecLauncher(&item).Run()) {
+      ++runs;
+      EXPECT_TRUE(script.boxTexts.isEmpty());
+      EXPECT_TRUE(session.msdosAtStart.contains("BootGUI=0"));
+      host->RestartPending = FALSE;
+      EXPECT_TRUE(startup::RecoverStartupFiles().Clean());
+    } else {
+      ++failures;
+      ASSERT_EQ(script.boxTexts.size(), 1);
+      messages << script.boxTexts.first();
+      EXPECT_TRUE(script.boxTexts.first() == Text(IDS_DOS_BACKUP_FAILED) ||
+                  script.boxTexts.first() == Text(IDS_DOS_SCRIPT_FAILED))
+          << script.boxTexts.first().toStdString();
+      EXPECT_TRUE(session.requests.isEmpty());
+    }
+    disk.SetReadOnly(false);
+    ExpectPutBack();
+    EXPECT_EQ(Listing(), before) << "nothing left beside the files";
+    TearDown();
+  }
+  EXPECT_GE(failures, 3);
+  EXPECT_GE(runs, 1);
+  EXPECT_TRUE(messages.contains(Text(IDS_DOS_BACKUP_FAILED)));
 }

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "res/vlplay_module.h"
+#include "support/small_disk.h"
 #include "support/test_env.h"
 #include "tessel41/dib.h"
 
@@ -323,4 +324,28 @@ TEST(InstalledData, InstallsEveryPictureTheCatalogueNames) {
   CDIB restored;
   EXPECT_TRUE(restored.Load(&back));
   EXPECT_EQ(again.done.size(), 1) << again.done.join("\n").toStdString();
+}
+
+// Drive C: on a real small file system that is full, then read-only: the files that
+// cannot be written are reported and none is left cut off (a later run would take
+// such a file for the user's own and keep it); with room again they are written whole.
+TEST(InstalledData, AFullOrReadOnlyDriveCIsReportedAndLeavesNoCutOffFile) {
+  vltest::SmallDisk disk(DriveHostRoot('C'), 8192);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot().toStdString();
+  const char* startupFiles[] = {"C:\\AUTOEXEC.BAT", "C:\\CONFIG.SYS", "C:\\MSDOS.SYS"};
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "full");
+    ASSERT_TRUE(readOnly ? disk.SetReadOnly(true) : disk.Fill());
+    const vlplay::InstallReport r = vlplay::InstallDefaultData({});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errors.join("\n").contains("could not write C:\\AUTOEXEC.BAT")) << r.errors.join("\n").toStdString();
+    for (const char* f : startupFiles) EXPECT_FALSE(GetFileStatus(f)) << f;
+    EXPECT_EQ(disk.Files(), QStringList()) << "no temporary file is left";
+    disk.SetReadOnly(false);
+    disk.Empty();
+  }
+  const vlplay::InstallReport again = vlplay::InstallDefaultData({});
+  EXPECT_TRUE(again.ok) << again.errors.join("\n").toStdString();
+  for (const char* f : startupFiles) EXPECT_TRUE(DosFile(f).endsWith("\r\n")) << f;
+  EXPECT_EQ(GetPrivateProfileString("Options", "BootGUI", "", "C:\\MSDOS.SYS"), "1");
 }

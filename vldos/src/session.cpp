@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "core/dosbox.h"
 #include "core/startupfiles.h"
+#include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/instance.h"
@@ -41,13 +41,7 @@ void StopIfAsked(const char* step) {
 }
 
 bool WriteWhole(const QString& host, const QByteArray& data) {
-  QSaveFile f(host);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(data) != data.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return platform::WriteFileAtomically(host, data);
 }
 
 // Waits until nobody holds name (taking it for a moment to see), at most timeoutMs.

@@ -22,6 +22,8 @@ QString CheckDatabase(CDaoDatabase& db);
 
 // True for an engine result code that says the file is damaged or no database.
 bool IsDamageCode(int code);
+// Whether an engine result code says that a write found no room on the disk.
+bool IsDiskFullCode(int code);
 
 // The path of good copy n (1 = newest) of the catalogue at hostPath.
 QString GoodCopyPath(const QString& hostPath, int n);

@@ -13,7 +13,8 @@
 // rollback, the session program after its run and the application's start call it.
 // A file is put back only while it still holds a text the swap put there (or is
 // missing); a file changed since by someone else is left alone and so is its backup.
-// A backup is deleted only after its copy back succeeded.
+// A backup goes back by taking the live file's place in one step (no room on the
+// disk needed), so at any moment one of the two names holds the original.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -76,8 +77,9 @@ struct RecoveryResult {
 // Puts every swapped start-up file back from its backup (or from the journal when
 // the backup is gone), deletes the backups that were copied back (or that hold what
 // the live file holds anyway) and, when none is left, the journal. C:\MSDOS.SYS
-// ends read-only, hidden and system when it was put back. onRestored, when given,
-// hears of each live file as soon as it is back.
+// ends read-only, hidden and system when it was put back. The temporary files that
+// a replacement stopped half way leaves beside these files are removed. onRestored,
+// when given, hears of each live file as soon as it is back.
 RecoveryResult RecoverStartupFiles(const std::function<void(const QString& live)>& onRestored = {});
 
 // Whether any of the three backups exists.

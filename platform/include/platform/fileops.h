@@ -9,8 +9,11 @@
 // Attributes: read-only is the owner's write permission; hidden, system and archive
 // are kept in the extended attribute "user.playmoor.attributes" where the file
 // system has extended attributes, and are dropped (without failing) where it has none.
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <utility>
 
 #include "platform/win32.h"
 #include "platform/winerror.h"
@@ -52,6 +55,15 @@ BOOL SetFileAttributes(const QString& dosPath, DWORD attributes);
 // ERROR_SHARING_VIOLATION and leaves it alone.
 BOOL CopyFile(const QString& existingDosPath, const QString& newDosPath, BOOL failIfExists);
 
+// Moves a file to a new name on the same drive in one step, so that at any moment
+// one of the two names holds it whole; it needs no room on the disk. With
+// MOVEFILE_REPLACE_EXISTING an existing target is replaced (refused, as by CopyFile,
+// when it is read-only or hidden); without it an existing target fails with
+// ERROR_ALREADY_EXISTS. Between file systems: ERROR_NOT_SAME_DEVICE.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr LONG ERROR_NOT_SAME_DEVICE = 17;
+BOOL MoveFileEx(const QString& existingDosPath, const QString& newDosPath, DWORD flags);
+
 // Deletes a file; a read-only file or a folder is refused with ERROR_ACCESS_DENIED.
 BOOL DeleteFile(const QString& dosPath);
 
@@ -65,11 +77,20 @@ BOOL CreateDirectory(const QString& dosPath);
 // (QString()) deletes the key, a null key deletes the whole section. Every other
 // byte of the file is kept as it was, and new lines take the file's own line ends
 // (CR LF for a new file). The file is replaced atomically and keeps its
-// permissions and attributes; a read-only file is refused with ERROR_ACCESS_DENIED.
+// permissions and attributes; a read-only file is refused with ERROR_ACCESS_DENIED,
+// a write the disk has no room for with ERROR_DISK_FULL (the file then unchanged).
 // Sections, keys or values holding a line break (or a key holding "=", a section
 // "]") are refused with ERROR_INVALID_PARAMETER.
 BOOL WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& fileDosPath);
+// Sets several keys of one section (each as WritePrivateProfileString would, in the
+// order given) in a single replacement of the file: after any failure, or a stop at
+// any moment, the file holds either all the new values or none.
+BOOL WritePrivateProfileStrings(const QString& section, const QList<std::pair<QString, QString>>& keys,
+                                const QString& fileDosPath);
+// The same change made to the text of such a file in memory.
+BOOL SetProfileString(QByteArray* text, const QString& section, const QString& key,
+                      const QString& value);
 // The value of key in section (blanks around it removed, one pair of enclosing
 // double quotes removed), or defaultValue when the file, section or key is missing.
 QString GetPrivateProfileString(const QString& section, const QString& key,

@@ -42,6 +42,8 @@ inline constexpr UINT IDS_DELETE_FAILED = 116;
 inline constexpr UINT IDS_SORT_FAILED = 117;
 // The catalogue is damaged: go back to the newest good copy?
 inline constexpr UINT IDS_CATALOGUE_DAMAGED = 161;
+// A change to the catalogue found no room on the disk (shown before 115 or 116).
+inline constexpr UINT IDS_CATALOGUE_DISK_FULL = 174;
 inline constexpr UINT IDS_NEED_AUTOEXEC = 118;
 inline constexpr UINT IDS_NEED_CONFIG = 119;
 inline constexpr UINT IDS_NEED_PUBLISHER = 120;
