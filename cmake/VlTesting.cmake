@@ -4,12 +4,14 @@
 # one environment value only.
 set(VL_TEST_WINEPREFIX ${CMAKE_BINARY_DIR}/test-wineprefix)
 
-# vl_add_test_suite(NAME <name> DIR <dir> LIBS <libs...> [GUI] [PROPERTIES <p v>...])
+# vl_add_test_suite(NAME <name> DIR <dir> LIBS <libs...> [GUI] [NO_WHOLE] [PROPERTIES <p v>...])
 # Every .cpp in DIR becomes part of one GoogleTest executable; each test case runs
 # as its own CTest test (and process), so tests never share registry or data files.
-# PROPERTIES go to every test of the suite (a fixture it needs, say).
+# PROPERTIES go to every test of the suite (a fixture it needs, say). NO_WHOLE leaves
+# out the run of the whole suite as one process (for cases that each start their own
+# processes and cost minutes).
 function(vl_add_test_suite)
-  cmake_parse_arguments(T "GUI" "NAME;DIR" "LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "GUI;NO_WHOLE" "NAME;DIR" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/*.cpp ${T_DIR}/*.h)
   if(NOT _src)
     return()
@@ -27,6 +29,9 @@ function(vl_add_test_suite)
   vl_warnings(${T_NAME})
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VL_TEST_ENV}" TIMEOUT 300 ${T_PROPERTIES})
+  if(T_NO_WHOLE)
+    return()
+  endif()
   # The whole suite once more as one process: a case that leaves state behind
   # (registry store, working folder) fails here even when every case passes alone.
   add_test(NAME ${T_NAME}.whole COMMAND ${T_NAME})

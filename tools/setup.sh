@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shared set-up for the run and test commands: installs the Debian packages the
 # project needs (only those missing), then configures and builds one build tree.
-#   tools/setup.sh <build-dir> [extra cmake args...]
+#   tools/setup.sh <build-dir> [extra cmake args...] [--target=<target>...]
+# With --target only those targets (and what they need) are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libsqlite3-dev sqlite3
           libglib2.0-dev libglib2.0-bin
           libgtest-dev libgmock-dev libbenchmark-dev
-          dbus fonts-liberation python3
+          dbus fonts-liberation python3 valgrind
           wine wine64 gcc-mingw-w64-x86-64
           libevdev-dev libudev-dev libsdl2-dev
           xvfb xdotool x11-xserver-utils libxcb1-dev libxcb-randr0-dev
@@ -38,10 +39,22 @@ if ((${#missing[@]})); then
 fi
 
 build="$1"; shift
+configure=()
+targets=()
+for a in "$@"; do
+  case "$a" in
+    --target=*) targets+=("${a#--target=}") ;;
+    *) configure+=("$a") ;;
+  esac
+done
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja "$@"
+  cmake -S . -B "$build" -G Ninja "${configure[@]}"
 else
-  cmake "$build" "$@" >/dev/null
+  cmake "$build" "${configure[@]}" >/dev/null
 fi
 jobs=$(nproc)
-cmake --build "$build" -j "$jobs"
+if ((${#targets[@]})); then
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build" -j "$jobs"
+fi
