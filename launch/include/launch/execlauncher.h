@@ -2,8 +2,9 @@
 // CExecLauncher: starts one catalogue entry. In a fixed order it does nothing (no
 // program, or an MS-DOS restart under way), offers the install wizard for a program
 // that is not installed, asks for the program's CD until it and the program file are
-// found, starts a Windows program in its own folder, or prepares the restart into
-// MS-DOS mode for an MS-DOS program.
+// found (a program missing from a fixed drive of an entry without a CD check is
+// reported as not found instead), starts a Windows program in its own folder, or
+// prepares the restart into MS-DOS mode for an MS-DOS program.
 //
 // The launcher and the entry live for one call; callers make both on the stack. It
 // reads the application's state through ILaunchHost, the main frame through
@@ -42,6 +43,10 @@ class CExecLauncher {
   BOOL IsInstallRun() const { return m_bInstallRun; }
 
  private:
+  // Whether a missing program file may be on a disc still to come: the entry has a
+  // CD check, or the program's drive is not a fixed one. Otherwise the launcher says
+  // the file was not found instead of asking for the CD.
+  BOOL NeedsCD(const QString& execPath) const;
   // The CD dialog: TRUE when the user chose Retry.
   BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
   BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
