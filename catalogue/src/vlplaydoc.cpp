@@ -75,6 +75,11 @@ bool CVlplayDoc::OfferRestore() {
   return restored;
 }
 
+QObject* CVlplayDoc::LifetimeContext() {
+  if (!m_pCheckContext) m_pCheckContext = std::make_unique<QObject>();
+  return m_pCheckContext.get();
+}
+
 void CVlplayDoc::StartCheck() {
   if (!m_bCheckPending || m_pCheck) return;
   if (!m_pCheckContext) m_pCheckContext = std::make_unique<QObject>();

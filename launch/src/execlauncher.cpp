@@ -134,7 +134,8 @@ CStartDOSDlg* OpenStartDOSDlg() { return g_pOpenDOSDlg; }
 CExecLauncher::CExecLauncher(CExecItem* pItem, BOOL bInstallRun)
     : m_pItem(pItem), m_bInstallRun(bInstallRun ? TRUE : FALSE) {}
 
-BOOL CExecLauncher::RunInstaller(const QString& installProgram) {
+BOOL CExecLauncher::RunInstaller(const QString& installProgram, std::function<void()> onEnded) {
+  m_onInstallEnded = std::move(onEnded);
   m_pItem->m_Installed = TRUE;
   m_pItem->m_Exec_Path = installProgram;
   m_pItem->m_Command_Line.clear();
@@ -195,8 +196,12 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   SetCurrentDirectory(slash < 0 ? QString() : execPath.left(slash));
   MinimizeMainWindow();
   const QString command = execPath + commandLine;
-  // The window comes back when the program ends, whenever that is.
-  const UINT rc = WinExec(command, SW_RESTORE, [](const platform::ProgramEnd&) { RestoreMainWindow(); });
+  // The window comes back when the program ends, whenever that is; an install
+  // program's caller hears of its end after that.
+  const UINT rc = WinExec(command, SW_RESTORE, [ended = m_onInstallEnded](const platform::ProgramEnd&) {
+    RestoreMainWindow();
+    if (ended) ended();
+  });
   if (rc > 31) return TRUE;
   // It did not start: the window comes back and says why, naming the program
   // (its arguments are no part of its name).

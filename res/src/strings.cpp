@@ -36,6 +36,7 @@ void AddStringTable(platform::Module& m) {
       {IDS_NEED_PUBLISHER, "You must supply a 'Publisher' name for the program to make the program entry unique."},
       {IDS_MERGE_INCOMPLETE, "Warning: one or more program entries were not updated in the Playmoor database. (VLMERGE.MDB)"},
       {IDS_INSTALLER_NOT_FOUND, "Could not find the install program: '%1'."},
+      {IDS_INSTALL_NOT_FINISHED, "The installation of '%1' did not finish: its program file '%2' was not found."},
       {IDS_MERGE_DELETE_FAILED, "Could not delete the 'VLMERGE.MDP' file. The file is probably in use by another application. To fix the problem, restart Windows and run the Playmoor again."},
       {IDS_MERGE_OPEN_FAILED, "Could not open the Playmoor update file. The file is probably corrupt. Do you want to delete the damaged file?\n\n (Hint: to fix the problem answer 'No', restart Windows and run the Playmoor again. If the problem persists, you must delete the file and obtain another Playmoor update.)"},
       {IDS_RUN_INSTALL_WIZARD, "The selected program is not currently installed. Do you want to run the 'Install Wizard'?\n\nIMPORTANT: If you installed the program manually, right click on the program image, select 'Properties - Install' tab and check the 'Installed' option. The program must have been installed in its default location."},

@@ -10,6 +10,7 @@
 // reads the application's state through ILaunchHost, the main frame through
 // IAppFrame and the MS-DOS session through IDosSession.
 #include <QString>
+#include <functional>
 
 #include "platform/win32.h"
 
@@ -26,8 +27,10 @@ class CExecLauncher {
   // accepted; 0 in every other case, a program that failed to start included.
   BOOL Run();
   // Runs an install program: the entry counts as installed for this call, the path
-  // is its program, without arguments.
-  BOOL RunInstaller(const QString& installProgram);
+  // is its program, without arguments. onEnded, when given, is called once when a
+  // Windows install program has ended (an MS-DOS one runs in a session that outlives
+  // this process: it is never called then).
+  BOOL RunInstaller(const QString& installProgram, std::function<void()> onEnded = {});
   // The CD check: 1 when there is no CD-ROM drive or no check path, else whether the
   // check path exists (with bAutodetect: on one of the CD-ROM drives, in list order).
   BOOL CheckCD(BOOL bAutodetect);
@@ -53,6 +56,7 @@ class CExecLauncher {
 
   CExecItem* m_pItem;
   BOOL m_bInstallRun;
+  std::function<void()> m_onInstallEnded;
 };
 
 namespace vlplay {

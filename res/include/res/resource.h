@@ -47,6 +47,9 @@ inline constexpr UINT IDS_NEED_CONFIG = 119;
 inline constexpr UINT IDS_NEED_PUBLISHER = 120;
 inline constexpr UINT IDS_MERGE_INCOMPLETE = 121;
 inline constexpr UINT IDS_INSTALLER_NOT_FOUND = 122;    // %1: the path without drive
+// An install program ended and the title's program is not there: %1 the title, %2
+// the program file.
+inline constexpr UINT IDS_INSTALL_NOT_FINISHED = 171;
 inline constexpr UINT IDS_MERGE_DELETE_FAILED = 123;
 inline constexpr UINT IDS_MERGE_OPEN_FAILED = 124;
 inline constexpr UINT IDS_RUN_INSTALL_WIZARD = 125;
