@@ -180,6 +180,14 @@ BOOL CExecLauncher::Run() {
 
   if (!m_pItem->m_DOS_Game) return StartWindowsProgram(execPath, commandLine);
 
+  // MS-DOS names hold no spaces: the batch file's CD and program lines would stop
+  // at the first one and the session would run nothing. Said before anything is
+  // asked or swapped.
+  if (execPath.contains(QLatin1Char(' '))) {
+    Exclaim(IDS_DOS_PATH_HAS_SPACE);
+    return FALSE;
+  }
+
   if (vlplay::settings::NoMSDOSWarning.Get() == 0) {
     CStartDOSDlg dlg(MainWindow(), host.RemotePresent);
     g_pOpenDOSDlg = &dlg;

@@ -15,6 +15,7 @@ void AddStringTable(platform::Module& m) {
       {IDS_DOS_NO_DOSBOX, "Could not start the specified MS-DOS program. DOSBox, which runs MS-DOS programs on this computer, is not installed."},
       {IDS_DOS_SESSION_RUNNING, "Could not start the specified MS-DOS program. Another MS-DOS program is still running."},
       {IDS_DOS_SESSION_FAILED, "Could not start the specified MS-DOS program. The MS-DOS session could not be started."},
+      {IDS_DOS_PATH_HAS_SPACE, "Could not start the specified MS-DOS program. MS-DOS cannot reach a program whose folder or file name contains a space."},
       {IDS_PROGRAM_START_FAILED, "Could not start the program '%1'. %2"},
       {IDS_START_FILE_NOT_FOUND, "The program file was not found."},
       {IDS_START_PATH_NOT_FOUND, "Its folder or drive was not found."},

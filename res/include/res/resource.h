@@ -23,6 +23,8 @@ inline constexpr UINT IDS_DOS_MODE_UNAVAILABLE = 103;
 inline constexpr UINT IDS_DOS_NO_DOSBOX = 167;
 inline constexpr UINT IDS_DOS_SESSION_RUNNING = 168;
 inline constexpr UINT IDS_DOS_SESSION_FAILED = 169;
+// The MS-DOS program's path holds a space, which no MS-DOS name can.
+inline constexpr UINT IDS_DOS_PATH_HAS_SPACE = 172;
 // A Windows program did not start: %1 the command text, %2 one of the reasons below.
 inline constexpr UINT IDS_PROGRAM_START_FAILED = 104;
 inline constexpr UINT IDS_START_FILE_NOT_FOUND = 162;
