@@ -319,7 +319,9 @@ TEST_F(WizardTest, TheInstallProgramsEndDecidesTheInstalledMark) {
               ID_WIZFINISH);
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), rowQuery), before.left(1) + "|2")
         << "filed in its category, the mark as it was while the install program runs";
-    if (!c.made.isEmpty()) ASSERT_TRUE(vltest::WriteFile(c.made, "program"));
+    if (!c.made.isEmpty()) {
+      ASSERT_TRUE(vltest::WriteFile(c.made, "program"));
+    }
     runner.End();
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), rowQuery), QString::fromLatin1(c.row));
     EXPECT_EQ(boxes.shown, c.told ? QStringList{notFinished.arg(c.title, c.program)} : QStringList{});
