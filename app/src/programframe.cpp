@@ -49,10 +49,10 @@ std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) 
 // MS-DOS handling, on a copy of the working entry.
 class CLauncherInstallerRunner : public IInstallerRunner {
  public:
-  BOOL RunInstaller(const CExecItem& item, const QString& path) override {
+  BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
     CExecLauncher launcher(&copy, TRUE);
-    return launcher.RunInstaller(path);
+    return launcher.RunInstaller(path, std::move(onEnded));
   }
 };
 

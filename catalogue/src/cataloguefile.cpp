@@ -11,9 +11,17 @@
 
 namespace catalogue {
 
-QString CheckDatabase(CDaoDatabase& db) {
+namespace {
+
+const char* CheckStatement(CheckDepth depth) {
+  return depth == CheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+}
+
+}  // namespace
+
+QString CheckDatabase(CDaoDatabase& db, CheckDepth depth) {
   try {
-    sqlite3_stmt* s = db.Prepare(QStringLiteral("PRAGMA quick_check"));
+    sqlite3_stmt* s = db.Prepare(QString::fromLatin1(CheckStatement(depth)));
     QString result;
     try {
       if (db.Step(s))
@@ -138,10 +146,10 @@ QString RestoreGoodCopy(const QString& hostPath, const QString& copy) {
 
 namespace {
 
-// The first row of the quick check on a raw connection, as CheckDatabase gives it.
-QString QuickCheck(sqlite3* db) {
+// The first row of the full check on a raw connection, as CheckDatabase gives it.
+QString FullCheck(sqlite3* db) {
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, CheckStatement(CheckDepth::Full), -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_finalize(s);
     const QString error = QString::fromUtf8(sqlite3_errmsg(db));
     return error.isEmpty() ? QStringLiteral("check failed") : error;
@@ -198,7 +206,7 @@ void CBackgroundCheck::Run(const QString& hostPath, bool keepCopy) {
     }
     m_db = db;
   }
-  m_result = QuickCheck(db);
+  m_result = FullCheck(db);
   bool stop = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -38,7 +38,8 @@ constexpr qint64 kBatchMs = 2000;
 // The update file is damaged when its pages do not check out, even if its first
 // page opened; the merge then asks before it reads a single entry.
 void CheckUpdateFile(CDataMerge* merge) {
-  const QString result = catalogue::CheckDatabase(merge->Database());
+  // The quick check: the merge runs at start-up, before the window is up.
+  const QString result = catalogue::CheckDatabase(merge->Database(), catalogue::CheckDepth::Quick);
   if (result != QLatin1String("ok"))
     throw CDaoException(QStringLiteral("The update file is damaged: ") + result);
 }

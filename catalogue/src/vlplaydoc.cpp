@@ -53,12 +53,14 @@ CVlplayDoc::CVlplayDoc(CheckTiming timing)
   }
   m_bDamaged = m_bDatabaseOpen &&
                catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
-  // A file that opens damaged, or that the engine calls damaged when it is opened,
-  // may go back to its newest good copy; the user decides, the damaged file is kept.
-  // A file the engine refuses is known at once, whatever the timing.
+  // A file that opens damaged, that the engine calls damaged when it is opened, or
+  // that is empty (a write cut short by a full disk) may go back to its newest good
+  // copy; the user decides, the damaged file is kept. A file the engine refuses is
+  // known at once, whatever the timing.
+  const QFileInfo file(m_strPath);
   const bool damaged =
-      m_bDamaged || (!m_bDatabaseOpen && catalogue::IsDamageCode(openError) &&
-                     QFileInfo(m_strPath).isFile());
+      m_bDamaged || (!m_bDatabaseOpen && file.isFile() &&
+                     (catalogue::IsDamageCode(openError) || file.size() == 0));
   const bool restored = damaged && OfferRestore();
   // A catalogue that checked out is the newest good copy; the update merge that
   // follows at start-up can always be taken back to it. (One just brought back is
@@ -84,6 +86,11 @@ bool CVlplayDoc::OfferRestore() {
   // The views go on with the category they showed.
   if (category < 4 && m_pExecute) SelectCategory(category);
   return restored;
+}
+
+QObject* CVlplayDoc::LifetimeContext() {
+  if (!m_pCheckContext) m_pCheckContext = std::make_unique<QObject>();
+  return m_pCheckContext.get();
 }
 
 void CVlplayDoc::StartCheck() {

@@ -80,6 +80,11 @@ QString StartFailureReason(UINT code) {
   }
 }
 
+void ReportNotStarted(const QString& execPath, UINT code) {
+  QelMessageBox(Text(IDS_PROGRAM_START_FAILED).arg(execPath, StartFailureReason(code)),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
 // Writes the batch text in one go; FALSE when the file cannot be made or written
 // whole. An empty name is a file that cannot be made.
 BOOL WriteGameScript(const QString& dosPath, const QByteArray& text) {
@@ -113,7 +118,8 @@ CStartDOSDlg* OpenStartDOSDlg() { return g_pOpenDOSDlg; }
 CExecLauncher::CExecLauncher(CExecItem* pItem, BOOL bInstallRun)
     : m_pItem(pItem), m_bInstallRun(bInstallRun ? TRUE : FALSE) {}
 
-BOOL CExecLauncher::RunInstaller(const QString& installProgram) {
+BOOL CExecLauncher::RunInstaller(const QString& installProgram, std::function<void()> onEnded) {
+  m_onInstallEnded = std::move(onEnded);
   m_pItem->m_Installed = TRUE;
   m_pItem->m_Exec_Path = installProgram;
   m_pItem->m_Command_Line.clear();
@@ -147,10 +153,24 @@ BOOL CExecLauncher::Run() {
 
   for (;;) {
     if (CheckCD(m_pItem->m_CD_Autodetect) && host.DriveList().Locate(execPath)) break;
+    // No disc can bring back a program missing from a fixed drive of a title that
+    // checks for no CD: the user is told which file is missing instead.
+    if (!NeedsCD(execPath)) {
+      ReportNotStarted(execPath, ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
     if (!AskForCD(cdTitle, bitmap)) return FALSE;
   }
 
   if (!m_pItem->m_DOS_Game) return StartWindowsProgram(execPath, commandLine);
+
+  // MS-DOS names hold no spaces: the batch file's CD and program lines would stop
+  // at the first one and the session would run nothing. Said before anything is
+  // asked or swapped.
+  if (execPath.contains(QLatin1Char(' '))) {
+    Exclaim(IDS_DOS_PATH_HAS_SPACE);
+    return FALSE;
+  }
 
   if (vlplay::settings::NoMSDOSWarning.Get() == 0) {
     CStartDOSDlg dlg(MainWindow(), host.RemotePresent);
@@ -168,13 +188,17 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   SetCurrentDirectory(slash < 0 ? QString() : execPath.left(slash));
   MinimizeMainWindow();
   const QString command = execPath + commandLine;
-  // The window comes back when the program ends, whenever that is.
-  const UINT rc = WinExec(command, SW_RESTORE, [](const platform::ProgramEnd&) { RestoreMainWindow(); });
+  // The window comes back when the program ends, whenever that is; an install
+  // program's caller hears of its end after that.
+  const UINT rc = WinExec(command, SW_RESTORE, [ended = m_onInstallEnded](const platform::ProgramEnd&) {
+    RestoreMainWindow();
+    if (ended) ended();
+  });
   if (rc > 31) return TRUE;
-  // It did not start: the window comes back and says why.
+  // It did not start: the window comes back and says why, naming the program
+  // (its arguments are no part of its name).
   RestoreMainWindow();
-  QelMessageBox(Text(IDS_PROGRAM_START_FAILED).arg(command, StartFailureReason(rc)),
-                MB_OK | MB_ICONEXCLAMATION);
+  ReportNotStarted(execPath, rc);
   return FALSE;
 }
 
@@ -189,6 +213,21 @@ BOOL CExecLauncher::CheckCD(BOOL bAutodetect) {
   for (int i = 0; i < drives.GetCount(); ++i)
     if (GetFileStatus(drives.GetDrive(i) + rest)) return TRUE;
   return FALSE;
+}
+
+BOOL CExecLauncher::NeedsCD(const QString& execPath) const {
+  if (!m_pItem->m_CD_Check_Path.isEmpty()) return TRUE;
+  // The drive of the program: a disc or a disk that may be changed, or a letter
+  // that is not there (yet), may still bring the file.
+  const QString full = GetFullPathName(execPath);
+  switch (full.isEmpty() ? DRIVE_NO_ROOT_DIR : GetDriveType(full.left(3))) {
+    case DRIVE_FIXED:
+    case DRIVE_REMOTE:
+    case DRIVE_RAMDISK:
+      return FALSE;
+    default:
+      return TRUE;
+  }
 }
 
 BOOL CExecLauncher::AskForCD(const QString& cdTitle, const QString& bitmap) {

@@ -16,6 +16,7 @@ bool DefaultDataMissing() {
 
 InstallReport LayOutDefaultData(const QString& programDir) {
   InstallOptions options;
+  options.autoRunMask = false;
   QStringList tried;
   options.velimageLibrary = FindPictureControlModule(programDir, &tried);
   InstallReport report = InstallDefaultData(options);

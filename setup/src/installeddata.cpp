@@ -293,7 +293,7 @@ InstallReport InstallDefaultData(const InstallOptions& options) {
   if (!options.velimageLibrary.isEmpty())
     RegisterPictureControl(r, QFileInfo(options.velimageLibrary).absoluteFilePath());
 
-  EnsureAutoRunMask(r);
+  if (options.autoRunMask) EnsureAutoRunMask(r);
 
   r.ok = r.errors.isEmpty();
   return r;

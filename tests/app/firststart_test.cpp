@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <functional>
 
 #include "app/programframe.h"
@@ -47,6 +48,10 @@ TEST_F(FirstStartTest, EmptyFoldersComeUpOnTheStartScreen) {
   EXPECT_FALSE(vlplay::DefaultDataMissing());
   EXPECT_TRUE(QFileInfo(CatalogueFile()).isFile());
   EXPECT_EQ(GetProfileString("config", "GameScriptFile", ""), QString::fromLatin1(vlplay::kGameScript));
+  // The shell's autorun mask is the installer's to lay down, never the program's:
+  // without it AutoPlay is never switched off.
+  HKEY explorer = nullptr;
+  EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, kExplorer, 0, KEY_QUERY_VALUE, &explorer), ERROR_SUCCESS);
 
   CFrameHooks hooks = MakeProgramFrameHooks();
   hooks.messageBox = box;
@@ -59,8 +64,12 @@ TEST_F(FirstStartTest, EmptyFoldersComeUpOnTheStartScreen) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->GetActiveViewType(), 1) << "the start screen";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsStartComplete(); }, 5000));
+  EXPECT_FALSE(app.IsAutoPlayOff());
+  EXPECT_EQ(LiveMask(), Mask{}) << "no mask made";
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
   EXPECT_EQ(app.ExitInstance(), 0);
+  EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, kExplorer, 0, KEY_QUERY_VALUE, &explorer), ERROR_SUCCESS);
 }
 
 // One machine, one state after another: what each start finds, whether it lays

@@ -47,6 +47,40 @@ QByteArray DamageTitleIndex() {
   return bytes;
 }
 
+// One byte flipped in every leaf page of the title index: the last byte of the page's
+// first entry, the row that entry points at. Every page keeps its structure, so the
+// quick check still says "ok"; only the full check finds rows missing from the index.
+QByteArray DamageTitleIndexEntries() {
+  const QString path = cattest::CataloguePath();
+  const QStringList pages =
+      cattest::QueryValue(path, "SELECT group_concat(pageno) FROM dbstat "
+                                "WHERE name = 'Execute TitleKey' AND pagetype = 'leaf'")
+          .split(',');
+  QByteArray bytes = vltest::ReadFile(path);
+  const auto byte = [&bytes](qsizetype at) { return static_cast<unsigned char>(bytes[at]); };
+  const int pageSize = byte(16) << 8 | byte(17);
+  EXPECT_GT(pages.size(), 1) << "the index spans several pages";
+  for (const QString& page : pages) {
+    const qsizetype base = (page.toInt() - 1) * qsizetype(pageSize);
+    EXPECT_EQ(byte(base), 0x0a) << "a leaf page of an index";
+    qsizetype at = base + (byte(base + 8) << 8 | byte(base + 9));  // the first entry
+    qsizetype payload = 0;
+    do payload = payload << 7 | (byte(at) & 0x7f);
+    while (byte(at++) & 0x80);
+    bytes[at + payload - 1] ^= '\x01';
+  }
+  vltest::WriteFile(path, bytes);
+  EXPECT_EQ(cattest::QueryValue(path, "PRAGMA quick_check"), "ok");
+  EXPECT_NE(cattest::QueryValue(path, "PRAGMA integrity_check"), "ok");
+  return bytes;
+}
+
+// A write cut short on a full disk: the file is there, with nothing in it.
+QByteArray EmptyTheFile() {
+  vltest::WriteFile(cattest::CataloguePath(), QByteArray());
+  return QByteArray();
+}
+
 // The first 16 bytes (the file's signature) overwritten: the engine calls it no
 // database at all.
 QByteArray DamageHeader() {
@@ -117,6 +151,11 @@ TEST(CatalogueFile, DamagedCatalogue) {
       {"flipped index page, answered Yes", DamageTitleIndex, true, IDYES, true, true},
       {"no database any more, answered Yes", DamageHeader, true, IDYES, true, true},
       {"no database any more, answered No", DamageHeader, true, IDNO, true, false},
+      {"index entries flipped, answered Yes", DamageTitleIndexEntries, true, IDYES, true, true},
+      {"index entries flipped, answered No", DamageTitleIndexEntries, true, IDNO, true, false},
+      {"empty file, answered Yes", EmptyTheFile, true, IDYES, true, true},
+      {"empty file, answered No", EmptyTheFile, true, IDNO, true, false},
+      {"empty file, no copy", EmptyTheFile, false, IDYES, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +177,7 @@ TEST(CatalogueFile, DamagedCatalogue) {
     if (c.restored) {
       // The damaged file is kept aside, the copy took its place, and the catalogue
       // works as before: it takes the update and new programs.
+      EXPECT_TRUE(QFileInfo::exists(cattest::CataloguePath() + ".damaged"));
       EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath() + ".damaged"), damaged);
       ASSERT_TRUE(doc.m_bDatabaseOpen);
       EXPECT_FALSE(doc.m_bDamaged);
@@ -210,12 +250,16 @@ TEST(CatalogueFile, DamageFoundAfterStart) {
     const char* name;
     bool writeFirst;  // a write asked for before the check had started
     int answer;
+    std::function<QByteArray()> damage = DamageTitleIndex;
   };
   const Case cases[] = {
       {"checked first, answered Yes", false, IDYES},
       {"checked first, answered No", false, IDNO},
       {"a write waited for the check, answered Yes", true, IDYES},
       {"a write waited for the check, answered No", true, IDNO},
+      // Pages that are sound, holding an index that lost rows.
+      {"index entries flipped, answered Yes", false, IDYES, DamageTitleIndexEntries},
+      {"index entries flipped, a write waited, answered No", true, IDNO, DamageTitleIndexEntries},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +270,7 @@ TEST(CatalogueFile, DamageFoundAfterStart) {
     { CVlplayDoc clean; }
     const QByteArray good = vltest::ReadFile(Copy(1));
     ASSERT_FALSE(good.isEmpty());
-    const QByteArray damaged = DamageTitleIndex();
+    const QByteArray damaged = c.damage();
 
     cattest::Answers answers;
     answers.yesNo = c.answer;
@@ -284,6 +328,25 @@ TEST(CatalogueFile, DamageFoundAfterStart) {
     EXPECT_EQ(answers.shown.size(), 1u);
     doc.RemoveView(&view);
   }
+}
+
+// The program's own open, which checks after the window is up: an empty file is known
+// at once and offered the good copy before anything is shown.
+TEST(CatalogueFile, AnEmptyFileIsOfferedTheCopyAtTheProgramsOpen) {
+  for (int n = 1; n <= 4; ++n) QFile::remove(Copy(n));
+  QFile::remove(cattest::CataloguePath() + ".damaged");
+  cattest::MakeCatalogue(Numbered(8, "Good "));
+  { CVlplayDoc clean; }
+  EmptyTheFile();
+  cattest::Answers answers;
+  answers.yesNo = IDYES;
+  CVlplayDoc doc(CVlplayDoc::CheckTiming::AfterStart);
+  EXPECT_EQ(answers.shown, std::vector<UINT>{kRestoreQuestion});
+  ASSERT_TRUE(doc.m_bDatabaseOpen);
+  EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath()), vltest::ReadFile(Copy(1)));
+  EXPECT_EQ(QFileInfo(cattest::CataloguePath() + ".damaged").size(), 0);
+  ASSERT_TRUE(doc.SelectCategory(1));
+  EXPECT_EQ(doc.GetProgramCount(), 2);
 }
 
 // A catalogue that checks out after start: the good copy is taken by the check, and

@@ -210,6 +210,19 @@ TEST_F(DosRestart, EveryFailingStepSaysWhyAndPutsTheFilesBack) {
     UINT message;
     bool needsPermissions = false;  // root writes into read-only folders anyway
   } cases[] = {
+      // Refused before anything is swapped: the batch file could not reach it.
+      {"a space in the program's folder",
+       [](DosRestart&, CExecItem& item) {
+         ASSERT_TRUE(vltest::WriteFile(C("/My Games/DEMO.EXE"), "MZ"));
+         item.m_Exec_Path = "C:\\My Games\\DEMO.EXE";
+       },
+       IDS_DOS_PATH_HAS_SPACE},
+      {"a space in the program's name",
+       [](DosRestart&, CExecItem& item) {
+         ASSERT_TRUE(vltest::WriteFile(C("/GAMES/DEMO/MY DEMO.EXE"), "MZ"));
+         item.m_Exec_Path = "C:\\Games\\Demo\\MY DEMO.EXE";
+       },
+       IDS_DOS_PATH_HAS_SPACE},
       {"backup: a folder in the way of CONFIG.VPM",
        [](DosRestart&, CExecItem&) { ASSERT_TRUE(QDir().mkpath(C("/CONFIG.VPM/x"))); }, IDS_DOS_BACKUP_FAILED},
       {"backup: CONFIG.SYS missing",

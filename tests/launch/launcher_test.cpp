@@ -60,6 +60,7 @@ TEST_F(Launch, CdCases) {
     QStringList filesBeforeRetry;
     BOOL result;
     const char* startedDos;  // DOS path of the program the runner got, or null
+    const char* notFound = nullptr;  // the program named as not found, or null
   } cases[] = {
       {"no CD-ROM drive: the check passes", {}, "D:\\GRID.ID", TRUE, "C:\\Games\\Grid\\GRID.EXE",
        {"C:Games/Grid/GRID.EXE"}, {}, {}, TRUE, "C:\\Games\\Grid\\GRID.EXE"},
@@ -83,6 +84,15 @@ TEST_F(Launch, CdCases) {
        "D:\\GRID\\GRID.EXE", {"0:GRID.ID"}, {true, false}, {}, FALSE, nullptr},
       {"Select Another", {"D"}, "D:\\GRID.ID", TRUE, "D:\\GRID\\GRID.EXE", {}, {false}, {}, FALSE,
        nullptr},
+      // No CD check: a program missing from a fixed drive is named, no disc is asked for.
+      {"no CD check, program missing from C:", {"D"}, "", TRUE, "C:\\Games\\Grid\\GRID.EXE", {}, {},
+       {}, FALSE, nullptr, "C:\\Games\\Grid\\GRID.EXE"},
+      {"no CD check, no CD-ROM drive, program missing", {}, "", TRUE, "C:\\Games\\Grid\\GRID.EXE",
+       {}, {}, {}, FALSE, nullptr, "C:\\Games\\Grid\\GRID.EXE"},
+      {"no CD check, program missing from the CD-ROM drive: the dialog", {"D"}, "", TRUE,
+       "D:\\GRID\\GRID.EXE", {}, {true, false}, {}, FALSE, nullptr},
+      {"no CD check, program on a letter that is not there: the dialog", {}, "", TRUE,
+       "K:\\GRID\\GRID.EXE", {}, {false}, {}, FALSE, nullptr},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -104,6 +114,7 @@ TEST_F(Launch, CdCases) {
     TestHost host;
     TestFrame frame(host.events);
     ModalScript script;
+    if (t.notFound) script.Box("OK");
     for (bool retry : t.answers) {
       if (retry && !t.filesBeforeRetry.isEmpty())
         script.Dialog(IDD_INCORRECT_CD, IDOK, [&](QWidget*) { place(t.filesBeforeRetry); });
@@ -115,6 +126,10 @@ TEST_F(Launch, CdCases) {
     EXPECT_EQ(launcher.Run(), t.result);
     EXPECT_TRUE(script.Done()) << script.seen.join(" | ").toStdString();
     EXPECT_EQ(script.unexpected, 0) << script.seen.join(" | ").toStdString();
+    if (t.notFound) {
+      EXPECT_EQ(script.boxTexts, QStringList{Text(IDS_PROGRAM_START_FAILED)
+                                                 .arg(QString(t.notFound), Text(IDS_START_FILE_NOT_FOUND))});
+    }
     EXPECT_EQ(vlplay::OpenIncorrectCDDlg(), nullptr) << "the pointer is cleared after the dialog";
     if (t.startedDos) {
       const QStringList lines = WaitForRecord(record);
@@ -195,8 +210,11 @@ TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
     const char* exec;
     const char* runner;  // null: keep the recording runner
     UINT reason;
+    const char* commandLine = "";  // never part of the program's name in the message
   } cases[] = {
       {"no runner for Windows programs", "C:\\Games\\Grid\\GRID.EXE", "", IDS_START_NO_RUNNER},
+      {"no runner, with arguments", "C:\\Games\\Grid\\GRID.EXE", "", IDS_START_NO_RUNNER,
+       "-fast \"two words\""},
       {"a runner that is not there", "C:\\Games\\Grid\\GRID.EXE", "/nonexistent/runner",
        IDS_START_NO_RUNNER},
       {"a file that may not be run", "C:\\Games\\Grid\\README", nullptr, IDS_START_ACCESS_DENIED},
@@ -211,6 +229,7 @@ TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
     ModalScript script;
     script.Box("OK", [&](QWidget*) { minimizedDuringBox = frame.window->isMinimized(); });
     CExecItem item = WindowsItem(t.exec);
+    item.m_Command_Line = t.commandLine;
     CExecLauncher launcher(&item);
     EXPECT_EQ(launcher.Run(), FALSE) << "never 1 when the program did not start";
     ASSERT_EQ(script.boxTexts.size(), 1);

@@ -428,7 +428,8 @@ TEST_F(FrameTest, LauncherDialogsHearTheRemotesWindowThroughTheFrame) {
     CExecItem item;
     item.m_Title = item.m_CD_Title = "Gamma";
     item.m_Installed = TRUE;
-    item.m_CD_Check_Path.clear();
+    // A title with a CD check whose program is not found gets the CD dialog.
+    item.m_CD_Check_Path = t.dos ? QString() : QStringLiteral("C:\\NOWHERE\\GAMMA.ID");
     item.m_CD_Autodetect = FALSE;
     item.m_DOS_Game = t.dos ? TRUE : FALSE;
     item.m_Exec_Path = t.dos ? "C:\\DOSGAME\\GAME.EXE" : "C:\\NOWHERE\\GAME.EXE";

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "catalogue/installset.h"
+#include "res/vlplay_module.h"
 #include "tessel41/msgbox.h"
 #include "platform/fileops.h"
 #include "wizard/templates.h"
@@ -39,16 +40,16 @@ TEST_F(WizardTest, PresetsChooseThePublisherTitleAndCategory) {
     QStringList titles;  // the title list
     QString selected;    // the selected title
     int categoryIndex;
-    QStringList rows;    // the catalogue after Finish
+    QStringList rows;    // the catalogue after Finish (marks wait for the install's end)
     QStringList started; // the install programs asked for
   } cases[] = {
       {"no preset", false, "", "", 0, 0,
        {"Alpha Run", "Cave", "Cave", "Space Quest", "zeta"}, "Alpha Run", 0,
-       {"Space Quest|Acme|0|0|1", "Alpha Run|Bolt|0|1|2", "Cave|Acme|2|0|3",
+       {"Space Quest|Acme|0|0|1", "Alpha Run|Bolt|0|0|2", "Cave|Acme|2|0|3",
         "Already Here|Acme|0|1|4", "Cave|Bolt|3|1|5", "zeta|Acme|1|0|6"},
        {"A:\\INSTALL.EXE"}},
       {"a publisher", true, "Acme", "", 3, 1, {"Cave", "Space Quest", "zeta"}, "Cave", 3,
-       {"Space Quest|Acme|0|0|1", "Alpha Run|Bolt|1|0|2", "Cave|Acme|3|1|3",
+       {"Space Quest|Acme|0|0|1", "Alpha Run|Bolt|1|0|2", "Cave|Acme|3|0|3",
         "Already Here|Acme|0|1|4", "Cave|Bolt|3|1|5", "zeta|Acme|1|0|6"},
        {"E:\\CAVE\\SETUP.EXE"}},
       // Two titles "Cave": the chosen publisher's row is the one changed.
@@ -122,26 +123,26 @@ TEST_F(WizardTest, InstallProgramOnItsMedium) {
     QStringList started;
     QStringList boxes;
     int result;
-    const char* installed;       // [Installed] of the row after the run
+    const char* installed;       // [Installed] of the row after the run (before the end)
     bool minimised;
   };
   const QString notFound = QStringLiteral("Could not find the install program: '%1'.");
   const std::vector<Case> cases = {
       {"stored path", "zeta", "Acme", "C:\\ZETA\\SETUP.EXE", 2,
        {platform::DriveHostRoot('C') + "/ZETA/SETUP.EXE"}, {}, {}, TRUE,
-       {"C:\\ZETA\\SETUP.EXE"}, {}, ID_WIZFINISH, "1", true},
+       {"C:\\ZETA\\SETUP.EXE"}, {}, ID_WIZFINISH, "0", true},
       {"CD-ROM in the second drive", "Space Quest", "Acme", "D:\\SQ\\SETUP.EXE", 2,
-       {cdF + "/SQ/SETUP.EXE"}, {}, {}, TRUE, {"F:\\SQ\\SETUP.EXE"}, {}, ID_WIZFINISH, "1", true},
+       {cdF + "/SQ/SETUP.EXE"}, {}, {}, TRUE, {"F:\\SQ\\SETUP.EXE"}, {}, ID_WIZFINISH, "0", true},
       {"floppy in A:", "Alpha Run", "Bolt", "B:\\INSTALL.EXE", 1, {floppyA + "/INSTALL.EXE"}, {},
-       {}, TRUE, {"A:\\INSTALL.EXE"}, {}, ID_WIZFINISH, "1", true},
+       {}, TRUE, {"A:\\INSTALL.EXE"}, {}, ID_WIZFINISH, "0", true},
       {"floppy in B: after A:", "Alpha Run", "Bolt", "A:\\INSTALL.EXE", 1,
-       {floppyB + "/INSTALL.EXE"}, {}, {}, TRUE, {"B:\\INSTALL.EXE"}, {}, ID_WIZFINISH, "1", true},
+       {floppyB + "/INSTALL.EXE"}, {}, {}, TRUE, {"B:\\INSTALL.EXE"}, {}, ID_WIZFINISH, "0", true},
       // The CD's own drive is asked for by the launcher: the path goes on unchecked.
       {"CD-ROM medium, no check", "Cave", "Acme", "E:\\CAVE\\SETUP.EXE", 0, {}, {}, {}, TRUE,
-       {"E:\\CAVE\\SETUP.EXE"}, {}, ID_WIZFINISH, "1", true},
+       {"E:\\CAVE\\SETUP.EXE"}, {}, ID_WIZFINISH, "0", true},
       {"not found, then found at Retry", "Space Quest", "Acme", "D:\\SQ\\SETUP.EXE", 2, {},
        {IDRETRY}, cdD + "/SQ/SETUP.EXE", TRUE, {"D:\\SQ\\SETUP.EXE"},
-       {notFound.arg("\\SQ\\SETUP.EXE")}, ID_WIZFINISH, "1", true},
+       {notFound.arg("\\SQ\\SETUP.EXE")}, ID_WIZFINISH, "0", true},
       {"floppy missing, Retry twice, Cancel", "Alpha Run", "Bolt", "A:\\INSTALL.EXE", 1, {},
        {IDRETRY, IDRETRY, IDCANCEL}, {}, TRUE, {},
        {notFound.arg("\\INSTALL.EXE"), notFound.arg("\\INSTALL.EXE"), notFound.arg("\\INSTALL.EXE")},
@@ -198,8 +199,8 @@ TEST_F(WizardTest, InstallProgramOnItsMedium) {
     }
     boxes.types.clear();
     boxes.standard.clear();
-    // The row keeps the new category either way; the installed mark only when the
-    // install program was started.
+    // The row keeps the new category either way; the installed mark waits for the
+    // install program's end.
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
                                   QStringLiteral("SELECT [Installed] || '|' || [Category] FROM "
                                                  "[Execute] WHERE [Title] = '%1' AND [Publisher] = '%2'")
@@ -260,7 +261,117 @@ TEST_F(WizardTest, NoCategoryChosenKeepsTheRowsCategory) {
   });
   EXPECT_EQ(shownIndex, -1);
   EXPECT_EQ(result, ID_WIZFINISH);
-  EXPECT_EQ(Rows()[0], QStringLiteral("Space Quest|Acme|0|1|1"));
+  EXPECT_EQ(Rows()[0], QStringLiteral("Space Quest|Acme|0|0|1"));
+}
+
+// The end of the install program decides the mark: the title's program file there
+// (as stored, or on a CD-ROM drive), installed and the views told; otherwise the
+// installation did not finish, the user hears it and the mark stays as it was.
+TEST_F(WizardTest, TheInstallProgramsEndDecidesTheInstalledMark) {
+  struct HintLog : platform::CView {
+    void OnUpdate(platform::CView*, long hint, void*) override { hints << hint; }
+    QList<long> hints;
+  };
+  const QString notFinished = vlplay::Module().LoadString(IDS_INSTALL_NOT_FINISHED);
+  struct Case {
+    const char* what;
+    const char* publisher;
+    const char* title;
+    const char* program;   // the title's [Exec Path]
+    QString made;          // host file the install program "made"
+    const char* row;       // "installed|category" after the end
+    bool told;
+  } cases[] = {
+      {"the program is there", "Acme", "Cave", "C:\\CAVE\\CAVE.EXE",
+       platform::DriveHostRoot('C') + "/CAVE/CAVE.EXE", "1|2", false},
+      {"the program is on the CD in another drive", "Acme", "Cave", "D:\\CAVE\\CAVE.EXE",
+       cdF + "/CAVE/CAVE.EXE", "1|2", false},
+      {"nothing was installed", "Acme", "Cave", "C:\\CAVE\\CAVE.EXE", {}, "0|2", true},
+      {"no program file named", "Acme", "Cave", "", {}, "0|2", true},
+      {"installed before, nothing installed now", "Bolt", "Cave", "C:\\BOLT\\CAVE.EXE", {}, "1|2",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(platform::DriveHostRoot('C') + "/CAVE").removeRecursively();
+    QDir(cdF + "/CAVE").removeRecursively();
+    Open();
+    {
+      CDaoDatabase db;
+      db.Open(cattest::CataloguePath());
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Exec Path] = ? WHERE [Title] = ? AND [Publisher] = ?"),
+                 {QString::fromUtf8(c.program), QString::fromUtf8(c.title), QString::fromUtf8(c.publisher)});
+    }
+    const QString rowQuery = QStringLiteral("SELECT [Installed] || '|' || [Category] FROM [Execute] "
+                                            "WHERE [Title] = '%1' AND [Publisher] = '%2'")
+                                 .arg(c.title, c.publisher);
+    const QString before = cattest::QueryValue(cattest::CataloguePath(), rowQuery);
+    HintLog view;
+    doc->AddView(&view);
+    runner.calls.clear();
+    boxes.shown.clear();
+    CExecItem entry;
+    const CExecItem preset = Preset(c.publisher, c.title, 2);
+    ASSERT_EQ(RunWizard(entry, &preset, [&](CWizardSheet* sheet) {
+                NextToEnd(sheet);
+                Click(sheet, ID_WIZFINISH);
+              }),
+              ID_WIZFINISH);
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), rowQuery), before.left(1) + "|2")
+        << "filed in its category, the mark as it was while the install program runs";
+    if (!c.made.isEmpty()) {
+      ASSERT_TRUE(vltest::WriteFile(c.made, "program"));
+    }
+    runner.End();
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), rowQuery), QString::fromLatin1(c.row));
+    EXPECT_EQ(boxes.shown, c.told ? QStringList{notFinished.arg(c.title, c.program)} : QStringList{});
+    EXPECT_EQ(view.hints.contains(HINT_CATALOGUE_CHANGED), !c.told);
+    doc->RemoveView(&view);
+    doc.reset();
+  }
+  // The document gone before the program ends: nothing is written, nothing breaks.
+  Open();
+  {
+    CDaoDatabase db;
+    db.Open(cattest::CataloguePath());
+    db.Execute(QStringLiteral("UPDATE [Execute] SET [Exec Path] = 'C:\\CAVE\\CAVE.EXE' WHERE [Unique] = 3"));
+  }
+  ASSERT_TRUE(vltest::WriteFile(platform::DriveHostRoot('C') + "/CAVE/CAVE.EXE", "program"));
+  CExecItem entry;
+  const CExecItem preset = Preset("Acme", "Cave", 2);
+  RunWizard(entry, &preset, [&](CWizardSheet* sheet) {
+    NextToEnd(sheet);
+    Click(sheet, ID_WIZFINISH);
+  });
+  doc.reset();
+  runner.End();
+  EXPECT_EQ(Rows()[2], QStringLiteral("Cave|Acme|2|0|3"));
+}
+
+// An MS-DOS install program runs in a session whose end this process does not see:
+// its title is marked as it starts, and the mark is taken back when it does not.
+TEST_F(WizardTest, AnMsDosInstallProgramIsMarkedAsItStarts) {
+  for (const BOOL started : {TRUE, FALSE}) {
+    SCOPED_TRACE(started);
+    Open();
+    {
+      CDaoDatabase db;
+      db.Open(cattest::CataloguePath());
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [DOS Game] = 1 WHERE [Unique] = 3"));
+    }
+    runner.calls.clear();
+    runner.result = started;
+    CExecItem entry;
+    const CExecItem preset = Preset("Acme", "Cave", 2);
+    RunWizard(entry, &preset, [&](CWizardSheet* sheet) {
+      NextToEnd(sheet);
+      Click(sheet, ID_WIZFINISH);
+    });
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_FALSE(runner.calls[0].ended) << "no end to wait for";
+    EXPECT_EQ(Rows()[2], started ? QStringLiteral("Cave|Acme|2|1|3") : QStringLiteral("Cave|Acme|2|0|3"));
+    doc.reset();
+  }
 }
 
 TEST_F(WizardTest, CancelOnAnyPageChangesNothing) {

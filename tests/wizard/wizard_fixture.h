@@ -66,16 +66,23 @@ struct Boxes {
   std::function<int(int n)> answer;  // n: 1 for the first box
 };
 
-// Records what it is asked to start; starts nothing.
+// Records what it is asked to start; starts nothing. End() stands for the end of
+// the last install program it "started".
 struct FakeRunner : IInstallerRunner {
   struct Call {
     QString title;
     QString path;
     bool mainHidden;
+    std::function<void()> ended;
   };
-  BOOL RunInstaller(const CExecItem& item, const QString& path) override {
-    calls.push_back({item.m_Title, path, main && !main->isVisible()});
+  BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
+    calls.push_back({item.m_Title, path, main && !main->isVisible(), std::move(onEnded)});
     return result;
+  }
+  void End() {
+    ASSERT_FALSE(calls.empty());
+    ASSERT_TRUE(calls.back().ended) << "the wizard watches the end";
+    calls.back().ended();
   }
   std::vector<Call> calls;
   BOOL result = TRUE;

@@ -1,10 +1,13 @@
 // Finish with the launcher as the install-program runner, as the application plugs
 // it in: the program found on the floppy runs in its own folder, without arguments,
-// and the wizard counts it as started; one that cannot start takes the mark back.
+// and the wizard counts it as started. The title is marked installed when the
+// install program has ended and the title's program is there; one that ends without
+// installing, or cannot start, leaves the mark as it was.
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include "launch/execlauncher.h"
+#include "res/vlplay_module.h"
 #include "viewbase/appframe.h"
 #include "wizard_fixture.h"
 
@@ -14,10 +17,10 @@ namespace {
 
 // The application's runner: the launcher on a copy of the working entry.
 struct LauncherRunner : IInstallerRunner {
-  BOOL RunInstaller(const CExecItem& item, const QString& path) override {
+  BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
     CExecLauncher launcher(&copy, TRUE);
-    return launcher.RunInstaller(path);
+    return launcher.RunInstaller(path, std::move(onEnded));
   }
 };
 
@@ -33,28 +36,38 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
   frame.window = &main;
   IAppFrame::SetMainFrame(&frame);
   const QString marker = vltest::TestRoot() + "/installer-ran.txt";
+  const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
   struct Case {
     const char* what;
     bool executable;
+    const char* installs;  // the install program's last line
     int result;
-    const char* installed;
+    const char* installed;  // after the install program's end
+    bool toldNotFinished;
   } cases[] = {
-      {"started", true, ID_WIZFINISH, "1"},
-      {"cannot be started", false, IDCANCEL, "0"},
+      {"installs the program", true, "echo game > \"$GAME\"", ID_WIZFINISH, "1", false},
+      {"ends without installing", true, "exit 1", ID_WIZFINISH, "0", true},
+      {"cannot be started", false, "", IDCANCEL, "0", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(marker);
+    QFile::remove(game);
+    QDir().mkpath(QFileInfo(game).path());
     const QString program = floppyB + "/INSTALL.SH";
-    ASSERT_TRUE(vltest::WriteFile(
-        program, ("#!/bin/sh\n{ pwd; echo \"args:$#\"; } > '" + marker + "'\n").toUtf8()));
+    // The marker is written last: the install program has done its work then.
+    ASSERT_TRUE(vltest::WriteFile(program, ("#!/bin/sh\nGAME='" + game + "'\n{ pwd; echo \"args:$#\"; } > '" +
+                                            marker + ".part'\nmv '" + marker + ".part' '" + marker + "'\n" +
+                                            c.installs + "\n")
+                                               .toUtf8()));
     QFile::setPermissions(program, c.executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                 : QFile::ReadOwner | QFile::WriteOwner);
     {
       CDaoDatabase db;
       db.Open(cattest::CataloguePath());
       db.Execute(QStringLiteral("UPDATE [Execute] SET [Install Program] = 'A:\\INSTALL.SH', "
-                                "[Installed] = 0 WHERE [Title] = 'Alpha Run'"));
+                                "[Exec Path] = 'C:\\ALPHA\\ALPHA.EXE', [Installed] = 0 "
+                                "WHERE [Title] = 'Alpha Run'"));
     }
     boxes.shown.clear();
     LauncherRunner launcher;
@@ -87,9 +100,11 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
     answer.stop();
     EXPECT_EQ(launcherBoxes.size(), c.executable ? 0 : 1) << launcherBoxes.join('\n').toStdString();
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
-                                  "SELECT [Installed] FROM [Execute] WHERE [Title] = 'Alpha Run'"),
-              QString::fromLatin1(c.installed));
+    const auto installed = [] {
+      return cattest::QueryValue(cattest::CataloguePath(),
+                                 "SELECT [Installed] FROM [Execute] WHERE [Title] = 'Alpha Run'");
+    };
+    EXPECT_EQ(installed(), QStringLiteral("0")) << "not before the install program has ended";
     if (c.executable) {
       QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
       const QList<QByteArray> lines = vltest::ReadFile(marker).split('\n');
@@ -99,8 +114,15 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
           << "the install program runs in its own folder";
       EXPECT_EQ(lines[1], QByteArray("args:0"));
       EXPECT_TRUE(minimisedAfterRun);
+      // Its end brings the window back and decides the mark.
       QTRY_VERIFY_WITH_TIMEOUT(!main.isMinimized(), 10000);
-      EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join('\n').toStdString();
+      QTRY_COMPARE_WITH_TIMEOUT(installed(), QString::fromLatin1(c.installed), 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(
+          boxes.shown, c.toldNotFinished ? QStringList{vlplay::Module()
+                                                           .LoadString(IDS_INSTALL_NOT_FINISHED)
+                                                           .arg("Alpha Run", "C:\\ALPHA\\ALPHA.EXE")}
+                                         : QStringList{},
+          10000);
     } else {
       EXPECT_FALSE(minimisedAfterRun);
       EXPECT_TRUE(main.isVisible());

@@ -1,5 +1,6 @@
 #include "wizard/installwizard.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -26,12 +27,37 @@ QString IInstallerRunner::NotAvailableText() {
   return QStringLiteral("Starting install programs is not available yet.");
 }
 
-BOOL IInstallerRunner::RunInstaller(const CExecItem&, const QString&) {
+BOOL IInstallerRunner::RunInstaller(const CExecItem&, const QString&, std::function<void()>) {
   vlplay::ViewMessageBox(NotAvailableText(), MB_OK | MB_ICONINFORMATION);
   return FALSE;
 }
 
 // ---- CInstallWizard -----------------------------------------------------------------
+
+namespace {
+
+// What the end of a title's install program decides: its program file there (as the
+// launcher would find it, on any CD-ROM drive too), the title is marked installed and
+// the views are told; otherwise the user hears that the installation did not finish
+// and the mark stays as it was. Nothing is written once the document is gone or
+// while it is read only.
+std::function<void()> InstallEndCheck(CVlplayDoc* pDoc, LONG unique, const CExecItem& item) {
+  QPointer<QObject> alive = pDoc ? pDoc->LifetimeContext() : nullptr;
+  return [pDoc, alive, unique, title = item.m_Title, program = item.m_Exec_Path] {
+    QString found = program;
+    const CCDRomDriveList drives;
+    if (program.isEmpty() || !drives.Locate(found)) {
+      vlplay::ViewMessageBox(vlplay::Module().LoadString(IDS_INSTALL_NOT_FINISHED).arg(title, program),
+                             MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    if (!alive || pDoc->IsDamaged()) return;
+    CInstallSet set;
+    if (set.MarkInstalled(unique)) pDoc->UpdateAllViews(nullptr, HINT_CATALOGUE_CHANGED);
+  };
+}
+
+}  // namespace
 
 CInstallWizard::CInstallWizard(CVlplayDoc* pDoc, QWidget* pParent, const CExecItem* pPreset)
     : m_pDoc(pDoc), m_pParent(pParent), m_pPreset(pPreset) {}
@@ -69,18 +95,24 @@ int CInstallWizard::Run(CExecItem& item) {
     // Only the title the name page found is changed: without one the set's current
     // row is no choice of the user's. A damaged catalogue is never written.
     const bool change = name.TitleFound() && !(m_pDoc && m_pDoc->IsDamaged());
+    // An MS-DOS install program runs in a session that this process does not see
+    // end: its title is marked before it starts, and the mark taken back when it
+    // does not.
+    const bool watched = !item.m_DOS_Game;
+    std::function<void()> ended;
     std::optional<BOOL> wasInstalled;
     if (change) {
-      wasInstalled = set.m_Installed;
       // No category chosen: the title stays in its own.
       if (item.m_Category < 0 || item.m_Category > 3) item.m_Category = set.m_Category;
-      set.SetInstalled(item, TRUE);
+      wasInstalled = set.m_Installed;
+      // Filed in its category now; installed once its install program has done so.
+      if (watched) ended = InstallEndCheck(m_pDoc, LONG(set.GetBookmark()), item);
+      set.SetInstalled(item, watched ? *wasInstalled : TRUE);
     }
-    if (StartInstaller(item)) {
+    if (StartInstaller(item, std::move(ended))) {
       minimise = true;
     } else {
-      // Nothing was started: the title is as installed as it was before.
-      if (wasInstalled) set.SetInstalled(item, *wasInstalled);
+      if (wasInstalled && !watched) set.SetInstalled(item, *wasInstalled);
       result = IDCANCEL;
     }
   }
@@ -95,7 +127,7 @@ int CInstallWizard::Run(CExecItem& item) {
   return result;
 }
 
-BOOL CInstallWizard::StartInstaller(CExecItem& item) {
+BOOL CInstallWizard::StartInstaller(CExecItem& item, std::function<void()> onEnded) {
   QString path = item.m_Install_Program;
   for (;;) {
     bool found = false;
@@ -123,7 +155,7 @@ BOOL CInstallWizard::StartInstaller(CExecItem& item) {
   }
   IInstallerRunner fallback;
   IInstallerRunner& runner = m_pRunner ? *m_pRunner : fallback;
-  return runner.RunInstaller(item, path) ? TRUE : FALSE;
+  return runner.RunInstaller(item, path, std::move(onEnded)) ? TRUE : FALSE;
 }
 
 BOOL CInstallWizard::FindOnFloppy(QString& path) {

@@ -16,9 +16,14 @@ namespace catalogue {
 
 constexpr int kGoodCopies = 3;
 
-// SQLite's quick check of the open database: "ok", or the first problem found (an
+// How far a check looks. The quick one reads every page and its structure; only the
+// full one also finds an index that no longer matches its table (a row missing from
+// it), which damage inside the pages' contents leaves.
+enum class CheckDepth { Quick, Full };
+
+// The engine's check of the open database: "ok", or the first problem found (an
 // error while checking counts as a problem).
-QString CheckDatabase(CDaoDatabase& db);
+QString CheckDatabase(CDaoDatabase& db, CheckDepth depth = CheckDepth::Full);
 
 // True for an engine result code that says the file is damaged or no database.
 bool IsDamageCode(int code);
@@ -35,7 +40,7 @@ QString GoodCopyPath(const QString& hostPath, int n);
 bool KeepGoodCopy(CDaoDatabase& db, const QString& hostPath);
 bool KeepGoodCopy(sqlite3* db, const QString& hostPath);
 
-// The newest copy that opens and checks out, or empty when there is none.
+// The newest copy that opens and passes the full check, or empty when there is none.
 QString NewestGoodCopy(const QString& hostPath);
 
 // Puts the damaged catalogue at hostPath (with its journal) aside under a free
@@ -43,8 +48,8 @@ QString NewestGoodCopy(const QString& hostPath);
 // now, or empty when nothing could be done (then the damaged file is where it was).
 QString RestoreGoodCopy(const QString& hostPath, const QString& copy);
 
-// The check of the catalogue file at hostPath and, when it passes and keepCopy is
-// set, the good copy, made on a thread of its own over a read-only connection of its
+// The full check of the catalogue file at hostPath and, when it passes and keepCopy
+// is set, the good copy, made on a thread of its own over a read-only connection of its
 // own, so that the window can come up meanwhile. The caller holds every write to
 // the file until the result is taken. When the result is known, `done` is posted to
 // `context`, which must outlive this object.

@@ -23,6 +23,9 @@ class CInstallSet : public CDaoRecordset {
   // Finds the title; the publisher only counts when it is empty (see installset.cpp).
   BOOL FindTitle(const QString& title, const QString& publisher, CExecItem* item);
   BOOL SetInstalled(const CExecItem& item, BOOL installed);
+  // Opens the set on the row with that [Unique] (its bookmark) alone and marks it installed, its
+  // category kept. FALSE when there is no such row or it cannot be written.
+  BOOL MarkInstalled(LONG unique);
 
   VL_EXECUTE_COLUMNS(VL_EXEC_INSTALL_MEMBER)
 

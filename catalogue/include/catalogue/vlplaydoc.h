@@ -108,6 +108,10 @@ class CVlplayDoc : public platform::CDocument {
 
   CDataExecute* Execute() const { return m_pExecute; }
 
+  // An object that lives exactly as long as the document: a guard for calls that
+  // may come when it is gone (the end of a program started from it).
+  QObject* LifetimeContext();
+
   // True while the update merge holds the catalogue's record sets: nothing may call
   // the document then (see docs/architecture.md, "One thing at a time").
   bool IsBusy() const;

@@ -2,13 +2,15 @@
 // CExecLauncher: starts one catalogue entry. In a fixed order it does nothing (no
 // program, or an MS-DOS restart under way), offers the install wizard for a program
 // that is not installed, asks for the program's CD until it and the program file are
-// found, starts a Windows program in its own folder, or prepares the restart into
-// MS-DOS mode for an MS-DOS program.
+// found (a program missing from a fixed drive of an entry without a CD check is
+// reported as not found instead), starts a Windows program in its own folder, or
+// prepares the restart into MS-DOS mode for an MS-DOS program.
 //
 // The launcher and the entry live for one call; callers make both on the stack. It
 // reads the application's state through ILaunchHost, the main frame through
 // IAppFrame and the MS-DOS session through IDosSession.
 #include <QString>
+#include <functional>
 
 #include "platform/win32.h"
 
@@ -25,8 +27,10 @@ class CExecLauncher {
   // accepted; 0 in every other case, a program that failed to start included.
   BOOL Run();
   // Runs an install program: the entry counts as installed for this call, the path
-  // is its program, without arguments.
-  BOOL RunInstaller(const QString& installProgram);
+  // is its program, without arguments. onEnded, when given, is called once when a
+  // Windows install program has ended (an MS-DOS one runs in a session that outlives
+  // this process: it is never called then).
+  BOOL RunInstaller(const QString& installProgram, std::function<void()> onEnded = {});
   // The CD check: 1 when there is no CD-ROM drive or no check path, else whether the
   // check path exists (with bAutodetect: on one of the CD-ROM drives, in list order).
   BOOL CheckCD(BOOL bAutodetect);
@@ -42,12 +46,17 @@ class CExecLauncher {
   BOOL IsInstallRun() const { return m_bInstallRun; }
 
  private:
+  // Whether a missing program file may be on a disc still to come: the entry has a
+  // CD check, or the program's drive is not a fixed one. Otherwise the launcher says
+  // the file was not found instead of asking for the CD.
+  BOOL NeedsCD(const QString& execPath) const;
   // The CD dialog: TRUE when the user chose Retry.
   BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
   BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
 
   CExecItem* m_pItem;
   BOOL m_bInstallRun;
+  std::function<void()> m_onInstallEnded;
 };
 
 namespace vlplay {

@@ -23,6 +23,8 @@ inline constexpr UINT IDS_DOS_MODE_UNAVAILABLE = 103;
 inline constexpr UINT IDS_DOS_NO_DOSBOX = 167;
 inline constexpr UINT IDS_DOS_SESSION_RUNNING = 168;
 inline constexpr UINT IDS_DOS_SESSION_FAILED = 169;
+// The MS-DOS program's path holds a space, which no MS-DOS name can.
+inline constexpr UINT IDS_DOS_PATH_HAS_SPACE = 172;
 // A Windows program did not start: %1 the command text, %2 one of the reasons below.
 inline constexpr UINT IDS_PROGRAM_START_FAILED = 104;
 inline constexpr UINT IDS_START_FILE_NOT_FOUND = 162;
@@ -49,6 +51,9 @@ inline constexpr UINT IDS_NEED_CONFIG = 119;
 inline constexpr UINT IDS_NEED_PUBLISHER = 120;
 inline constexpr UINT IDS_MERGE_INCOMPLETE = 121;
 inline constexpr UINT IDS_INSTALLER_NOT_FOUND = 122;    // %1: the path without drive
+// An install program ended and the title's program is not there: %1 the title, %2
+// the program file.
+inline constexpr UINT IDS_INSTALL_NOT_FINISHED = 171;
 inline constexpr UINT IDS_MERGE_DELETE_FAILED = 123;
 inline constexpr UINT IDS_MERGE_OPEN_FAILED = 124;
 inline constexpr UINT IDS_RUN_INSTALL_WIZARD = 125;

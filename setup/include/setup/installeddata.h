@@ -13,6 +13,10 @@ namespace vlplay {
 struct InstallOptions {
   // Host path of libvelimage (made absolute); empty = skip the registration.
   QString velimageLibrary;
+  // Lay down the shell's autorun mask (95 00 00 00) when it is missing. The
+  // installer does; the program's own first start never does: it only switches
+  // AutoPlay off where the mask is there.
+  bool autoRunMask = true;
 };
 
 // The picture control module for a program in programDir: where an installed tree

@@ -46,10 +46,10 @@ const char* const kRowQuery =
 
 // The launcher behind the wizard's install programs, as the application plugs it in.
 struct LauncherRunner : IInstallerRunner {
-  BOOL RunInstaller(const CExecItem& item, const QString& path) override {
+  BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
     CExecLauncher launcher(&copy, TRUE);
-    return launcher.RunInstaller(path);
+    return launcher.RunInstaller(path, std::move(onEnded));
   }
 };
 
@@ -289,10 +289,14 @@ TEST_F(WizardWineTest, TheWizardInstallsAShippedTitleFromTheCdAndItsCardStartsIt
   EXPECT_EQ(presetCategory, QStringLiteral("Tools"));
   EXPECT_TRUE(main.isMinimized()) << "minimised after a started install";
   EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), kRowQuery),
-            QStringLiteral("1|%1").arg(kTools));
+            QStringLiteral("0|%1").arg(kTools))
+      << "filed in its category; installed once the install program has done so";
 
   const QString gameFolder = c + "/GAMES/HARBOURL";
   ASSERT_TRUE(WaitForLastLine(gameFolder + "/INSTALL.LOG", "done")) << "the install program did not finish";
+  // Its end finds the title's program where the catalogue expects it.
+  QTRY_COMPARE_WITH_TIMEOUT(cattest::QueryValue(cattest::CataloguePath(), kRowQuery),
+                            QStringLiteral("1|%1").arg(kTools), 30000);
   const QStringList install = Lines(gameFolder + "/INSTALL.LOG");
   ASSERT_EQ(install.size(), 5) << install.join('|').toStdString();
   EXPECT_EQ(install[0], QStringLiteral("D:\\SETUP.EXE")) << "it ran from the CD-ROM drive";

@@ -1,8 +1,12 @@
 #pragma once
 // The install wizard: lets the user pick a title with install data from the
-// catalogue, files it in a category, marks it installed and starts its install
-// program from CD-ROM, floppy disk or a stored path.
+// catalogue, files it in a category and starts its install program from CD-ROM,
+// floppy disk or a stored path. The title is marked installed once that program has
+// ended and the title's program file is there; otherwise the user is told that the
+// installation did not finish and the mark stays as it was. (An MS-DOS install
+// program, whose end this process does not see, gets the mark as it starts.)
 #include <QString>
+#include <functional>
 
 #include "platform/win32.h"
 
@@ -23,8 +27,9 @@ class IInstallerRunner {
   IInstallerRunner& operator=(const IInstallerRunner&) = delete;
 
   // Starts the install program at path (a DOS path) for item; TRUE when it was
-  // started.
-  virtual BOOL RunInstaller(const CExecItem& item, const QString& path);
+  // started. onEnded is called once when the install program has ended, when its
+  // end can be watched (never when it did not start).
+  virtual BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded);
 
   // The default's message.
   static QString NotAvailableText();
@@ -49,12 +54,14 @@ class CInstallWizard {
   // window is hidden while it runs and comes back minimised when an install program
   // was started, normally otherwise. ID_WIZFINISH when the install program was
   // started; IDCANCEL when the sheet was cancelled, or finished but the install
-  // program could not be started (the title's installed mark is then taken back).
+  // program could not be started. Finishing files the title in the chosen category;
+  // its installed mark waits for the install program's end (see the top).
   int Run(CExecItem& item);
 
   // Finds the item's install program on its medium, asking with message 122
-  // (Retry / Cancel) while it is missing, and starts it through the runner.
-  BOOL StartInstaller(CExecItem& item);
+  // (Retry / Cancel) while it is missing, and starts it through the runner, which
+  // calls onEnded when it has ended.
+  BOOL StartInstaller(CExecItem& item, std::function<void()> onEnded = {});
   // "A:" then "B:" in front of the path without its drive; path names the file
   // found.
   static BOOL FindOnFloppy(QString& path);
