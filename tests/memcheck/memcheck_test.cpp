@@ -1,7 +1,8 @@
 // The paths that open and free windows, walked in the real program under valgrind's
 // memcheck: the context menus of the start screen, the programs view and the
 // all-titles view, each command that opens a dialog or a question, twice in a row,
-// chosen with the mouse and with the keys, answered with OK and with Escape; the
+// the menu opened by a right click or the Menu key, the item clicked or chosen by its
+// key, answered with OK and with Escape; the
 // caption editor; then the program ends by its window's close, and in a second run
 // by SIGTERM. The sanitizers cannot see inside the toolkit; memcheck can: no invalid
 // read, write or free may show, the program ends with status 0, and the user's
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -161,8 +163,17 @@ class MemcheckTest : public ::testing::Test {
   // the item chosen with its key, or clicked at its row when row >= 0.
   void Command(std::optional<QPoint> at, const char* item, const char* answer, int row = -1,
                int rows = 0) {
-    if (at) MouseAt(*at, 3);
-    else Key("Menu");
+    std::printf("[ memcheck ] %s menu, %s, answered %s\n", at ? "mouse" : "keys",
+                row >= 0 ? "item clicked" : item, answer);
+    std::fflush(stdout);
+    if (at) {
+      MouseAt(*at, 3);
+    } else {
+      // Without a window manager the focus does not come back by itself after a
+      // dialog: given to the main window as a desktop would.
+      XTool({QStringLiteral("windowfocus"), m_main.id});
+      Key("Menu");
+    }
     const Window menu = WaitForSecond();
     // The menu takes its input once it has settled (slowly, under memcheck).
     QTest::qWait(1000);
@@ -176,14 +187,18 @@ class MemcheckTest : public ::testing::Test {
       Key(item);
     }
     // The menu goes, the dialog comes.
+    Window dialog;
     ASSERT_TRUE(WaitFor(
         [&] {
           const std::vector<Window> now = Windows();
-          return now.size() == 2 && now.back().id != menu.id;
+          if (now.size() != 2 || now.back().id == menu.id) return false;
+          dialog = now.back();
+          return true;
         },
         kWindowWait))
         << "the command opened no dialog";
-    QTest::qWait(500);
+    QTest::qWait(1000);
+    XTool({QStringLiteral("windowfocus"), dialog.id});
     Key(answer);
     WaitForMainAlone();
   }
@@ -226,12 +241,15 @@ const QPoint kFirstCell(90, 120);
 TEST_F(MemcheckTest, EveryMenuCommandTwiceThenTheWindowsClose) {
   Start(QStringLiteral("walk"));
 
-  // The start screen's category menu: Properties (the Category dialog), chosen with
-  // the mouse and closed with Escape, then with the keys and closed with OK.
+  // The start screen's category menu: Properties (the Category dialog), clicked and
+  // closed with Escape, then chosen with its key and closed with OK. (The menu keys
+  // open this menu without a card: nothing in it then opens a dialog.)
   for (int i = 0; i < 2; ++i) Command(kFirstCard, nullptr, "Escape", 1, 2);
-  for (int i = 0; i < 2; ++i) Command(std::nullopt, "p", "Return");
+  for (int i = 0; i < 2; ++i) Command(kFirstCard, "p", "Return");
 
   // The caption editor: a rename confirmed and one dropped.
+  std::printf("[ memcheck ] the caption editor\n");
+  XTool({QStringLiteral("windowfocus"), m_main.id});
   MouseAt(kFirstCaption, 1);
   QTest::qWait(1500);
   Key("End");
@@ -246,17 +264,19 @@ TEST_F(MemcheckTest, EveryMenuCommandTwiceThenTheWindowsClose) {
   MouseAt(kFirstCard, 1);
   QTest::qWait(3000);
   for (int i = 0; i < 2; ++i) Command(kFirstCard, "p", "Escape");   // Properties
-  for (int i = 0; i < 2; ++i) Command(std::nullopt, "p", "Return");  // Properties, OK
-  for (int i = 0; i < 2; ++i) Command(kFirstCard, "w", "Escape");   // New
+  for (int i = 0; i < 2; ++i) Command(kFirstCard, "p", "Return");   // Properties, OK
+  for (int i = 0; i < 2; ++i) Command(std::nullopt, "w", "Escape");  // New, by the Menu key
   for (int i = 0; i < 2; ++i) Command(kFirstCard, "d", "alt+n");    // Delete, No
   for (int i = 0; i < 2; ++i) Command(kFirstCard, "d", "alt+y");    // Delete, Yes
 
   // The all-titles view.
+  XTool({QStringLiteral("windowfocus"), m_main.id});
   Key("s");
   QTest::qWait(3000);
   MouseAt(kFirstCell, 1);
   QTest::qWait(1000);
   for (int i = 0; i < 2; ++i) Command(kFirstCell, "p", "Escape");
+  for (int i = 0; i < 2; ++i) Command(std::nullopt, "p", "Return");  // the chosen title's
   for (int i = 0; i < 2; ++i) Command(kFirstCell, "d", "alt+n");
 
   // The user closes the window.
@@ -267,7 +287,8 @@ TEST_F(MemcheckTest, EveryMenuCommandTwiceThenTheWindowsClose) {
   desk.start(QStringLiteral(VL_DESK), {QStringLiteral("close"), m_main.id});
   desk.waitForFinished(20000);
   EXPECT_EQ(WaitForExit(), 0);
-  EXPECT_EQ(MemoryErrors(), QString());
+  const QString errors = MemoryErrors();
+  EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
   EXPECT_EQ(vltest::LiveAutoRun(), qint64(kUserAutoRun)) << "the user's AutoPlay is back";
 }
 
@@ -277,7 +298,8 @@ TEST_F(MemcheckTest, ADialogFromTheMenuThenSigterm) {
   Command(kFirstCard, "p", "Return");
   ::kill(pid_t(m_program->processId()), SIGTERM);
   EXPECT_EQ(WaitForExit(), 0);
-  EXPECT_EQ(MemoryErrors(), QString());
+  const QString errors = MemoryErrors();
+  EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
   EXPECT_EQ(vltest::LiveAutoRun(), qint64(kUserAutoRun)) << "the user's AutoPlay is back";
 }
 
