@@ -250,6 +250,7 @@ class Store {
     if (path != m_path) {
       m_path = path;
       m_loaded = false;
+      m_sweptTemporaries = false;  // the other folder has its own leftovers
     }
     return m_path;
   }
