@@ -97,7 +97,6 @@ class CVlplayApp : public QObject, public ILaunchHost {
   int ExitInstance();
   // Writes the user's AutoPlay setting back; when that worked, "NormalExit" = 1.
   void RestoreAutoPlay() override;
-  // The settings of the MS-DOS launch, as read at start.
 
   // The window title, string 57344.
   const QString& GetTitle() const { return m_strTitle; }

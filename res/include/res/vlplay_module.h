@@ -4,6 +4,6 @@
 namespace vlplay {
 // VLPLAY's own resource table (the program's instance handle).
 const platform::Module& Module();
-// Fills the string table; defined in res/strings.cpp.
+// Fills the string table; defined in res/src/strings.cpp.
 void AddStringTable(platform::Module& module);
 }  // namespace vlplay
