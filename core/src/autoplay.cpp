@@ -9,10 +9,7 @@ using namespace platform;
 
 namespace {
 
-const QString kConfig = QString::fromLatin1(vlplay::kConfigSection);
-const QString kNormalExit = QString::fromLatin1(vlplay::settings::NormalExit.key);
-const QString kAutoPlay = QString::fromLatin1(vlplay::settings::AutoPlay.key);
-const QString kDesktopAutoPlay = QString::fromLatin1(vlplay::settings::DesktopAutoPlay.key);
+namespace settings = vlplay::settings;
 
 BOOL WriteMask(DWORD mask) {
   const BYTE data[4] = {BYTE(mask), BYTE(mask >> 8), BYTE(mask >> 16), BYTE(mask >> 24)};
@@ -44,11 +41,11 @@ CAutoPlayGuard::CAutoPlayGuard(IDesktopAutoRun* desktop)
     : m_desktop(desktop ? *desktop : DesktopAutoRun()) {}
 
 void CAutoPlayGuard::ReadNormalExit() {
-  PreviousExitNormal = static_cast<int>(vlplay::settings::NormalExit.Get());
+  PreviousExitNormal = settings::NormalExit.Get();
 }
 
-BOOL CAutoPlayGuard::WriteConfigInt(const QString& key, int value) {
-  return WriteProfileInt(kConfig, key, value);
+BOOL CAutoPlayGuard::WriteSetting(const vlplay::IntSetting& setting, int value) {
+  return setting.Set(value);
 }
 
 BOOL CAutoPlayGuard::SuppressAutoPlay() {
@@ -63,8 +60,8 @@ BOOL CAutoPlayGuard::SuppressAutoPlay() {
     SavedDesktopNever = desktopLive;
   } else {
     // The last run did not put its values back: the live ones carry its override.
-    SavedAutoRun = GetProfileInt(kConfig, kAutoPlay, int(kDefaultAutoRun));
-    const int saved = static_cast<int>(vlplay::settings::DesktopAutoPlay.Get());
+    SavedAutoRun = DWORD(settings::AutoPlay.Get());
+    const int saved = settings::DesktopAutoPlay.Get();
     // Nothing saved: that run did not change the desktop, so its value is the user's.
     SavedDesktopNever = saved == 0 || saved == 1 ? saved : desktopLive;
   }
@@ -72,12 +69,13 @@ BOOL CAutoPlayGuard::SuppressAutoPlay() {
   // The user's values are safe in the settings before NormalExit says they are
   // needed, and both before anything live changes: whatever stops us in between,
   // the next start finds what it needs.
-  if (!WriteConfigInt(kAutoPlay, static_cast<int>(SavedAutoRun)) ||
-      !WriteConfigInt(kDesktopAutoPlay, SavedDesktopNever) || !WriteConfigInt(kNormalExit, 0))
+  if (!WriteSetting(settings::AutoPlay, static_cast<int>(SavedAutoRun)) ||
+      !WriteSetting(settings::DesktopAutoPlay, SavedDesktopNever) ||
+      !WriteSetting(settings::NormalExit, 0))
     return FALSE;
   if (!WriteMask(SavedAutoRun | kCdRomAutoRunBit)) {
     // Nothing live changed: when the live values were the user's, say so again.
-    if (PreviousExitNormal != 0) WriteConfigInt(kNormalExit, 1);
+    if (PreviousExitNormal != 0) WriteSetting(settings::NormalExit, 1);
     return FALSE;
   }
   // The desktop follows the CD-ROM bit. A switch that refuses stays the user's;
@@ -92,5 +90,5 @@ BOOL CAutoPlayGuard::RestoreAutoPlay() {
   BOOL ok = WriteMask(SavedAutoRun);
   if (SavedDesktopNever == 0 || SavedDesktopNever == 1)
     ok = m_desktop.SetAutorunNever(SavedDesktopNever) && ok;
-  return ok && WriteConfigInt(kNormalExit, 1);
+  return ok && WriteSetting(settings::NormalExit, 1);
 }

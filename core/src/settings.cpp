@@ -58,16 +58,9 @@ constexpr SettingInfo Row(const StringSetting& s) {
 }
 
 constexpr SettingInfo kTable[] = {
-    Row(settings::NormalExit),
-    Row(settings::AutoPlay),
-    Row(settings::DesktopAutoPlay),
-    Row(settings::RestartProgram),
-    Row(settings::AutoexecFile),
-    Row(settings::ConfigFile),
-    Row(settings::GameScriptFile),
-    Row(settings::NoMSDOSWarning),
-    Row(settings::SoundSettingsCommand),
-    Row(settings::TvMode),
+#define VL_SETTING_ROW(name, kind, key, value) Row(settings::name),
+    VL_CONFIG_SETTINGS(VL_SETTING_ROW)
+#undef VL_SETTING_ROW
     {kConfigSectionSort, settings::kSortKeyFormat, SettingType::Integer, settings::kSortDefault,
      nullptr},
 };

@@ -180,9 +180,9 @@ class GuardWithFailingWrite : public CAutoPlayGuard {
   GuardWithFailingWrite(const char* key, int value) : m_key(key), m_value(value) {}
 
  protected:
-  BOOL WriteConfigInt(const QString& key, int value) override {
-    if (key == m_key && value == m_value) return FALSE;
-    return CAutoPlayGuard::WriteConfigInt(key, value);
+  BOOL WriteSetting(const vlplay::IntSetting& setting, int value) override {
+    if (QLatin1String(setting.key) == m_key && value == m_value) return FALSE;
+    return CAutoPlayGuard::WriteSetting(setting, value);
   }
 
  private:

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/settings.h"
 // CD AutoPlay while the program runs: the shell's autorun mask NoDriveTypeAutoRun
 // (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer,
 // 4 bytes REG_BINARY, one bit per drive type) gets the CD-ROM bit 0x20, and the
@@ -27,8 +28,9 @@
 inline constexpr char kPoliciesKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
 inline constexpr char kExplorerSubKey[] = "Explorer";
 inline constexpr char kNoDriveTypeAutoRun[] = "NoDriveTypeAutoRun";
-// The system's own default mask, taken whenever the live value cannot be read.
-inline constexpr DWORD kDefaultAutoRun = 0x95;
+// The system's own default mask, taken whenever the live value cannot be read: the
+// default of the saved-mask setting.
+inline constexpr DWORD kDefaultAutoRun = DWORD(vlplay::settings::AutoPlay.defaultValue);
 // Drive type 5, DRIVE_CDROM.
 inline constexpr DWORD kCdRomAutoRunBit = 0x20;
 
@@ -68,8 +70,8 @@ class CAutoPlayGuard {
   int SavedDesktopNever = -1;
 
  protected:
-  // One integer of section "config"; 1 when written.
-  virtual BOOL WriteConfigInt(const QString& key, int value);
+  // One of the settings; TRUE when written.
+  virtual BOOL WriteSetting(const vlplay::IntSetting& setting, int value);
 
  private:
   platform::IDesktopAutoRun& m_desktop;

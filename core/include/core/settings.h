@@ -39,30 +39,43 @@ struct StringSetting {
   bool IsStored() const;
 };
 
+// Every per-user setting of the config section, once: X(name, kind, key, default).
+// The typed constants below and the settings table (AllSettings) are both made
+// from this list, in its order.
+#define VL_CONFIG_SETTINGS(X)                                                          \
+  /* 1 = the last run put the AutoPlay setting back (or no run has happened yet). */ \
+  X(NormalExit, IntSetting, "NormalExit", 1)                                           \
+  /* The user's own AutoPlay mask, saved while the program overrides it; the      */ \
+  /* default is the shell's own, 95 00 00 00.                                     */ \
+  X(AutoPlay, IntSetting, "AutoPlay", 0x95)                                            \
+  /* The desktop's own "never autorun" switch as it was before the program        */ \
+  /* changed it: 1 on, 0 off, -1 the desktop has no such switch.                  */ \
+  X(DesktopAutoPlay, IntSetting, "DesktopAutoPlay", -1)                                \
+  /* Last line of the MS-DOS mode batch file: the command that brings the         */ \
+  /* launcher back.                                                               */ \
+  X(RestartProgram, StringSetting, "RestartProgram", "")                               \
+  /* Default AUTOEXEC and CONFIG templates of entries that use the default        */ \
+  /* start-up files.                                                              */ \
+  X(AutoexecFile, StringSetting, "AutoexecFile", "")                                   \
+  X(ConfigFile, StringSetting, "ConfigFile", "")                                       \
+  /* Path of the batch file the MS-DOS mode launch writes.                        */ \
+  X(GameScriptFile, StringSetting, "GameScriptFile", "")                               \
+  /* 1 = start MS-DOS programs without asking first.                              */ \
+  X(NoMSDOSWarning, IntSetting, "NoMSDOSWarning", 0)                                   \
+  /* The command that opens the desktop's sound settings (the install wizard's    */ \
+  /* "Settings..." button); empty = the first of the usual commands on PATH.      */ \
+  X(SoundSettingsCommand, StringSetting, "SoundSettingsCommand", "")                   \
+  /* The television mode (full screen, everything drawn larger on a big screen):  */ \
+  /* 1 on, 0 off, -1 on when the screen is at least twice the window both ways.   */ \
+  /* F11 writes 1 or 0.                                                           */ \
+  X(TvMode, IntSetting, "TvMode", -1)
+
 namespace settings {
-// 1 = the last run put the AutoPlay setting back (or no run has happened yet).
-inline constexpr IntSetting NormalExit{kConfigSection, "NormalExit", 1};
-// The user's own AutoPlay mask, saved while the program overrides it.
-inline constexpr IntSetting AutoPlay{kConfigSection, "AutoPlay", 149};
-// Last line of the MS-DOS mode batch file: the command that brings the launcher back.
-inline constexpr StringSetting RestartProgram{kConfigSection, "RestartProgram", ""};
-// Default AUTOEXEC and CONFIG templates of entries that use the default start-up files.
-inline constexpr StringSetting AutoexecFile{kConfigSection, "AutoexecFile", ""};
-inline constexpr StringSetting ConfigFile{kConfigSection, "ConfigFile", ""};
-// Path of the batch file the MS-DOS mode launch writes.
-inline constexpr StringSetting GameScriptFile{kConfigSection, "GameScriptFile", ""};
-// The desktop's own "never autorun" switch as it was before the program changed it:
-// 1 on, 0 off, -1 the desktop has no such switch.
-inline constexpr IntSetting DesktopAutoPlay{kConfigSection, "DesktopAutoPlay", -1};
-// 1 = start MS-DOS programs without asking first.
-inline constexpr IntSetting NoMSDOSWarning{kConfigSection, "NoMSDOSWarning", 0};
-// The command that opens the desktop's sound settings (the install wizard's
-// "Settings..." button); empty = the first of the usual commands found on PATH.
-inline constexpr StringSetting SoundSettingsCommand{kConfigSection, "SoundSettingsCommand", ""};
-// The television mode (full screen, everything drawn larger on a big screen):
-// 1 on, 0 off, -1 on when the screen is at least twice the window both ways. F11
-// writes 1 or 0.
-inline constexpr IntSetting TvMode{kConfigSection, "TvMode", -1};
+#define VL_DECLARE_SETTING(name, kind, key, value) \
+  inline constexpr kind name{kConfigSection, key, value};
+VL_CONFIG_SETTINGS(VL_DECLARE_SETTING)
+#undef VL_DECLARE_SETTING
+
 // "Sort%u", one per category: 1 = the category is ordered by title, anything else
 // = the user's own order.
 inline constexpr char kSortKeyFormat[] = "Sort%u";
