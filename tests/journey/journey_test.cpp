@@ -154,16 +154,7 @@ class JourneyTest : public ::testing::Test {
   }
 
   // Runs xdotool on the private server; what it printed.
-  QString XTool(const QStringList& args) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.Display());
-    tool.setProcessEnvironment(env);
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(20000);
-    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
-  }
+  QString XTool(const QStringList& args) { return m_x.XTool(args); }
 
   QImage Grab() {
     const QString file = vltest::MakeTempDir(QStringLiteral("shot")) + QStringLiteral("/screen.png");

@@ -14,6 +14,7 @@
 #include "catalogue/vlplaydoc.h"
 #include "mainwnd/viewexec.h"
 #include "res/resource.h"
+#include "support/command_menu.h"
 #include "support/fake_frame.h"
 #include "support/view_fixture.h"
 #include "support/view_messages.h"
@@ -26,20 +27,8 @@
 
 namespace {
 
-QAction* Item(QMenu* menu, UINT id) {
-  for (QAction* a : menu->actions())
-    if (CommandIdOf(a) == id) return a;
-  return nullptr;
-}
-
-// Chooses an item as a user does: the menu closes, then its command runs.
-void Choose(QMenu* menu, UINT id) {
-  QAction* action = Item(menu, id);
-  ASSERT_NE(action, nullptr);
-  menu->hide();
-  action->trigger();
-  QCoreApplication::sendPostedEvents();
-}
+using vltest::Item;
+using vltest::Choose;
 
 std::vector<cattest::Row> Programs(int n) {
   std::vector<cattest::Row> rows;

@@ -140,16 +140,7 @@ class MemcheckTest : public ::testing::Test {
     QTest::qWait(300);
   }
 
-  QString XTool(const QStringList& args) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.Display());
-    tool.setProcessEnvironment(env);
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(20000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-  }
+  QString XTool(const QStringList& args) { return m_x.XTool(args); }
   // Input at a point of the main window.
   void MouseAt(QPoint at, int button) {
     const QPoint p = m_main.geometry.topLeft() + at;

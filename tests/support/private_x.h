@@ -65,6 +65,19 @@ class PrivateXServer {
   }
   const QString& Display() const { return m_display; }
 
+  // Runs xdotool on this server (there is no window manager: it gives windows the
+  // focus and sends input); what it printed.
+  QString XTool(const QStringList& args) const {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    tool.setProcessEnvironment(env);
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("xdotool"), args);
+    tool.waitForFinished(20000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  }
+
  private:
   QProcess m_x;
   QString m_display;

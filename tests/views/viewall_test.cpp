@@ -24,6 +24,7 @@
 #include "drag_events.h"
 #include "platform/drivemap.h"
 #include "res/resource.h"
+#include "support/command_menu.h"
 #include "support/fake_frame.h"
 #include "support/qstring_print.h"
 #include "support/view_fixture.h"
@@ -83,11 +84,7 @@ QString StoredOrder(int category) {
 
 QString Stored(const QString& sql) { return cattest::QueryValue(cattest::CataloguePath(), sql); }
 
-QAction* Item(QMenu* menu, UINT id) {
-  for (QAction* a : menu->actions())
-    if (CommandIdOf(a) == id) return a;
-  return nullptr;
-}
+using vltest::Item;
 
 struct ViewAllTest : ::testing::Test {
   AllFrame frame;

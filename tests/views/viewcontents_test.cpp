@@ -13,6 +13,7 @@
 #include "catalogue/vlplaydoc.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "support/command_menu.h"
 #include "support/fake_frame.h"
 #include "support/view_fixture.h"
 #include "support/view_messages.h"
@@ -25,20 +26,8 @@
 
 namespace {
 
-QAction* Item(QMenu* menu, UINT id) {
-  for (QAction* a : menu->actions())
-    if (CommandIdOf(a) == id) return a;
-  return nullptr;
-}
-
-// Chooses an item as a user does: the menu closes, then its command runs.
-void Choose(QMenu* menu, UINT id) {
-  QAction* action = Item(menu, id);
-  ASSERT_NE(action, nullptr);
-  menu->hide();
-  action->trigger();
-  QCoreApplication::sendPostedEvents();
-}
+using vltest::Item;
+using vltest::Choose;
 
 struct HintLog : platform::CView {
   std::vector<long> hints;
