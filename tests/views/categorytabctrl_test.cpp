@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -13,6 +14,8 @@
 #include <memory>
 
 #include "drag_events.h"
+#include "platform/drivemap.h"
+#include "support/view_fixture.h"
 #include "tessel41/dib.h"
 #include "tessel41/theme.h"
 #include "viewbase/widget_util.h"
@@ -148,6 +151,28 @@ TEST_F(TabsTest, NarrowStripWrapsWithTheSelectedRowNextToTheGrid) {
   EXPECT_EQ(tabs->GetRowCount(), 4);
   EXPECT_EQ(tabs->GetItemRect(3).bottom() + 1, 4 * h);
   EXPECT_EQ(tabs->GetItemRect(0).top(), 2 * h) << "the rows turn: 3 lowest, then 0, 1, 2 above";
+}
+
+TEST_F(TabsTest, UnselectedTabsHaveAFaceOfTheirOwn) {
+  // A face of one colour for the tabs that are not selected; the selected one keeps
+  // the strip's face, and the captions keep their colours.
+  CDIB face;
+  QFile file(platform::DosToHostPath(vltest::WriteBitmap("C:\\face.bmp", Colour(kDark), QSize(16, 16))));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(face.Load(&file));
+  Make();
+  tabs->SetUnselectedFace(&face);
+  tabs->SetCurSel(1);
+  const QImage image = vbtest::Grab(tabs);
+  const QRect selected = tabs->GetItemRect(1), other = tabs->GetItemRect(2);
+  const QPoint inside(4, 7);  // clear of the edges and of the caption
+  EXPECT_EQ(image.pixel(other.topLeft() + inside), Colour(kDark));
+  EXPECT_NE(image.pixel(selected.topLeft() + inside), Colour(kDark));
+  bool caption = false;
+  for (int y = other.top() + 4; y < other.bottom() - 4; ++y)
+    for (int x = other.left() + 4; x < other.right() - 4; ++x)
+      caption = caption || image.pixel(x, y) == Colour(PALETTERGB(198, 165, 115));
+  EXPECT_TRUE(caption) << "the caption in its own colour on the dark face";
 }
 
 TEST_F(TabsTest, ClickSelectsAndNotifies) {

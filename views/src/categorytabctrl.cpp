@@ -209,8 +209,9 @@ void CCategoryTabCtrl::DrawItem(DRAWITEMSTRUCT* item) {
   dc.setClipRect(r);
   CPalette* old = SelectPalette(&dc, m_pPalette, FALSE);
   RealizePalette(&dc);
-  if (m_pFace) m_pFace->BitBltTile(&dc, r);
   const bool selected = item->itemState & ODS_SELECTED;
+  CDIB* face = !selected && m_pUnselectedFace ? m_pUnselectedFace : m_pFace;
+  if (face) face->BitBltTile(&dc, r);
   dc.setPen(QelResolveColor(selected ? PALETTERGB(255, 255, 255) : PALETTERGB(198, 165, 115)));
   dc.setBackgroundMode(Qt::TransparentMode);
   const QRect text = selected ? r.translated(-2, 0) : r;

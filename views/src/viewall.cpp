@@ -104,6 +104,9 @@ BOOL CViewAll::Create(CVlplayDoc* document) {
   m_pTabs = std::make_unique<CCategoryTabCtrl>();
   m_pTabs->Init(QelGetLightDIB(), QelGetToolbarDIB(), QelGetPalette(), PALETTERGB(42, 31, 0),
                 PALETTERGB(206, 186, 127));
+  m_pUnselectedTabFace = std::make_unique<CDIB>();
+  if (m_pUnselectedTabFace->Load(&vlplay::Module(), IDB_BUTTON_BAR))
+    m_pTabs->SetUnselectedFace(m_pUnselectedTabFace.get());
   m_bTabs = m_pTabs->Create(QRect(10, 10, 490, 32), this, kTabsId);
   if (m_bTabs) {
     m_pTabs->SetTabFont(&m_tabFont, TRUE);

@@ -32,6 +32,10 @@ class CCategoryTabCtrl : public QWidget {
 
   // Replaces the five defaults; before Create.
   void Init(CDIB* background, CDIB* face, CDIBPalEx* palette, COLORREF dark, COLORREF light);
+  // The face of the tabs that are not selected (null: the same face as the selected
+  // one). Their captions keep their colour; a darker face lets them be read from
+  // across the room.
+  void SetUnselectedFace(CDIB* face) { m_pUnselectedFace = face; }
   // Window creation as a child of parent at rect, control id; accepts drops.
   BOOL Create(const QRect& rect, QWidget* parent, UINT id);
 
@@ -98,6 +102,7 @@ class CCategoryTabCtrl : public QWidget {
 
   CDIB* m_pBackground;
   CDIB* m_pFace;
+  CDIB* m_pUnselectedFace = nullptr;
   CDIBPalEx* m_pPalette;
   COLORREF m_crDark;
   COLORREF m_crLight;

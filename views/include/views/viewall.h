@@ -118,6 +118,9 @@ class CViewAll : public CAppView {
   std::unique_ptr<CCategoryTabCtrl> m_pTabs;
   BOOL m_bTabs = FALSE;
   QFont m_tabFont;
+  // The face of the tabs that are not selected: the bars' dark wood, on which their
+  // captions read from across the room.
+  std::unique_ptr<CDIB> m_pUnselectedTabFace;
   std::unique_ptr<CTitleGrid> m_pGrid;
   CCommandTable m_commands;
   CCommandRoute m_route;
