@@ -386,7 +386,9 @@ BOOL SyncWineDrives(const QString& prefix) {
       QDir().mkpath(empty);
       wanted[name] = empty;
     }
-    if (d.type == DRIVE_CDROM && d.device.startsWith(QLatin1String("/dev/")) &&
+    // The drive's device: Wine reads a disc's label from it (a cooked image file
+    // will do as well as a drive).
+    if (d.type == DRIVE_CDROM && (d.device.startsWith(QLatin1String("/dev/")) || QFileInfo(d.device).isFile()) &&
         QFileInfo::exists(d.device))
       wanted[name + QLatin1Char(':')] = d.device;
   }
