@@ -192,6 +192,9 @@ inline constexpr UINT IDC_CD_CHECK_PATH = 1008;
 inline constexpr UINT IDC_BROWSE_CD_CHECK = 1011;
 inline constexpr UINT IDC_CD_TITLE = 1016;
 inline constexpr UINT IDC_CD_AUTODETECT = 1028;
+// The CD Check page's disc image field and its Browse button.
+inline constexpr UINT IDC_DISC_IMAGE = 1080;
+inline constexpr UINT IDC_BROWSE_DISC_IMAGE = 1081;
 // Run Mode page
 inline constexpr UINT IDC_AUTOEXEC_FILE = 1007;
 inline constexpr UINT IDC_CONFIG_FILE = 1008;
