@@ -186,8 +186,33 @@ bool RunTool(const QString& program, const QStringList& args, int waitMs) {
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The drive's root beside a mount: a folder of links to the image's top-level
+// entries and the label in ".windows-label", the file Wine reads a drive's label
+// from (the mount itself cannot be written).
+QString RootOf(const QString& mountPoint) { return mountPoint + QStringLiteral(".root"); }
+
+void RemoveRoot(const QString& mountPoint) {
+  const QString root = RootOf(mountPoint);
+  // Links and the label only: the links are removed, never followed.
+  for (const QString& e : QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    ::unlink(QFile::encodeName(root + QLatin1Char('/') + e).constData());
+  QDir().rmdir(root);
+}
+
+bool MakeRoot(const QString& mountPoint, const QString& label) {
+  RemoveRoot(mountPoint);
+  const QString root = RootOf(mountPoint);
+  if (!QDir().mkpath(root)) return false;
+  for (const QString& e : QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (::symlink(QFile::encodeName(mountPoint + QLatin1Char('/') + e).constData(),
+                  QFile::encodeName(root + QLatin1Char('/') + e).constData()) != 0)
+      return false;
+  return label.isEmpty() || WriteFileAtomically(root + QStringLiteral("/.windows-label"), label.toUtf8() + '\n');
+}
+
 // Unmounts (lazily when it is busy) and removes the folder; true when it has gone.
 bool Unmount(const QString& mountPoint) {
+  RemoveRoot(mountPoint);
   if (IsMounted(mountPoint)) {
     const QString tool = Unmounter();
     if (tool.isEmpty()) return false;
@@ -324,9 +349,11 @@ std::unique_ptr<CDiscInsertion> CDiscInsertion::Insert(QChar letter, const QStri
   disc->m_mountPoint = mountPoint;
   disc->m_info = info;
   disc->m_mounted = true;
-  // Wine reads the label from the drive's device: a cooked image is one.
-  const QString device = info.sectorSize == 2048 && !info.cueSheet ? info.dataFile : QString();
-  SetInsertedDisc(disc->m_letter, mountPoint, device, info.label);
+  if (!MakeRoot(mountPoint, info.label)) {
+    err = DiscImageError::MountFailed;
+    return nullptr;  // the destructor takes the mount away again
+  }
+  SetInsertedDisc(disc->m_letter, RootOf(mountPoint), info.image, info.label);
   return disc;
 }
 

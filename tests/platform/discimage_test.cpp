@@ -98,7 +98,7 @@ TEST(DiscImage, InsertedAtItsLetterForTheLifeOfTheInsertion) {
 
   for (const QString& image : {dir + "/good.iso", dir + "/mixed.cue"}) {
     SCOPED_TRACE(image.toStdString());
-    QString mountPoint;
+    QString mountPoint, root;
     {
       DiscImageError error = DiscImageError::MountFailed;
       auto disc = CDiscInsertion::Insert('d', image, &error);
@@ -109,15 +109,20 @@ TEST(DiscImage, InsertedAtItsLetterForTheLifeOfTheInsertion) {
       EXPECT_TRUE(MountTableHolds(mountPoint));
       EXPECT_EQ(LiveDiscMounts(), QStringList{mountPoint});
       EXPECT_EQ(GetDriveType("D:\\"), DRIVE_CDROM);
-      EXPECT_EQ(DriveHostRoot('D'), mountPoint);
+      root = disc->Root();
+      EXPECT_EQ(DriveHostRoot('D'), root);
+      EXPECT_EQ(ReadAll(root + "/.windows-label"), image.endsWith("cue") ? "MIXED_CD\n" : "HARBOUR_CD\n")
+          << "the label where Wine reads it";
       EXPECT_TRUE(GetFileStatus("D:\\setup\\game.exe"));
       EXPECT_EQ(ReadAll(DosToHostPath("D:\\SETUP\\GAME.EXE")), QByteArray("game on the disc"));
       EXPECT_TRUE(LogicalDriveRoots().contains("D:\\")) << "survives a reload";
-      EXPECT_EQ(DriveHostRoot('D'), mountPoint);
+      EXPECT_EQ(DriveHostRoot('D'), root);
       EXPECT_TRUE(QFileInfo::exists(DiscMountJournalPath()));
     }
     EXPECT_FALSE(MountTableHolds(mountPoint));
     EXPECT_FALSE(QFileInfo::exists(mountPoint)) << "its folder goes with it";
+    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_TRUE(QFileInfo::exists(image)) << "the links are removed, not followed";
     EXPECT_FALSE(QFileInfo::exists(DiscMountJournalPath()));
     EXPECT_EQ(GetDriveType("D:\\"), DRIVE_FIXED);
     EXPECT_EQ(DriveHostRoot('D'), folderD);

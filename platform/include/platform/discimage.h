@@ -61,7 +61,8 @@ DiscImageError CheckFuseAvailable();
 QString DiscMountJournalPath();
 QString DiscMountFolder();
 
-// A disc image in a drive letter for the life of the object.
+// A disc image in a drive letter for the life of the object. The letter's folder is
+// Root(): the image's files through links, and its volume label for Wine.
 class CDiscInsertion {
  public:
   // Checks, mounts and maps the image at letter (a CD-ROM drive with the image's
@@ -79,7 +80,10 @@ class CDiscInsertion {
   BOOL Eject();
 
   QChar Letter() const { return m_letter; }
+  // Where the image is mounted, and the drive's root: links to the image's
+  // top-level entries beside the label file Wine reads (".windows-label").
   QString MountPoint() const { return m_mountPoint; }
+  QString Root() const { return m_mountPoint + QStringLiteral(".root"); }
   const DiscImageInfo& Info() const { return m_info; }
 
  private:
