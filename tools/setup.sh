@@ -15,7 +15,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           wine wine64 gcc-mingw-w64-x86-64
           libevdev-dev libudev-dev libsdl2-dev
           xvfb xdotool x11-xserver-utils libxcb1-dev libxcb-randr0-dev
-          dosbox libcec-dev
+          dosbox libcec-dev fuseiso fuse3 xorriso
           lintian desktop-file-utils appstream fakeroot file dpkg-dev)
 
 missing=()

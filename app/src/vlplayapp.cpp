@@ -24,6 +24,7 @@
 #include "core/dossessionstarter.h"
 #include "core/settings.h"
 #include "core/startupfiles.h"
+#include "platform/discimage.h"
 #include "platform/drivemap.h"
 #include "platform/profile.h"
 #include "res/resource.h"
@@ -301,6 +302,9 @@ BOOL CVlplayApp::CompleteStart() {
   // power cut) go back before anything else reads drive C:. While a session still
   // runs they are its own: it puts them back when it ends.
   if (!vlplay::dos::SessionRunning()) vlplay::startup::RecoverStartupFiles();
+  // Disc images left mounted by a run that ended without taking them out (a crash,
+  // a kill) are unmounted; the journal is read only when it is there.
+  platform::CleanUpDiscMounts();
   // The document opens the catalogue and merges a pending update file. The file's
   // check waits for the first paint of the window (see eventFilter).
   m_pDocument = std::make_unique<CVlplayDoc>(CVlplayDoc::CheckTiming::AfterStart);

@@ -9,6 +9,7 @@
 #include "catalogue/catalogueui.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/dataexecute.h"
+#include "catalogue/discimages.h"
 #include "catalogue/execitem.h"
 #include "catalogue/recordsets.h"
 #include "platform/drivemap.h"
@@ -267,6 +268,39 @@ BOOL CVlplayDoc::GetProgram(int index, CExecItem& item) {
   if (!HasProgram(index)) return FALSE;
   m_pExecute->CopyToItem(item);
   if (m_pExecute->m_CD_Title.isEmpty()) item.m_CD_Title = m_pExecute->m_Title;
+  try {
+    item.m_DiscImages = catalogue::ReadDiscImages(m_pExecute->Database(), m_pExecute->m_Unique);
+  } catch (const CDaoException&) {
+    item.m_DiscImages.clear();  // the row is still there to start or edit
+  }
+  return TRUE;
+}
+
+QStringList CVlplayDoc::GetDiscImages(LONG unique) {
+  if (!m_pExecute || !m_pExecute->IsOpen()) return {};
+  try {
+    return catalogue::ReadDiscImages(m_pExecute->Database(), unique);
+  } catch (const CDaoException&) {
+    return {};
+  }
+}
+
+BOOL CVlplayDoc::SetDiscImages(LONG unique, const QStringList& images) {
+  if (!CanWrite()) return FALSE;
+  CDaoDatabase& db = m_pExecute->Database();
+  try {
+    db.BeginTrans();
+    catalogue::WriteDiscImages(db, unique, images);
+    db.CommitTrans();
+  } catch (...) {
+    try {
+      db.Rollback();
+    } catch (...) {
+    }
+    TellIfNoRoom(std::current_exception());
+    return FALSE;
+  }
+  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
   return TRUE;
 }
 
@@ -274,9 +308,23 @@ BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
   if (!CanWrite()) return FALSE;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
-    m_pExecute->Edit();
-    m_pExecute->CopyFromItem(item);
-    m_pExecute->Update();
+    const LONG unique = m_pExecute->m_Unique;
+    CDaoDatabase& db = m_pExecute->Database();
+    // The row and its images are one change; images as stored are not written again
+    // (a catalogue without images gets no table of them).
+    const bool imagesChanged = catalogue::ReadDiscImages(db, unique) != item.m_DiscImages;
+    db.BeginTrans();
+    try {
+      m_pExecute->Edit();
+      m_pExecute->CopyFromItem(item);
+      m_pExecute->Update();
+      if (imagesChanged) catalogue::WriteDiscImages(db, unique, item.m_DiscImages);
+      db.CommitTrans();
+    } catch (...) {
+      m_pExecute->CancelUpdate();
+      db.Rollback();
+      throw;
+    }
   } catch (...) {
     if (m_pExecute) m_pExecute->CancelUpdate();
     TellIfNoRoom(std::current_exception());
@@ -301,6 +349,7 @@ BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
     m_pExecute->Edit();
     m_pExecute->m_User_Order = m_pExecute->m_Unique;
     m_pExecute->Update();
+    catalogue::WriteDiscImages(db, m_pExecute->m_Unique, item.m_DiscImages);
     db.CommitTrans();
     m_pExecute->Requery();
     m_pExecute->CountRows();
@@ -323,7 +372,19 @@ BOOL CVlplayDoc::DeleteProgram(int index) {
   if (!CanWrite()) return FALSE;
   try {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
-    m_pExecute->Delete();
+    // The images go with the row: its [Unique] may be handed out again.
+    CDaoDatabase& db = m_pExecute->Database();
+    const LONG unique = m_pExecute->m_Unique;
+    db.BeginTrans();
+    try {
+      catalogue::WriteDiscImages(db, unique, {});
+      m_pExecute->Delete();
+      db.CommitTrans();
+    } catch (...) {
+      db.Rollback();
+      m_pExecute->Requery();  // the keyset may have let the row go already
+      throw;
+    }
     m_pExecute->CountRows();
   } catch (...) {
     TellIfNoRoom(std::current_exception());

@@ -62,6 +62,8 @@ QString CDosSessionStarter::CommandFor(const Request& request, const QString& st
   QString command = Quote(platform::HostToDosPath(m_options.sessionProgram));
   command += QStringLiteral(" --status ") + Quote(statusFile);
   if (request.installRun) command += QStringLiteral(" --install");
+  for (const QString& image : request.discImages)
+    command += QStringLiteral(" --image ") + QString(request.discLetter) + QStringLiteral(": ") + Quote(image);
   if (!m_options.restartCommand.isEmpty())
     command += QStringLiteral(" --restart ") + Quote(m_options.restartCommand);
   if (!m_options.waitForName.isEmpty())

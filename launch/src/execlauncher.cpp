@@ -15,6 +15,7 @@
 #include "launch/launchhost.h"
 #include "launch/startdosdlg.h"
 #include "platform/atomicfile.h"
+#include "platform/discimage.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/process.h"
@@ -85,6 +86,51 @@ void ReportNotStarted(const QString& execPath, UINT code) {
                 MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The disc image in a drive now, shared by the launchers of one start (the install
+// wizard's launcher inside the one that offered it): the same image at the same
+// letter is not mounted twice.
+std::weak_ptr<CDiscInsertion> g_disc;
+
+QString ImageReason(DiscImageError error, const DiscImageInfo& info) {
+  const QString file = info.badFile.isEmpty() ? QString() : HostToDosPath(info.badFile);
+  switch (error) {
+    case DiscImageError::Missing:
+      return Text(IDS_IMAGE_MISSING).arg(file);
+    case DiscImageError::Unreadable:
+      return Text(IDS_IMAGE_UNREADABLE).arg(file);
+    case DiscImageError::NotAnImage:
+      return Text(IDS_IMAGE_NOT_AN_IMAGE);
+    case DiscImageError::Truncated:
+      return Text(IDS_IMAGE_TRUNCATED);
+    case DiscImageError::NoFuse:
+      return Text(IDS_IMAGE_NO_FUSE);
+    default:
+      return Text(IDS_IMAGE_MOUNT_FAILED);
+  }
+}
+
+// The drive letter a path names ("D:\..." or "d:..."), else none.
+QChar DriveLetterOf(const QString& path) {
+  if (path.size() < 2 || path[1] != QLatin1Char(':') || !path[0].isLetter()) return {};
+  const QChar l = path[0].toUpper();
+  return l.unicode() <= 'Z' ? l : QChar();
+}
+
+// A letter a disc may go in: not C: or Z:, and not a fixed or network drive.
+bool DiscMayGoIn(QChar letter) {
+  if (letter.isNull() || letter == QLatin1Char('C') || letter == QLatin1Char('Z') ||
+      letter.unicode() < 'D')
+    return false;
+  switch (GetDriveType(QString(letter) + QStringLiteral(":\\"))) {
+    case DRIVE_FIXED:
+    case DRIVE_REMOTE:
+    case DRIVE_RAMDISK:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // Writes the batch text in one go; FALSE when the file cannot be made or written
 // whole. An empty name is a file that cannot be made.
 BOOL WriteGameScript(const QString& dosPath, const QByteArray& text) {
@@ -118,6 +164,48 @@ CStartDOSDlg* OpenStartDOSDlg() { return g_pOpenDOSDlg; }
 CExecLauncher::CExecLauncher(CExecItem* pItem, BOOL bInstallRun)
     : m_pItem(pItem), m_bInstallRun(bInstallRun ? TRUE : FALSE) {}
 
+CExecLauncher::~CExecLauncher() = default;
+
+const CCDRomDriveList& CExecLauncher::Drives() const {
+  return m_pDiscDrives ? *m_pDiscDrives : ILaunchHost::Current().DriveList();
+}
+
+QChar CExecLauncher::DiscLetter() const {
+  const CCDRomDriveList& drives = ILaunchHost::Current().DriveList();
+  const QChar first = drives.GetCount() > 0 ? drives.GetDrive(0).at(0).toUpper() : QChar();
+  if (m_pItem->m_CD_Autodetect && !first.isNull()) return first;
+  for (const QString* path : {&m_pItem->m_CD_Check_Path, &m_pItem->m_Exec_Path})
+    if (const QChar l = DriveLetterOf(*path); DiscMayGoIn(l)) return l;
+  return first.isNull() ? QChar(QLatin1Char('D')) : first;
+}
+
+BOOL CExecLauncher::InsertDiscImage() {
+  const QString image = m_pItem->m_DiscImages.first();
+  const QChar letter = DiscLetter();
+  const QString host = DosToHostPath(image);
+  if (auto disc = g_disc.lock(); disc && disc->Letter() == letter && disc->Info().image == host) {
+    m_pDisc = disc;
+  } else {
+    DiscImageError error = DiscImageError::None;
+    DiscImageInfo info;
+    info.badFile = host.isEmpty() ? QString() : host;
+    std::unique_ptr<CDiscInsertion> inserted;
+    if (host.isEmpty())
+      error = DiscImageError::Missing;
+    else
+      inserted = CDiscInsertion::Insert(letter, host, &error, &info);
+    if (!inserted) {
+      const QString reason = host.isEmpty() ? Text(IDS_IMAGE_MISSING).arg(image) : ImageReason(error, info);
+      QelMessageBox(Text(IDS_DISC_IMAGE_FAILED).arg(image, reason), MB_OK | MB_ICONEXCLAMATION);
+      return FALSE;
+    }
+    m_pDisc = std::move(inserted);
+    g_disc = m_pDisc;
+  }
+  m_pDiscDrives = std::make_unique<CCDRomDriveList>();
+  return TRUE;
+}
+
 BOOL CExecLauncher::RunInstaller(const QString& installProgram, std::function<void()> onEnded) {
   m_onInstallEnded = std::move(onEnded);
   m_pItem->m_Installed = TRUE;
@@ -131,6 +219,8 @@ BOOL CExecLauncher::Run() {
   ILaunchHost& host = ILaunchHost::Current();
   if (host.RestartPending) return FALSE;
   if (m_pItem->m_Exec_Path.isEmpty()) return FALSE;
+  // The disc image is in before anything looks for the disc.
+  if (!m_pItem->m_DiscImages.isEmpty() && !InsertDiscImage()) return FALSE;
 
   if (!m_pItem->m_Installed) {
     if (QelMessageBox(Text(IDS_RUN_INSTALL_WIZARD), MB_YESNO) != IDYES) return FALSE;
@@ -152,7 +242,7 @@ BOOL CExecLauncher::Run() {
   if (!commandLine.isEmpty()) commandLine.prepend(QLatin1Char(' '));
 
   for (;;) {
-    if (CheckCD(m_pItem->m_CD_Autodetect) && host.DriveList().Locate(execPath)) break;
+    if (CheckCD(m_pItem->m_CD_Autodetect) && Drives().Locate(execPath)) break;
     // No disc can bring back a program missing from a fixed drive of a title that
     // checks for no CD: the user is told which file is missing instead.
     if (!NeedsCD(execPath)) {
@@ -190,7 +280,10 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   const QString command = execPath + commandLine;
   // The window comes back when the program ends, whenever that is; an install
   // program's caller hears of its end after that.
-  const UINT rc = WinExec(command, SW_RESTORE, [ended = m_onInstallEnded](const platform::ProgramEnd&) {
+  // The disc stays in until the program has ended.
+  auto disc = std::make_shared<std::shared_ptr<CDiscInsertion>>(m_pDisc);
+  const UINT rc = WinExec(command, SW_RESTORE, [ended = m_onInstallEnded, disc](const platform::ProgramEnd&) {
+    disc->reset();
     RestoreMainWindow();
     if (ended) ended();
   });
@@ -203,7 +296,7 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
 }
 
 BOOL CExecLauncher::CheckCD(BOOL bAutodetect) {
-  const CCDRomDriveList& drives = ILaunchHost::Current().DriveList();
+  const CCDRomDriveList& drives = Drives();
   if (drives.GetCount() == 0) return TRUE;
   const QString& checkPath = m_pItem->m_CD_Check_Path;
   if (checkPath.isEmpty()) return TRUE;
@@ -313,8 +406,14 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
   }
 
   MinimizeMainWindow();
-  const IDosSession::Result session =
-      IDosSession::Current().Start(IDosSession::Request{host.GetGameScriptFile(), m_bInstallRun});
+  // DOSBox is given the images themselves at the disc's letter (with a CUE sheet's
+  // audio tracks); the mount made for the CD check goes when this launcher does.
+  IDosSession::Request request{host.GetGameScriptFile(), m_bInstallRun};
+  if (m_pDisc) {
+    request.discLetter = m_pDisc->Letter();
+    request.discImages = m_pItem->m_DiscImages;
+  }
+  const IDosSession::Result session = IDosSession::Current().Start(request);
   if (session) return TRUE;
   RollbackDOSRestart();
   RestoreMainWindow();

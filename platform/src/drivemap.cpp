@@ -56,6 +56,7 @@ struct State {
   std::map<QString, char16_t> remembered;         // device name -> letter, from the store
   std::map<QString, char16_t> imageLetters;       // image -> the letter it had in this process
   std::map<char16_t, DriveMapping> drives;        // all of them, as of the last refresh
+  std::map<char16_t, DriveMapping> inserted;      // disc images put in a letter for a while
   QString currentDos;  // empty: follow the host's working folder
   std::map<QString, DirListing> listings;
 };
@@ -170,6 +171,7 @@ char16_t FreeLetter(const State& s, const std::map<char16_t, bool>& taken, const
 // mount table as it is now.
 void RefreshLocked(State& s) {
   s.drives = s.configured;
+  for (const auto& [l, d] : s.inserted) s.drives[l] = d;
   if (!s.detect) return;
   const std::vector<MountEntry> mounts = ParseMountInfo(ReadSmallFile(s.probe.mountInfo));
   auto mountOf = [&](const QString& device, quint32 major, quint32 minor) {
@@ -184,11 +186,13 @@ void RefreshLocked(State& s) {
     return best;
   };
   std::map<char16_t, bool> taken;
+  for (const auto& [l, d] : s.inserted) taken[l] = true;
   for (const SystemDrive& d : s.optical) {
     taken[d.letter.unicode()] = true;
+    if (s.inserted.count(d.letter.unicode())) continue;  // the image stands in for its disc
     const QString mount = mountOf(d.device, d.major, d.minor);
     s.drives[d.letter.unicode()] = {d.letter, mount.isEmpty() ? QString() : QDir::cleanPath(mount),
-                                    DRIVE_CDROM, true, d.device};
+                                    DRIVE_CDROM, true, d.device, {}};
   }
   // Images: loop devices of .iso files and any other iso9660 or udf mount.
   std::map<QString, bool> seen;
@@ -220,7 +224,7 @@ void RefreshLocked(State& s) {
     taken[letter] = true;
     s.imageLetters[identity] = letter;
     s.drives[letter] = {QChar(letter), QDir::cleanPath(m.mountPoint), DRIVE_CDROM, true,
-                        image.isEmpty() ? m.source : image};
+                        image.isEmpty() ? m.source : image, {}};
   }
 }
 
@@ -228,8 +232,8 @@ void LoadLocked(State& s) {
   s.configured.clear();
   s.optical.clear();
   s.listings.clear();
-  s.configured['C'] = {QChar('C'), DefaultDriveC(), DRIVE_FIXED, false, {}};
-  s.configured['Z'] = {QChar('Z'), QStringLiteral("/"), DRIVE_FIXED, false, {}};
+  s.configured['C'] = {QChar('C'), DefaultDriveC(), DRIVE_FIXED, false, {}, {}};
+  s.configured['Z'] = {QChar('Z'), QStringLiteral("/"), DRIVE_FIXED, false, {}, {}};
   s.detect = true;
   HKEY drives = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kDrivesKey, 0, KEY_READ, &drives) == ERROR_SUCCESS) {
@@ -248,7 +252,7 @@ void LoadLocked(State& s) {
       RegQueryDwordValue(drive, QStringLiteral("Type"), &type);
       RegCloseKey(drive);
       if (!havePath || !QDir::isAbsolutePath(path)) continue;
-      s.configured[letter] = {QChar(letter), QDir::cleanPath(path), type, false, {}};
+      s.configured[letter] = {QChar(letter), QDir::cleanPath(path), type, false, {}, {}};
     }
     RegCloseKey(drives);
   }
@@ -441,6 +445,23 @@ BOOL SetMediaDetection(bool on) {
   RegCloseKey(drives);
   ReloadDriveMap();
   return rc == ERROR_SUCCESS;
+}
+
+void SetInsertedDisc(QChar letter, const QString& hostRoot, const QString& image, const QString& label) {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  const QChar l = letter.toUpper();
+  s.inserted[l.unicode()] = {l, QDir::cleanPath(hostRoot), DRIVE_CDROM, true, image, label};
+  s.listings.clear();
+  if (s.loaded) RefreshLocked(s);
+}
+
+void RemoveInsertedDisc(QChar letter) {
+  State& s = TheState();
+  std::lock_guard<std::recursive_mutex> g(s.mu);
+  s.inserted.erase(letter.toUpper().unicode());
+  s.listings.clear();
+  if (s.loaded) RefreshLocked(s);
 }
 
 void ReloadDriveMap() {

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <thread>
 #include <map>
+#include <set>
 #include <vector>
 
 extern char** environ;
@@ -378,8 +379,10 @@ BOOL SyncWineDrives(const QString& prefix) {
   if (!QDir().mkpath(dev)) return FALSE;
   const QString empty = prefix + QStringLiteral("/playmoor-empty-drive");
   std::map<QString, QString> wanted;  // link name -> target
+  std::set<QString> discLetters;       // the links of CD-ROM drives
   for (const DriveMapping& d : DriveMappings()) {
     const QString name = QString(d.letter.toLower()) + QLatin1Char(':');
+    if (d.type == DRIVE_CDROM) discLetters.insert(name);
     if (!d.hostRoot.isEmpty()) {
       wanted[name] = d.hostRoot;
     } else {
@@ -408,11 +411,20 @@ BOOL SyncWineDrives(const QString& prefix) {
     }
     ::unlink(QFile::encodeName(path).constData());
   }
+  bool discChanged = false;
   for (const auto& [name, target] : wanted) {
     const QString path = dev + QLatin1Char('/') + name;
     if (QFileInfo(path).isSymLink()) continue;  // already right
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
       ok = false;
+    if (discLetters.count(name)) discChanged = true;
+  }
+  // A server that runs has read the discs' labels when it started: another disc in a
+  // drive (a disc image put in) is seen once it has gone. One that is about to end (a
+  // few seconds after its last program) is given the time.
+  if (discChanged) {
+    QDeadlineTimer deadline(5000);
+    while (WineServerRunning(prefix) && !deadline.hasExpired()) QThread::msleep(100);
   }
   // Wine keeps its own system on C: (C:\\windows, C:\\users, ...): those folders of the
   // prefix appear in our drive C: as links, unless C: has something of that name.

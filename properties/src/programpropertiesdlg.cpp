@@ -166,6 +166,7 @@ void CProgramPropertiesDlg::LoadPages() {
   m_pCDCheckPage->m_strCDCheckPath = item.m_CD_Check_Path;
   m_pCDCheckPage->m_strCDTitle = m_bNoCheckPath ? QString() : item.m_CD_Title;
   m_pCDCheckPage->m_bAutoDetect = item.m_CD_Autodetect;
+  m_pCDCheckPage->m_strDiscImages = item.m_DiscImages.join(QLatin1Char(';'));
 
   m_pGeneralPage->m_strStartProgram = item.m_Exec_Path;
   m_pGeneralPage->m_strCommandLine = item.m_Command_Line;
@@ -245,6 +246,9 @@ BOOL CProgramPropertiesDlg::ValidateAndSave() {
   }
   item.m_CD_Check_Path = cd.m_strCDCheckPath;
   item.m_CD_Autodetect = cd.m_bAutoDetect;
+  item.m_DiscImages.clear();
+  for (const QString& image : cd.m_strDiscImages.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!image.trimmed().isEmpty()) item.m_DiscImages << image.trimmed();
   item.m_Exec_Path = general.m_strStartProgram;
   item.m_Command_Line = general.m_strCommandLine;
   item.m_Publisher = general.m_strPublisher;

@@ -74,7 +74,14 @@ const DialogTemplate kCDCheckPage{
      {-1, "Static", kCtl, "&CD Check Path:", 7, 30, 60, 8},
      {int(IDC_CD_CHECK_PATH), "Edit", kEdit, "", 70, 28, 103, 12},
      {int(IDC_BROWSE_CD_CHECK), "Button", kButton, "Bro&wse...", 177, 27, 66, 14},
-     {int(IDC_CD_AUTODETECT), "Button", kCheck, "Auto Detect CD-ROM drive", 70, 48, 172, 10}}};
+     {int(IDC_CD_AUTODETECT), "Button", kCheck, "Auto Detect CD-ROM drive", 70, 48, 172, 10},
+     {-1, "Static", kCtl, "Disc &Image:", 7, 72, 60, 8},
+     {int(IDC_DISC_IMAGE), "Edit", kEdit, "", 70, 70, 103, 12},
+     {int(IDC_BROWSE_DISC_IMAGE), "Button", kButton, "Brow&se...", 177, 69, 66, 14},
+     {-1, "Static", kCtl,
+      "An ISO or CUE/BIN file that stands in for the CD; for more discs, their files "
+      "separated by ';'.",
+      70, 88, 172, 24}}};
 
 const DialogTemplate kRunModePage{
     IDD_RUN_MODE_PAGE,

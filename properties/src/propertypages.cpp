@@ -239,13 +239,29 @@ CCDCheckPage::CCDCheckPage() : CPropertyPageBase(IDD_CD_CHECK_PAGE) {}
 BOOL CCDCheckPage::OnInitDialog() {
   CPropertyPageBase::OnInitDialog();
   OnClicked(IDC_BROWSE_CD_CHECK, [this] { OnBrowse(); });
+  OnClicked(IDC_BROWSE_DISC_IMAGE, [this] { OnBrowseImage(); });
   return TRUE;
+}
+
+void CCDCheckPage::OnBrowseImage() {
+  QStringList images = GetDlgItemText(IDC_DISC_IMAGE).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  QString path;
+  if (!vlplay::BrowseForFile(this, images.isEmpty() ? QString() : images.first().trimmed(),
+                             IDS_FILTER_DISC_IMAGES, QStringLiteral("iso"), &path))
+    return;
+  if (images.isEmpty())
+    images << path;
+  else
+    images[0] = path;
+  for (QString& i : images) i = i.trimmed();
+  SetDlgItemText(IDC_DISC_IMAGE, images.join(QLatin1Char(';')));
 }
 
 BOOL CCDCheckPage::DoDataExchange(BOOL save) {
   Exchange(save, GetDlgItem(IDC_CD_TITLE), &m_strCDTitle);
   Exchange(save, GetDlgItem(IDC_CD_CHECK_PATH), &m_strCDCheckPath);
   Exchange(save, GetDlgItem(IDC_CD_AUTODETECT), &m_bAutoDetect);
+  Exchange(save, GetDlgItem(IDC_DISC_IMAGE), &m_strDiscImages);
   return TRUE;
 }
 

@@ -347,3 +347,50 @@ TEST(Document, AChangeWithoutRoomOnTheDiskIsToldAndLeavesTheFileAsItWas) {
     }
   }
 }
+
+// A title's disc images live beside its row: read with it, stored with it, gone with
+// it, left alone by the update merge, and no table at all until one is stored.
+TEST(Document, DiscImagesBesideTheRow) {
+  cattest::MakeCatalogue({{"Harbour", "P", 0, 1}, {"Other", "P", 0, 1}});
+  const QString tableCount = QStringLiteral(
+      "SELECT count(*) FROM sqlite_master WHERE name = 'Disc Images'");
+  {
+    CVlplayDoc doc;
+    doc.SelectCategory(0);
+    CExecItem item;
+    ASSERT_TRUE(doc.GetProgram(0, item));
+    EXPECT_TRUE(item.m_DiscImages.isEmpty());
+    item.m_Title = QStringLiteral("Harbour Lights");
+    ASSERT_TRUE(doc.UpdateProgram(0, item));  // no images: no table
+    EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), tableCount), QStringLiteral("0"));
+
+    item.m_DiscImages = {QStringLiteral("C:\\ISO\\DISC1.ISO"), QStringLiteral("C:\\ISO\\DISC2.CUE")};
+    ASSERT_TRUE(doc.UpdateProgram(0, item));
+    const LONG unique = doc.GetProgramUnique(0);
+    CExecItem other;
+    ASSERT_TRUE(doc.GetProgram(1, other));
+    EXPECT_TRUE(other.m_DiscImages.isEmpty());
+    ASSERT_TRUE(doc.SetDiscImages(doc.GetProgramUnique(1), {QStringLiteral("Z:\\x.iso")}));
+    EXPECT_EQ(doc.GetDiscImages(unique), item.m_DiscImages);
+  }
+  // The update merge refreshes the row and knows nothing of its images.
+  cattest::MakeUpdateFile({{"Harbour Lights", "P", 0, 1}});
+  {
+    CVlplayDoc doc;
+    ASSERT_TRUE(doc.m_pExecute->MergeUpdateFile());
+  }
+  CVlplayDoc doc;
+  doc.SelectCategory(0);
+  const int pos = doc.FindProgramByTitle(QStringLiteral("Harbour Lights"));
+  CExecItem item;
+  ASSERT_TRUE(doc.GetProgram(pos, item));
+  EXPECT_EQ(item.m_DiscImages,
+            QStringList({QStringLiteral("C:\\ISO\\DISC1.ISO"), QStringLiteral("C:\\ISO\\DISC2.CUE")}));
+  // Removed with the row: a [Unique] handed out again starts with none.
+  const LONG unique = doc.GetProgramUnique(pos);
+  ASSERT_TRUE(doc.DeleteProgram(pos));
+  EXPECT_TRUE(doc.GetDiscImages(unique).isEmpty());
+  EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
+                                "SELECT count(*) FROM [Disc Images]"),
+            QStringLiteral("1"));  // the other title's
+}

@@ -19,12 +19,14 @@
 #include "core/startupfiles.h"
 #include "launch/execlauncher.h"
 #include "launch_fixture.h"
+#include "platform/discimage.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 
 using namespace launchtest;
@@ -353,5 +355,60 @@ TEST_F(DosSession, ALauncherStoppedAtAnyStepOfTheSwapIsMadeGoodByTheNextStart) {
     } else {
       LaunchAndWait(ProbeItem(), false, " -safe /x");
     }
+  }
+}
+
+// int 21h: open D:\DATA.TXT, read up to 64 bytes, create READ.TXT in the current
+// folder with them, end.
+const QByteArray kReadDCom = QByteArray(
+    "\xb8\x00\x3d\xba\x3d\x01\xcd\x21\x72\x2e\x89\xc3\xb4\x3f\xb9\x40\x00\xba\x52\x01\xcd\x21"
+    "\x72\x20\x89\xc6\xb4\x3e\xcd\x21\xb4\x3c\x31\xc9\xba\x49\x01\xcd\x21\x72\x0f\x89\xc3\xb4"
+    "\x40\x89\xf1\xba\x52\x01\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21"
+    "D:\\DATA.TXT\x00READ.TXT\x00",
+    82);
+
+// A title whose CD is an image: DOSBox is given the image itself at the disc's
+// letter (a CUE sheet as well, for its audio tracks), the program reads its file
+// from D:, and no mount is left once the launch is over.
+TEST_F(DosSession, DosBoxIsGivenTheTitlesDiscImage) {
+  if (!HaveDosBox()) GTEST_SKIP() << "DOSBox is not installed";
+  ASSERT_TRUE(SetMediaDetection(false));
+  ASSERT_TRUE(vltest::WriteFile(C("/GAMES/PROBE/READD.COM"), kReadDCom));
+  const QString images = vltest::MakeTempDir(QStringLiteral("images"));
+  const QMap<QString, QByteArray> disc{{QStringLiteral("DATA.TXT"), QByteArray("from the disc")}};
+  ASSERT_TRUE(vltest::MakeIsoImage(images + "/probe.iso", QStringLiteral("PROBE_CD"), disc));
+  ASSERT_TRUE(vltest::MakeCueBin(images + "/probe.cue", QStringLiteral("PROBE_CD"), disc));
+  for (const char* name : {"probe.iso", "probe.cue"}) {
+    SCOPED_TRACE(name);
+    const QString image = images + QLatin1Char('/') + QLatin1String(name);
+    QFile::remove(restartMarker);
+    QFile::remove(C("/GAMES/PROBE/READ.TXT"));
+    CExecItem item = ProbeItem();
+    item.m_Exec_Path = "C:\\Games\\Probe\\READD.COM";
+    item.m_Command_Line.clear();
+    item.m_CD_Check_Path = "D:\\DATA.TXT";
+    item.m_CD_Autodetect = FALSE;
+    item.m_DiscImages = {HostToDosPath(image)};
+    CDosSessionStarter starter(options);
+    IDosSession::SetCurrent(&starter);
+    {
+      ModalScript script;  // no CD dialog
+      CExecLauncher launcher(&item);
+      ASSERT_EQ(launcher.Run(), TRUE);
+      EXPECT_EQ(script.unexpected, 0);
+      EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join(", ").toStdString();
+    }
+    IDosSession::SetCurrent(nullptr);
+    EXPECT_TRUE(LiveDiscMounts().isEmpty()) << "the check's mount goes with the launcher";
+    ASSERT_TRUE(WaitForRestart());
+    EXPECT_EQ(vltest::ReadFile(C("/GAMES/PROBE/READ.TXT")), QByteArray("from the disc"));
+    const QByteArray conf = vltest::ReadFile(qEnvironmentVariable("XDG_CACHE_HOME") +
+                                             "/playmoor/dosbox/session.conf");
+    EXPECT_TRUE(conf.contains("imgmount d \"" + QFile::encodeName(image) + "\" -t iso\n")) << conf.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return starter.SessionProgramEnded(); }, 30000));
+    ExpectOriginals();
+    EXPECT_TRUE(LiveDiscMounts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(DiscMountJournalPath()));
+    host->RestartPending = FALSE;
   }
 }

@@ -204,3 +204,23 @@ TEST_F(BrowseButtons, CdCheckStartsOnTheFirstCdRomDrive) {
     }
   }
 }
+
+// The disc image field: Browse opens on the first disc's folder with the images'
+// filter, and the chosen file becomes the first disc, the others kept.
+TEST_F(BrowseButtons, DiscImageTakesTheChosenFileAsTheFirstDisc) {
+  ASSERT_TRUE(WriteDosFile("C:\\ISO\\DISC1.ISO", "x"));
+  ASSERT_TRUE(WriteDosFile("C:\\ISO\\NEW.CUE", "x"));
+  CExecItem item = ValidItem();
+  item.m_DiscImages = {"C:\\ISO\\DISC1.ISO", "C:\\ISO\\DISC2.ISO"};
+  Dlg* dlg = Open(&item);
+  dlg->ShowPage(2);
+  CCDCheckPage* cd = dlg->GetCDCheckPage();
+  EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\DISC1.ISO;C:\\ISO\\DISC2.ISO");
+  const Seen seen = Browse(cd, IDC_BROWSE_DISC_IMAGE, "NEW.CUE");
+  EXPECT_EQ(seen.folder, Host("C:\\ISO"));
+  EXPECT_EQ(seen.name, "DISC1.ISO");
+  EXPECT_EQ(seen.filters, (QStringList{"Disc Images (*.iso *.cue *.bin)", "All Files (*)"}));
+  EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO");
+  EXPECT_EQ(Browse(cd, IDC_BROWSE_DISC_IMAGE, "").filters.size(), 2);
+  EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO") << "Cancel changes nothing";
+}

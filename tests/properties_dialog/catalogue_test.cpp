@@ -89,6 +89,34 @@ TEST_F(StoredRecord, OkUpdatesTheProgramFoundByItsUnique) {
   EXPECT_EQ(vlplay::settings::NoMSDOSWarning.Get(), 1);
 }
 
+// The disc images typed on the CD Check page are stored beside the row, and come
+// back when the dialog opens again.
+TEST_F(StoredRecord, DiscImagesOfTheCdCheckPageAreStored) {
+  Prepare();
+  ValidItem();
+  CVlplayDoc doc;
+  ASSERT_TRUE(doc.SelectCategory(0));
+  const int index = doc.FindProgramByTitle("Maze");
+  const LONG unique = doc.GetProgramUnique(index);
+  CExecItem item;
+  ASSERT_TRUE(doc.GetProgram(index, item));
+  EXPECT_EQ(EditAs(doc, item, false, unique, [](CProgramPropertiesDlg* dlg) {
+              EXPECT_EQ(dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->text(), QString());
+              dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->setText(" Z:\\iso\\maze1.iso ; Z:\\iso\\maze2.cue;");
+            }, Qt::Key_Return),
+            IDOK);
+  EXPECT_EQ(doc.GetDiscImages(unique), QStringList({"Z:\\iso\\maze1.iso", "Z:\\iso\\maze2.cue"}));
+  CExecItem again;
+  ASSERT_TRUE(doc.GetProgram(doc.FindProgramByUnique(unique), again));
+  EXPECT_EQ(EditAs(doc, again, false, unique, [](CProgramPropertiesDlg* dlg) {
+              EXPECT_EQ(dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->text(),
+                        QString("Z:\\iso\\maze1.iso;Z:\\iso\\maze2.cue"));
+              dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->clear();
+            }, Qt::Key_Return),
+            IDOK);
+  EXPECT_TRUE(doc.GetDiscImages(unique).isEmpty());
+}
+
 TEST_F(StoredRecord, CancelLeavesTheRowAndTheSettingsAsTheyWere) {
   Prepare();
   ValidItem();

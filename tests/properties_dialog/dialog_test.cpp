@@ -437,8 +437,9 @@ TEST_F(Keys, TabWithinAPageCtrlTabAcrossPages) {
   EXPECT_EQ(dlg->GetCurrentPage(), 2);
   EXPECT_EQ(QApplication::focusWidget(), EditOf(dlg->GetCDCheckPage(), IDC_CD_TITLE));
   EXPECT_EQ(EditOf(dlg->GetCDCheckPage(), IDC_CD_TITLE)->selectedText(), item.m_CD_Title);
-  // Within the CD Check page: title, path, Browse, Auto Detect.
-  for (int id : {int(IDC_CD_CHECK_PATH), int(IDC_BROWSE_CD_CHECK), int(IDC_CD_AUTODETECT), IDOK}) {
+  // Within the CD Check page: title, path, Browse, Auto Detect, disc image, its Browse.
+  for (int id : {int(IDC_CD_CHECK_PATH), int(IDC_BROWSE_CD_CHECK), int(IDC_CD_AUTODETECT), int(IDC_DISC_IMAGE),
+                 int(IDC_BROWSE_DISC_IMAGE), IDOK}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(FocusId(dlg), id);
   }
@@ -515,6 +516,7 @@ TEST(Templates, EveryButtonCaptionFitsBesideItsDisc) {
 TEST_F(DialogPages, Screenshots) {
   ASSERT_TRUE(RegisterPictureControl());
   CExecItem item = ValidItem();
+  item.m_DiscImages = {"Z:\\home\\me\\iso\\MAZE.ISO"};
   Dlg* dlg = Open(&item);
   const char* names[] = {"general", "picture", "cdcheck", "runmode", "install"};
   for (int i = 0; i < 5; ++i) {

@@ -116,3 +116,40 @@ TEST(VldosArguments, TheCommandLine) {
     EXPECT_EQ(o.restartCommand, QString::fromLatin1(t.restart));
   }
 }
+
+// A title's disc images: the letter is imgmounted from the images (every disc, for
+// DOSBox's own swap key) in place of the drive's folder; images that DOSBox cannot
+// be given are named; --image takes one letter for all the discs.
+TEST(VldosConfig, DiscImagesAreImgmountedAtTheirLetter) {
+  using namespace platform;
+  const QString cd = vltest::MakeTempDir(QStringLiteral("cd"));
+  const QString images = vltest::MakeTempDir(QStringLiteral("images"));
+  ASSERT_TRUE(vltest::WriteFile(images + "/disc1.cue", "FILE \"disc1.bin\" BINARY\n"));
+  ASSERT_TRUE(vltest::WriteFile(images + "/disc2.iso", "x"));
+  ASSERT_TRUE(SetMediaDetection(false));
+  ASSERT_TRUE(SetDriveMapping('D', cd, DRIVE_CDROM));
+  ASSERT_TRUE(QDir().mkpath(DriveHostRoot('C')));
+  QStringList skipped;
+  const QList<Mount> mounts = SessionMounts(&skipped, QChar('d'),
+                                            {images + "/disc1.cue", images + "/disc2.iso", images + "/gone.iso"});
+  ASSERT_EQ(mounts.size(), 2);
+  EXPECT_EQ(mounts[1].letter, QChar('D'));
+  EXPECT_EQ(mounts[1].images, QStringList({images + "/disc1.cue", images + "/disc2.iso"}));
+  EXPECT_EQ(skipped, QStringList{"D: " + images + "/gone.iso"});
+  ConfigInput input;
+  input.mounts = mounts;
+  const QByteArray config = BuildDosBoxConfig(input);
+  EXPECT_TRUE(config.contains("imgmount d \"" + QFile::encodeName(images) + "/disc1.cue\" \"" +
+                              QFile::encodeName(images) + "/disc2.iso\" -t iso\n"))
+      << config.toStdString();
+  EXPECT_FALSE(config.contains("mount d \"" + QFile::encodeName(cd)));
+
+  Options o;
+  QString error;
+  ASSERT_TRUE(ParseArguments({"vldos", "--image", "d:", "Z:\\a.cue", "--image", "D:", "Z:\\b.iso", "X.BAT"}, &o, &error))
+      << error.toStdString();
+  EXPECT_EQ(o.discLetter, QChar('D'));
+  EXPECT_EQ(o.discImages, QStringList({"Z:\\a.cue", "Z:\\b.iso"}));
+  EXPECT_FALSE(ParseArguments({"vldos", "--image", "D:", "Z:\\a.iso", "--image", "E:", "Z:\\b.iso", "X.BAT"}, &o, &error));
+  EXPECT_FALSE(ParseArguments({"vldos", "--image", "D:", "X.BAT"}, &o, &error));
+}

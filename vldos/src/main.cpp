@@ -16,6 +16,7 @@ const char kUsage[] =
     "  --install           an install run\n"
     "  --restart COMMAND   the program to start again afterwards (default: vlplay beside vldos)\n"
     "  --wait-for NAME     wait until this single-instance name is free before restarting\n"
+    "  --image D: IMAGE    a disc image (ISO, CUE) as the CD-ROM drive D:; repeat for more discs\n"
     "  --help              show this text\n"
     "  --version           show the version\n";
 

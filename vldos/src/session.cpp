@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -64,9 +65,11 @@ QString DefaultRestartCommand() {
 
 }  // namespace
 
-QList<Mount> SessionMounts(QStringList* skipped) {
+QList<Mount> SessionMounts(QStringList* skipped, QChar discLetter, const QStringList& images) {
   QList<Mount> mounts;
+  const QChar disc = discLetter.toUpper();
   for (const platform::DriveMapping& d : platform::DriveMappings()) {
+    if (!images.isEmpty() && d.letter == disc) continue;  // the images stand in for it
     QString type;
     if (d.letter == QLatin1Char('C'))
       type = QString();
@@ -83,7 +86,22 @@ QList<Mount> SessionMounts(QStringList* skipped) {
       if (skipped) *skipped << QStringLiteral("%1: %2").arg(d.letter, folder);
       continue;
     }
-    mounts << Mount{d.letter, folder, type};
+    mounts << Mount{d.letter, folder, type, {}};
+  }
+  if (!images.isEmpty() && !disc.isNull()) {
+    QStringList usable;
+    for (const QString& image : images) {
+      if (image.contains(QLatin1Char('"')) || !QFileInfo(image).isFile()) {
+        if (skipped) *skipped << QStringLiteral("%1: %2").arg(disc, image);
+        continue;
+      }
+      usable << image;
+    }
+    if (!usable.isEmpty()) {
+      Mount m{disc, {}, QStringLiteral("iso"), usable};
+      auto at = std::find_if(mounts.begin(), mounts.end(), [&](const Mount& x) { return x.letter > disc; });
+      mounts.insert(at, m);
+    }
   }
   return mounts;
 }
@@ -121,6 +139,13 @@ QByteArray BuildDosBoxConfig(const ConfigInput& input) {
   c += "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n";
   c += "[autoexec]\n";
   for (const Mount& m : input.mounts) {
+    if (!m.images.isEmpty()) {
+      // The images themselves; several are swapped with DOSBox's own key.
+      c += QByteArray("imgmount ") + m.letter.toLower().toLatin1();
+      for (const QString& image : m.images) c += " \"" + QFile::encodeName(image) + "\"";
+      c += " -t iso\n";
+      continue;
+    }
     c += QByteArray("mount ") + m.letter.toLower().toLatin1() + " \"" + QFile::encodeName(m.hostFolder) + "\"";
     if (!m.type.isEmpty()) c += " -t " + m.type.toLatin1();
     c += "\n";
@@ -157,6 +182,16 @@ bool ParseArguments(const QStringList& arguments, Options* options, QString* err
       if (!value(&o.waitForName)) return false;
     } else if (a == QLatin1String("--install")) {
       o.installRun = true;
+    } else if (a == QLatin1String("--image")) {
+      QString letter, image;
+      if (!value(&letter) || !value(&image)) return false;
+      if (letter.size() != 2 || !letter[0].isLetter() || letter[1] != QLatin1Char(':') ||
+          (!o.discLetter.isNull() && o.discLetter != letter[0].toUpper())) {
+        *error = QStringLiteral("--image needs one drive letter (D:) for every image");
+        return false;
+      }
+      o.discLetter = letter[0].toUpper();
+      o.discImages << image;
     } else if (a == QLatin1String("--") || !a.startsWith(QLatin1String("--"))) {
       if (a == QLatin1String("--")) ++i;
       if (i != arguments.size() - 1) {
@@ -204,7 +239,12 @@ int RunSession(const Options& options) {
   }
   QStringList skipped;
   ConfigInput input;
-  input.mounts = SessionMounts(&skipped);
+  QStringList images;
+  for (const QString& image : options.discImages) {
+    const QString host = platform::DosToHostPath(image);
+    images << (host.isEmpty() ? image : host);
+  }
+  input.mounts = SessionMounts(&skipped, options.discLetter, images);
   for (const QString& s : skipped) Say(QStringLiteral("drive %1 cannot be mounted").arg(s));
   if (input.mounts.isEmpty() || input.mounts.first().letter != QLatin1Char('C')) {
     Say(QStringLiteral("drive C: cannot be mounted"));

@@ -4,6 +4,7 @@
 // as item columns in executecolumns.h, each named after its column; [Unique],
 // [User Order], [Working Directory] and [Install Location] have none.
 #include <QString>
+#include <QStringList>
 
 #include "catalogue/executecolumns.h"
 #include "platform/win32.h"
@@ -15,4 +16,9 @@ class CExecItem {
   CExecItem();
 
   VL_EXECUTE_COLUMNS(VL_EXEC_ITEM_MEMBER)
+
+  // The title's disc images (DOS paths, disc 1 first), kept beside the row rather
+  // than in it (catalogue/discimages.h): the document fills them with the row and
+  // stores them with it.
+  QStringList m_DiscImages;
 };

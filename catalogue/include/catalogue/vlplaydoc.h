@@ -4,6 +4,7 @@
 // position in the current order. [Unique] is a program's stable identity.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +70,12 @@ class CVlplayDoc : public platform::CDocument {
   BOOL UpdateProgram(int index, const CExecItem& item);
   BOOL AddProgram(const CExecItem& item);
   BOOL DeleteProgram(int index);
+  // The disc images of the title with that [Unique] (catalogue/discimages.h), disc 1
+  // first: GetProgram fills CExecItem::m_DiscImages with them, UpdateProgram and
+  // AddProgram store the item's, DeleteProgram removes them. SetDiscImages replaces
+  // them alone (FALSE when the catalogue cannot be written).
+  QStringList GetDiscImages(LONG unique);
+  BOOL SetDiscImages(LONG unique, const QStringList& images);
   void RenameProgram(int index, const QString& title);
   BOOL SetProgramCategory(int index, UINT category);
   // Puts the program at `moved` in front of the one at `target` in the user order

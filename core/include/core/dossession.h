@@ -7,7 +7,9 @@
 //
 // The launcher asks for the restart through IDosSession. Until the program installs
 // the session program's starter, the base refuses every request and says why.
+#include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include "platform/win32.h"
 
@@ -17,6 +19,10 @@ class IDosSession {
   struct Request {
     QString gameScript;  // DOS path of the batch file just written
     BOOL installRun = FALSE;
+    // A title's disc images (DOS paths, disc 1 first), mounted as the CD-ROM drive
+    // at discLetter in place of its folder.
+    QChar discLetter{};
+    QStringList discImages{};
   };
   // The answer: started, or refused with the id of the message that says why.
   struct Result {

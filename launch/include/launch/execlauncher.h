@@ -6,22 +6,36 @@
 // reported as not found instead), starts a Windows program in its own folder, or
 // prepares the restart into MS-DOS mode for an MS-DOS program.
 //
+// A title with a disc image (CExecItem::m_DiscImages) has it inserted at its CD
+// letter before the CD check (platform/discimage.h): the check and the program find
+// their files on it, and it is taken out once the program has ended (a Windows
+// program), once the session has it (an MS-DOS program, which DOSBox is given the
+// image itself for), or as soon as nothing was started. An image that cannot be
+// used is said, naming the image and why, and nothing is started.
+//
 // The launcher and the entry live for one call; callers make both on the stack. It
 // reads the application's state through ILaunchHost, the main frame through
 // IAppFrame and the MS-DOS session through IDosSession.
+#include <QChar>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/win32.h"
 
+class CCDRomDriveList;
 class CExecItem;
 class CIncorrectCDDlg;
+namespace platform {
+class CDiscInsertion;
+}
 class CStartDOSDlg;
 
 class CExecLauncher {
  public:
   // bInstallRun: 1 when an install program runs (no restart line in the batch file).
   explicit CExecLauncher(CExecItem* pItem, BOOL bInstallRun = FALSE);
+  ~CExecLauncher();
 
   // 1 when a Windows program was started or the restart into MS-DOS mode was
   // accepted; 0 in every other case, a program that failed to start included.
@@ -45,6 +59,11 @@ class CExecLauncher {
 
   BOOL IsInstallRun() const { return m_bInstallRun; }
 
+  // The letter a title's disc image goes in: the drive of its CD check path (the
+  // first CD-ROM drive with autodetect, when there is one), else of its program
+  // when that is not C: or Z:, else the first CD-ROM drive, else D:.
+  QChar DiscLetter() const;
+
  private:
   // Whether a missing program file may be on a disc still to come: the entry has a
   // CD check, or the program's drive is not a fixed one. Otherwise the launcher says
@@ -53,10 +72,17 @@ class CExecLauncher {
   // The CD dialog: TRUE when the user chose Retry.
   BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
   BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
+  // Inserts the entry's first disc image; FALSE (after the message) when it cannot.
+  BOOL InsertDiscImage();
+  // The CD-ROM drives: the application's, or the launcher's own while a disc image
+  // is in (its letter is a CD-ROM drive then).
+  const CCDRomDriveList& Drives() const;
 
   CExecItem* m_pItem;
   BOOL m_bInstallRun;
   std::function<void()> m_onInstallEnded;
+  std::shared_ptr<platform::CDiscInsertion> m_pDisc;
+  std::unique_ptr<CCDRomDriveList> m_pDiscDrives;
 };
 
 namespace vlplay {

@@ -62,6 +62,7 @@ struct DriveMapping {
   UINT type = DRIVE_FIXED;
   bool detected = false;  // a drive of the machine (optical drive, image) rather than configured
   QString device;         // detected drives: "/dev/sr0", or the image file of a mounted image
+  QString label;          // an inserted disc image's volume label (SetInsertedDisc)
 };
 
 // Where the machine's drives are read from. The defaults are the system's; tests
@@ -110,6 +111,12 @@ BOOL RemoveDriveMapping(QChar letter);
 BOOL SetMediaDetection(bool on);
 // Re-reads the configured drives and the machine's drives.
 void ReloadDriveMap();
+
+// A disc image in a letter for a while (discimage.h): a CD-ROM drive whose folder is
+// the image's mount point, over whatever the letter was, until it is removed. Kept
+// in this process only (never in the store); survives reloads.
+void SetInsertedDisc(QChar letter, const QString& hostRoot, const QString& image, const QString& label);
+void RemoveInsertedDisc(QChar letter);
 
 // All drives in letter order.
 std::vector<DriveMapping> DriveMappings();

@@ -89,6 +89,11 @@ class CCDCheckPage : public CPropertyPageBase {
   QString m_strCDTitle;
   QString m_strCDCheckPath;
   BOOL m_bAutoDetect = FALSE;
+  // The title's disc images, as the field holds them: DOS paths separated by ';'.
+  QString m_strDiscImages;
+
+  // The Browse dialog for the disc image: the chosen file becomes the first disc.
+  void OnBrowseImage();
 
   // The Browse dialog starts on the first CD-ROM drive: its root followed by the
   // check path without its drive (the drive's root itself for an empty path).

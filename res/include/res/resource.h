@@ -33,6 +33,16 @@ inline constexpr UINT IDS_START_ACCESS_DENIED = 164;
 inline constexpr UINT IDS_START_NO_RUNNER = 165;
 inline constexpr UINT IDS_START_NOT_A_PROGRAM = 170;
 inline constexpr UINT IDS_START_OTHER_ERROR = 166;     // %1: the error number
+// A title's disc image cannot be used (%1: the image, %2: one of the reasons below).
+inline constexpr UINT IDS_DISC_IMAGE_FAILED = 180;
+inline constexpr UINT IDS_IMAGE_MISSING = 181;          // %1: the file not found
+inline constexpr UINT IDS_IMAGE_UNREADABLE = 182;       // %1: the file
+inline constexpr UINT IDS_IMAGE_NOT_AN_IMAGE = 183;
+inline constexpr UINT IDS_IMAGE_TRUNCATED = 184;
+inline constexpr UINT IDS_IMAGE_NO_FUSE = 185;
+inline constexpr UINT IDS_IMAGE_MOUNT_FAILED = 187;
+// The CD Check page's disc image field and its file chooser's filter.
+inline constexpr UINT IDS_FILTER_DISC_IMAGES = 188;
 inline constexpr UINT IDS_DATABASE_OPEN_FAILED = 109;
 inline constexpr UINT IDS_BACKDROP_LOAD_FAILED = 110;
 inline constexpr UINT IDS_NEED_TITLE = 111;
@@ -182,6 +192,9 @@ inline constexpr UINT IDC_CD_CHECK_PATH = 1008;
 inline constexpr UINT IDC_BROWSE_CD_CHECK = 1011;
 inline constexpr UINT IDC_CD_TITLE = 1016;
 inline constexpr UINT IDC_CD_AUTODETECT = 1028;
+// The CD Check page's disc image field and its Browse button.
+inline constexpr UINT IDC_DISC_IMAGE = 1080;
+inline constexpr UINT IDC_BROWSE_DISC_IMAGE = 1081;
 // Run Mode page
 inline constexpr UINT IDC_AUTOEXEC_FILE = 1007;
 inline constexpr UINT IDC_CONFIG_FILE = 1008;

@@ -13,10 +13,12 @@
 #include <QTimer>
 #include <optional>
 
+#include "platform/discimage.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 
 using namespace platform;
@@ -120,4 +122,25 @@ TEST_F(WineTest, AWindowsProgramSeesItsDosPathFolderAndCommandLine) {
   EXPECT_EQ(QFile::symLinkTarget(m_prefix + "/dosdevices/c:"), c);
   EXPECT_EQ(QFile::symLinkTarget(m_prefix + "/dosdevices/d:"), cd);
   EXPECT_EQ(QFile::symLinkTarget(m_prefix + "/dosdevices/z:"), QString("/"));
+}
+
+// A disc image inserted at D: is a CD-ROM drive in Wine with the image's volume label
+// and its files; nothing stays mounted once it is taken out.
+TEST_F(WineTest, ADiscImageIsACdRomDriveWithItsLabel) {
+  const QString images = vltest::MakeTempDir("images");
+  ASSERT_TRUE(vltest::MakeIsoImage(images + "/probe.iso", "PROBE_CD", {{"DATA.TXT", "from the disc"}}));
+  const QString c = DriveHostRoot('C');
+  ASSERT_TRUE(QFile::copy(VL_WIN_VOLPROBE, c + "/VOLPROBE.EXE"));
+  {
+    DiscImageError error = DiscImageError::MountFailed;
+    auto disc = CDiscInsertion::Insert('D', images + "/probe.iso", &error);
+    ASSERT_TRUE(disc) << int(error);
+    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
+    const std::optional<ProgramEnd> end = RunToEnd("C:\\VOLPROBE.EXE C:\\vol.txt");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_EQ(Lines(c + "/vol.txt"), (QStringList{"5", "PROBE_CD", "from the disc"}));
+  }
+  EXPECT_TRUE(LiveDiscMounts().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(DiscMountJournalPath()));
 }

@@ -29,12 +29,18 @@ struct Mount {
   QChar letter;        // upper case
   QString hostFolder;  // absolute
   QString type;        // "" (a folder), "cdrom" or "floppy"
+  // Disc images (host paths, disc 1 first) mounted with imgmount as the CD-ROM
+  // drive instead of a folder; hostFolder is empty then.
+  QStringList images{};
 };
 
 // C: and every CD-ROM and floppy letter of the drive map that has a folder now (an
 // empty CD-ROM drive has none). A folder that DOSBox cannot be given (a double quote
 // in its name) is left out and named in *skipped.
-QList<Mount> SessionMounts(QStringList* skipped = nullptr);
+// With discLetter and images, that letter is the images (imgmount -t iso: a CUE
+// sheet keeps its audio tracks) in place of any folder.
+QList<Mount> SessionMounts(QStringList* skipped = nullptr, QChar discLetter = QChar(),
+                           const QStringList& images = {});
 
 // The lines of an AUTOEXEC.BAT as the [autoexec] section takes them: CR LF or LF
 // ends, the text cut at an end-of-file mark (Ctrl-Z), blank lines left out, and a
@@ -59,10 +65,13 @@ struct Options {
   QString statusFile;      // host path; "started" is written there once DOSBox runs
   QString restartCommand;  // command text (DOS paths); empty: vlplay beside this program
   QString waitForName;     // Playmoor's single-instance name; empty: no wait
+  QChar discLetter;        // the letter of the title's disc images
+  QStringList discImages;  // their DOS paths, disc 1 first
 };
 
 // Parses the command line (program name first):
-//   vldos [--status FILE] [--install] [--restart COMMAND] [--wait-for NAME] [--] SCRIPT
+//   vldos [--status FILE] [--install] [--restart COMMAND] [--wait-for NAME]
+//         [--image LETTER: IMAGE]... [--] SCRIPT
 // FALSE with *error set when it is not one.
 bool ParseArguments(const QStringList& arguments, Options* options, QString* error);
 

@@ -1,0 +1,156 @@
+// A title whose CD is a disc image: the image is in its CD letter for the CD check
+// and the run and out again afterwards; a wrong image asks for the disc as a wrong
+// disc does; an image that cannot be used is said and nothing starts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "catalogue/execitem.h"
+#include "launch/execlauncher.h"
+#include "launch_fixture.h"
+#include "platform/discimage.h"
+#include "platform/drivemap.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "support/disc_images.h"
+#include "support/test_env.h"
+
+using namespace launchtest;
+using namespace platform;
+
+namespace {
+
+QString Text(UINT id) { return vlplay::Module().LoadString(id); }
+
+const QMap<QString, QByteArray> kDisc{{QStringLiteral("GRID.EXE"), QByteArray("the program on the disc")},
+                                      {QStringLiteral("SETUP/CHECK.DAT"), QByteArray("check")}};
+
+CExecItem ImageItem(const QString& image) {
+  CExecItem item;
+  item.m_Title = "Gridlock";
+  item.m_CD_Title = "Gridlock CD";
+  item.m_Exec_Path = "D:\\GRID.EXE";
+  item.m_CD_Check_Path = "D:\\SETUP\\CHECK.DAT";
+  item.m_CD_Autodetect = FALSE;
+  item.m_Installed = TRUE;
+  item.m_DiscImages = {HostToDosPath(image)};
+  return item;
+}
+
+struct DiscImageLaunch : ::testing::Test {
+  void SetUp() override {
+    UseProgramResources();
+    ASSERT_TRUE(SetMediaDetection(false));  // no drive of the test machine
+    images = vltest::MakeTempDir("images");
+    ASSERT_TRUE(vltest::MakeIsoImage(images + "/grid.iso", "GRIDLOCK", kDisc));
+    record = vltest::MakeTempDir("record") + "/started";
+    // The runner notes its folder and the program file it finds there.
+    const QString runner = vltest::MakeTempDir("runner") + "/runner.sh";
+    ASSERT_TRUE(vltest::WriteFile(runner, "#!/bin/sh\n{ pwd; cat GRID.EXE; echo; } > '" + record.toLocal8Bit() +
+                                              ".part' && mv '" + record.toLocal8Bit() + ".part' '" +
+                                              record.toLocal8Bit() + "'\n"));
+    QFile::setPermissions(runner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetWindowsRunner(runner);
+  }
+  // Nothing of ours mounted, no journal.
+  static bool AllPutAway() {
+    return QTest::qWaitFor([] { return LiveDiscMounts().isEmpty(); }, 20000) &&
+           !QFileInfo::exists(DiscMountJournalPath()) && GetDriveType("D:\\") == DRIVE_NO_ROOT_DIR;
+  }
+  QString images, record;
+};
+
+}  // namespace
+
+TEST_F(DiscImageLaunch, TheImageIsTheDiscForTheRunAndGoesAfterIt) {
+  for (const char* name : {"grid.iso", "grid.cue"}) {
+    SCOPED_TRACE(name);
+    if (QString(name).endsWith("cue")) {
+      ASSERT_TRUE(vltest::MakeCueBin(images + "/grid.cue", "GRIDLOCK", kDisc));
+    }
+    QFile::remove(record);
+    TestHost host;
+    TestFrame frame(host.events);
+    ModalScript script;  // no CD dialog, no message
+    CExecItem item = ImageItem(images + "/" + name);
+    const CExecItem before = item;
+    {
+      CExecLauncher launcher(&item);
+      EXPECT_EQ(launcher.DiscLetter(), QChar('D'));
+      ASSERT_EQ(launcher.Run(), TRUE);
+    }
+    const QStringList lines = WaitForRecord(record);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(DiscMountFolder() + "/D-")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QString("the program on the disc"));
+    EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join(", ").toStdString();
+    EXPECT_EQ(script.unexpected, 0);
+    // Out once the program has ended.
+    EXPECT_TRUE(AllPutAway());
+    EXPECT_EQ(item.m_DiscImages, before.m_DiscImages);
+  }
+}
+
+TEST_F(DiscImageLaunch, AWrongImageAsksForTheDisc) {
+  ASSERT_TRUE(vltest::MakeIsoImage(images + "/other.iso", "OTHER", {{"README.TXT", "another disc"}}));
+  TestHost host;
+  TestFrame frame(host.events);
+  bool inWhileAsked = false;
+  ModalScript script;
+  script.Dialog(IDD_INCORRECT_CD, IDOK, [&](QWidget*) { inWhileAsked = GetDriveType("D:\\") == DRIVE_CDROM; })
+      .Dialog(IDD_INCORRECT_CD, IDCANCEL);
+  CExecItem item = ImageItem(images + "/other.iso");
+  {
+    CExecLauncher launcher(&item);
+    EXPECT_EQ(launcher.Run(), FALSE);
+  }
+  EXPECT_EQ(script.seen, QStringList({"dialog 186", "dialog 186"}));
+  EXPECT_TRUE(inWhileAsked) << "the image is in while the disc is asked for";
+  EXPECT_FALSE(QFileInfo::exists(record)) << "nothing started";
+  EXPECT_TRUE(AllPutAway());
+}
+
+TEST_F(DiscImageLaunch, AnImageThatCannotBeUsedIsSaidAndNothingStarts) {
+  QFile::copy(images + "/grid.iso", images + "/cut.iso");
+  ASSERT_TRUE(QFile::resize(images + "/cut.iso", QFileInfo(images + "/grid.iso").size() / 2));
+  ASSERT_TRUE(vltest::WriteFile(images + "/notes.iso", QByteArray(50000, 'n')));
+  const DiscImageTools real = CurrentDiscImageTools();
+  DiscImageTools noFuse = real;
+  noFuse.fuseDevice = images + "/no-fuse";
+  struct Case {
+    const char* name;
+    QString image;
+    DiscImageTools tools;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"missing", images + "/gone.iso", real, Text(IDS_IMAGE_MISSING).arg(HostToDosPath(images + "/gone.iso"))},
+      {"not an image", images + "/notes.iso", real, Text(IDS_IMAGE_NOT_AN_IMAGE)},
+      {"truncated", images + "/cut.iso", real, Text(IDS_IMAGE_TRUNCATED)},
+      {"no FUSE", images + "/grid.iso", noFuse, Text(IDS_IMAGE_NO_FUSE)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDiscImageTools(c.tools);
+    TestHost host;
+    TestFrame frame(host.events);
+    ModalScript script;
+    script.Box("OK");
+    CExecItem item = ImageItem(c.image);
+    const QString stored = item.m_DiscImages.first();
+    {
+      CExecLauncher launcher(&item);
+      EXPECT_EQ(launcher.Run(), FALSE);
+    }
+    ASSERT_EQ(script.boxTexts.size(), 1);
+    EXPECT_EQ(script.boxTexts[0].toStdString(), Text(IDS_DISC_IMAGE_FAILED).arg(stored, c.reason).toStdString());
+    EXPECT_EQ(script.unexpected, 0) << "no CD dialog after it";
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_FALSE(frame.window->isMinimized());
+    EXPECT_TRUE(AllPutAway());
+  }
+  SetDiscImageTools(real);
+}
