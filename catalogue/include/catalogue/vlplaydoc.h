@@ -4,6 +4,7 @@
 // position in the current order. [Unique] is a program's stable identity.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 class CDataContents;
 class CDataExecute;
 class CExecItem;
+struct CLinuxProgram;
 class CPublisherSet;
 class QObject;
 namespace catalogue {
@@ -78,6 +80,8 @@ class CVlplayDoc : public platform::CDocument {
   int FindProgramByTitle(const QString& title);
   int FindProgramByUnique(LONG unique);
   void Refresh();
+  // The desktop file ids of the titles filed from the desktop, in every category.
+  QStringList GetDesktopIds();
 
   // Categories and order.
   BOOL SelectCategory(UINT category);
@@ -148,6 +152,11 @@ class CVlplayDoc : public platform::CDocument {
   bool Position(int index);
   bool PositionContents(UINT category);
   BOOL SetSort(int mode);
+  // The Linux program part of the row with this [Unique] (none: m_bLinux 0).
+  CLinuxProgram ReadLinuxProgram(LONG unique);
+  // Writes it for the row (a row that is no Linux program loses its entry); throws
+  // CDaoException.
+  void WriteLinuxProgram(LONG unique, const CLinuxProgram& program);
 
   QString m_strPath;  // the catalogue file
   BOOL m_bCheckPending = FALSE;

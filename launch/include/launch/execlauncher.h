@@ -4,7 +4,8 @@
 // that is not installed, asks for the program's CD until it and the program file are
 // found (a program missing from a fixed drive of an entry without a CD check is
 // reported as not found instead), starts a Windows program in its own folder, or
-// prepares the restart into MS-DOS mode for an MS-DOS program.
+// prepares the restart into MS-DOS mode for an MS-DOS program. A title that is a
+// Linux program starts directly, without the runner and without a CD check.
 //
 // The launcher and the entry live for one call; callers make both on the stack. It
 // reads the application's state through ILaunchHost, the main frame through
@@ -53,6 +54,9 @@ class CExecLauncher {
   // The CD dialog: TRUE when the user chose Retry.
   BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
   BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
+  // A title that is a Linux program: started directly, its command line split and
+  // its field codes filled in as a desktop entry's Exec, in its working folder.
+  BOOL StartLinuxProgram();
 
   CExecItem* m_pItem;
   BOOL m_bInstallRun;
