@@ -224,7 +224,13 @@ QString CVlplayDoc::GetProgramPath(int index) {
 QString CVlplayDoc::GetProgramBitmap(int index) {
   if (!HasProgram(index)) return QString();
   const QString& b = m_pExecute->m_Bitmap;
-  return b.contains(QLatin1String(".bmp"), Qt::CaseInsensitive) ? b : QString();
+  if (b.contains(QLatin1String(".bmp"), Qt::CaseInsensitive)) return b;
+  // Pictures made for a television: PNG, JPEG and WebP files, by the file's own
+  // extension.
+  const QString lower = b.toLower();
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"})
+    if (lower.endsWith(QLatin1String(ext))) return b;
+  return QString();
 }
 
 QString CVlplayDoc::GetProgramIconFile(int index) {

@@ -1,6 +1,7 @@
 #include "viewbase/gameexec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include "viewbase/appframe.h"
 #include "viewbase/captionedit.h"
 #include "viewbase/icodecode.h"
+#include "viewbase/pictureimage.h"
 #include "viewbase/programicon.h"
 #include "viewbase/viewmsgbox.h"
 
@@ -164,6 +166,22 @@ CGameExec::~CGameExec() {
 }
 
 void CGameExec::LoadPicture(const QString& file) {
+  m_strImagePath.clear();
+  m_image = QImage();
+  // A PNG, JPEG or WebP picture is decoded when it is drawn, at the size it is
+  // drawn; until then, and when it is refused, the default picture stands in.
+  if (vlplay::IsImagePicturePath(file)) {
+    const QString host = platform::DosToHostPath(file);
+    m_pOwnPicture.reset();
+    m_pPicture = m_pDefaultPicture.get();
+    if (!host.isEmpty() && QFileInfo(host).isFile()) {
+      m_strImagePath = file;
+      m_bNoPicture = FALSE;
+    } else {
+      m_bNoPicture = TRUE;
+    }
+    return;
+  }
   bool opened = false;
   m_pOwnPicture = LoadBitmapFile(file, &opened);
   if (m_pOwnPicture) {
@@ -338,8 +356,13 @@ void CGameExec::paintEvent(QPaintEvent* event) {
       if (m_bInstalled)
         DrawIconAt(dc, ResourceIcon(m_bIsWindows ? IDI_WINDOWS_PROGRAM : IDI_DOS_PROGRAM),
                    m_rcIcon.topLeft());
-      m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
-                              m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
+      if (!m_strImagePath.isEmpty() && EnsureImage(vlplay::DeviceScale(dc))) {
+        dc.fillRect(p, QelResolveColor(PALETTERGB(42, 31, 0)));
+        vlplay::DrawFittedPicture(dc, p, m_image);
+      } else {
+        m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
+                                m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
+      }
       if (m_bNoPicture && m_pDocument) DrawIconCentred(dc, LoadProgramIcon(*m_pDocument, m_nIndex), p);
     }
     if (!m_bInstalled) {
@@ -350,6 +373,17 @@ void CGameExec::paintEvent(QPaintEvent* event) {
     if (m_bFocused) DrawFocus(dc);
   }
   SelectPalette(&dc, old, FALSE);
+}
+
+bool CGameExec::EnsureImage(qreal devicePixelRatio) {
+  const QSize box = vlplay::DevicePixels(m_rcPicture, devicePixelRatio);
+  if (!m_image.isNull() && m_image.size() == m_image.size().scaled(box, Qt::KeepAspectRatio)) return true;
+  m_image = vlplay::LoadFittedPicture(m_strImagePath, box);
+  if (!m_image.isNull()) return true;
+  // Damaged, or too large to be decoded: the default picture and the program's icon.
+  m_strImagePath.clear();
+  m_bNoPicture = TRUE;
+  return false;
 }
 
 void CGameExec::DrawFrame(QPainter& dc) const {

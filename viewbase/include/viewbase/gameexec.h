@@ -8,6 +8,7 @@
 // panel edits it in place and renames the category or program.
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -71,6 +72,10 @@ class CGameExec : public QWidget {
   BOOL HasNoPicture() const { return m_bNoPicture; }
   BOOL IsFocused() const { return m_bFocused; }
   const CDIB* GetPicture() const { return m_pPicture; }
+  // A PNG, JPEG or WebP picture: its path, and the image as last drawn (null until
+  // it is drawn, and when the file was refused).
+  const QString& GetImagePath() const { return m_strImagePath; }
+  const QImage& GetImage() const { return m_image; }
   // The collage cell's picture (0 to 3), or null where the cell shows an icon.
   const CDIB* GetCollagePicture(int cell) const;
   // The in-place editor while it is open, else null.
@@ -131,6 +136,11 @@ class CGameExec : public QWidget {
   CDIB* m_pPicture = nullptr;               // owned, or the default picture
   std::unique_ptr<CDIB> m_pOwnPicture;
   BOOL m_bNoPicture = FALSE;
+  // An image picture, decoded at the size it is drawn (see viewbase/pictureimage.h).
+  QString m_strImagePath;
+  QImage m_image;
+  // Makes m_image for the picture rectangle at this scale; FALSE when it is refused.
+  bool EnsureImage(qreal devicePixelRatio);
   BOOL m_bInstalled = TRUE;
   BOOL m_bIsWindows = TRUE;
   BOOL m_bEnabled = TRUE;
