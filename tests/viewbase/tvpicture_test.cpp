@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMimeData>
+#include <QUrl>
 #include <QPainter>
 #include <QtEndian>
 #include <memory>
@@ -18,11 +20,13 @@
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "support/fake_frame.h"
+#include "support/test_env.h"
 #include "support/view_fixture.h"
 #include "tessel41/dib.h"
 #include "tessel41/theme.h"
 #include "viewbase/gameexec.h"
 #include "viewbase/pictureimage.h"
+#include "views/drag_events.h"
 
 namespace {
 
@@ -176,4 +180,36 @@ TEST_F(TvPicture, DamagedAndOversizedPicturesAreRefusedBeforeTheyAreDecoded) {
   // The same file whole is shown.
   const QString whole = write("whole.png", good);
   EXPECT_EQ(vlplay::LoadFittedPicture(whole, QSize(248, 312)).size(), QSize(208, 312));
+}
+
+TEST_F(TvPicture, APictureDroppedOnACardBecomesItsTitlesOwnCopy) {
+  auto card = Card(QString());
+  const QString outside = vltest::MakeTempDir("downloads");
+  ASSERT_TRUE(BoxArt(QSize(600, 900)).save(outside + "/cover.png"));
+  ASSERT_TRUE(vltest::WriteFile(outside + "/notes.txt", "text"));
+  ASSERT_TRUE(vltest::WriteFile(outside + "/bomb.png", ZeroPng(16000, 16000)));
+  auto drop = [&](const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(outside + "/" + f);
+    data.setUrls(urls);
+    return vwtest::DragAndDrop(card.get(), card->GetPictureRect().center(), &data,
+                               Qt::CopyAction | Qt::MoveAction);
+  };
+  for (const QStringList& refused : {QStringList{"notes.txt"}, QStringList{"bomb.png"},
+                                     QStringList{"cover.png", "cover.png"}}) {
+    SCOPED_TRACE(refused.join(',').toStdString());
+    EXPECT_FALSE(drop(refused).enterAccepted);
+    EXPECT_EQ(doc->GetProgramBitmap(0), QString());
+  }
+  const vwtest::DropAnswer a = drop({"cover.png"});
+  EXPECT_TRUE(a.dropAccepted);
+  EXPECT_EQ(a.dropAction, Qt::CopyAction) << "the user's file is never moved";
+  const QString kept = QString("C:\\VELMORA\\PICTURES\\P%1.png").arg(doc->GetProgramUnique(0));
+  EXPECT_EQ(doc->GetProgramBitmap(0), kept);
+  EXPECT_EQ(vltest::ReadFile(platform::DosToHostPath(kept)), vltest::ReadFile(outside + "/cover.png"));
+  ASSERT_TRUE(QFile::remove(outside + "/cover.png"));
+  Render(card.get(), 2);
+  EXPECT_FALSE(card->HasNoPicture()) << "the copy is shown when the original has gone";
+  EXPECT_EQ(card->GetImage().size(), QSize(208, 312));
 }

@@ -138,3 +138,38 @@ TEST_F(ViewAllLinux, DroppedDesktopEntriesAndLinuxProgramsBecomeTitles) {
             QString("rocket|;Night Drive|;Kart|--fast %U"))
       << "the Windows program is no Linux title";
 }
+
+TEST_F(ViewAllLinux, APictureDroppedOnACellIsDrawnFromItsOwnPixelsAtTheTvScale) {
+  const QString outside = vltest::MakeTempDir("downloads");
+  QImage art(900, 600, QImage::Format_RGB32);  // wide art in a tall cell
+  for (int y = 0; y < art.height(); ++y)
+    for (int x = 0; x < art.width(); ++x) art.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+  ASSERT_TRUE(art.save(outside + "/wide.jpg", "JPEG", 90));
+  CTitleGrid* grid = view->GetGrid();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(outside + "/wide.jpg")});
+  const vwtest::DropAnswer a = vwtest::DragAndDrop(grid, grid->GetPictureRect(0).center(), &data, Qt::CopyAction);
+  EXPECT_TRUE(a.dropAccepted);
+  EXPECT_EQ(Titles(1), QString("Alpha")) << "a picture is no program";
+  const QString kept = QString("C:\\VELMORA\\PICTURES\\P%1.jpg").arg(doc->GetProgramUnique(0));
+  EXPECT_EQ(Stored("SELECT Bitmap FROM Execute"), kept);
+
+  const QImage decoded = QImage(platform::DosToHostPath(kept)).convertToFormat(QImage::Format_RGB32);
+  for (const qreal scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    QImage shot(grid->size() * scale, QImage::Format_RGB32);
+    shot.setDevicePixelRatio(scale);
+    grid->render(&shot);
+    shot.setDevicePixelRatio(1);
+    const QRect p = grid->GetPictureRect(0);
+    const QRect area(p.topLeft() * scale, p.size() * scale);
+    const QImage want = decoded.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(want.width(), area.width());
+    const QPoint at(area.left(), area.top() + (area.height() - want.height()) / 2);
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x)
+        if (shot.pixel(at + QPoint(x, y)) != want.pixel(x, y)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+  }
+}

@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -197,6 +201,7 @@ void CGameExec::LoadPicture(const QString& file) {
 BOOL CGameExec::Create(QWidget* parent, int id) {
   if (!m_bCreated || !Usable(m_pBackground)) return FALSE;
   setParent(parent);
+  setAcceptDrops(m_nMode == kProgramMode);
   hide();
   setCursor(PanelCursor());
   tessel41::SetDlgCtrlID(this, id);
@@ -373,6 +378,47 @@ void CGameExec::paintEvent(QPaintEvent* event) {
     if (m_bFocused) DrawFocus(dc);
   }
   SelectPalette(&dc, old, FALSE);
+}
+
+QString CGameExec::DroppedPicture(const QMimeData* data) const {
+  if (m_nMode != kProgramMode || !m_pDocument || !m_pDocument->HasProgram(m_nIndex) || !data ||
+      !data->hasUrls())
+    return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
+  const QString file = urls[0].toLocalFile();
+  return vlplay::IsPictureFile(file) ? file : QString();
+}
+
+void CGameExec::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedPicture(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);  // the user's file stays where it is
+  event->accept();
+}
+
+void CGameExec::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedPicture(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CGameExec::dropEvent(QDropEvent* event) {
+  const QString file = DroppedPicture(event->mimeData());
+  if (file.isEmpty() || !vlplay::SetProgramPictureFromFile(*m_pDocument, m_nIndex, file)) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  Reload(m_nIndex, FALSE);
+  update();
 }
 
 bool CGameExec::EnsureImage(qreal devicePixelRatio) {

@@ -2,11 +2,16 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
 
+#include "catalogue/execitem.h"
+#include "catalogue/vlplaydoc.h"
+#include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 
 namespace vlplay {
@@ -73,17 +78,56 @@ qreal DeviceScale(const QPainter& painter) {
 void DrawFittedPicture(QPainter& painter, const QRect& rect, const QImage& image) {
   if (image.isNull()) return;
   const qreal dpr = DeviceScale(painter);
-  const QSizeF logical(image.width() / dpr, image.height() / dpr);
-  const QPointF at(rect.left() + (rect.width() - logical.width()) / 2,
-                   rect.top() + (rect.height() - logical.height()) / 2);
+  // Centred on whole device pixels, so that the picture is drawn one to one.
+  const QSize area = DevicePixels(rect, dpr);
+  const qreal left = std::round(rect.left() * dpr) + (area.width() - image.width()) / 2;
+  const qreal top = std::round(rect.top() * dpr) + (area.height() - image.height()) / 2;
   QImage scaled = image;
   scaled.setDevicePixelRatio(dpr);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  // On whole device pixels: the picture is drawn one to one.
-  const QPointF device(std::round(at.x() * dpr) / dpr, std::round(at.y() * dpr) / dpr);
-  painter.drawImage(device, scaled);
+  painter.drawImage(QPointF(left / dpr, top / dpr), scaled);
   painter.restore();
+}
+
+bool IsPictureFile(const QString& hostPath) {
+  const QString lower = hostPath.toLower();
+  if (!IsImagePicturePath(lower) && !lower.endsWith(QLatin1String(".bmp"))) return false;
+  if (!QFileInfo(hostPath).isFile()) return false;
+  QImageReader reader(hostPath);
+  const QSize size = reader.size();
+  return reader.canRead() && size.isValid() && size.width() <= kMaxPictureSide &&
+         size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+}
+
+BOOL SetProgramPictureFromFile(CVlplayDoc& doc, int index, const QString& hostPath) {
+  constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+  if (!doc.HasProgram(index) || !IsPictureFile(hostPath)) return FALSE;
+  QFile in(hostPath);
+  if (in.size() > kMaxFileSize || !in.open(QIODevice::ReadOnly)) return FALSE;
+  const QByteArray bytes = in.readAll();
+  if (bytes.size() != in.size()) return FALSE;
+  CExecItem item;
+  const LONG unique = doc.GetProgramUnique(index);
+  if (!doc.GetProgram(index, item)) return FALSE;
+  // One file per title, named by its [Unique]; a new picture takes the old one's place.
+  const QString folder = QStringLiteral("C:\\VELMORA\\PICTURES");
+  const QString dos = folder + QStringLiteral("\\P%1.%2").arg(unique).arg(QFileInfo(hostPath).suffix().toLower());
+  const QString host = platform::DosToHostPath(dos);
+  if (host.isEmpty() || !QDir().mkpath(QFileInfo(host).absolutePath())) return FALSE;
+  if (!platform::WriteFileAtomically(host, bytes)) return FALSE;
+  const QString before = item.m_Bitmap;
+  item.m_Bitmap = dos;
+  // The CD title the document filled in from the title stays empty.
+  if (item.m_CD_Title == item.m_Title) item.m_CD_Title.clear();
+  if (!doc.UpdateProgram(index, item)) return FALSE;
+  // A copy of another kind kept before is no longer anyone's.
+  const QString oldHost = platform::DosToHostPath(before);
+  if (!before.isEmpty() && before.compare(dos, Qt::CaseInsensitive) != 0 &&
+      QFileInfo(oldHost).absolutePath() == QFileInfo(host).absolutePath() &&
+      QFileInfo(oldHost).fileName().startsWith(QStringLiteral("P%1.").arg(unique), Qt::CaseInsensitive))
+    QFile::remove(oldHost);
+  return TRUE;
 }
 
 }  // namespace vlplay

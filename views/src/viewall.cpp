@@ -20,6 +20,7 @@
 #include "tessel41/msgbox.h"
 #include "tessel41/theme.h"
 #include "viewbase/pathutil.h"
+#include "viewbase/pictureimage.h"
 #include "viewbase/viewmsgbox.h"
 #include "views/categorytabctrl.h"
 #include "views/titlegrid.h"
@@ -470,8 +471,19 @@ Qt::DropAction CViewAll::OnGridDrop(int target, const QMimeData* data) {
       m_pGrid->SetSelection(-1);  // the focus frame hidden, the selection kept
       return Qt::MoveAction;
     }
-    if (vlplay::HasShellFileList(data))
-      return AddDroppedFiles(data->urls()) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
+    if (vlplay::HasShellFileList(data)) {
+      // One picture dropped on a title's cell becomes its picture.
+      const QList<QUrl> urls = data->urls();
+      if (urls.size() == 1 && urls[0].isLocalFile() && vlplay::IsPictureFile(urls[0].toLocalFile())) {
+        if (target < 0 || target >= Count() ||
+            !vlplay::SetProgramPictureFromFile(*doc, target, urls[0].toLocalFile()))
+          return Qt::IgnoreAction;
+        m_pGrid->Reload();
+        m_pGrid->update();
+        return Qt::CopyAction;
+      }
+      return AddDroppedFiles(urls) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
+    }
     return Qt::IgnoreAction;
   } catch (...) {
     return Qt::IgnoreAction;

@@ -112,8 +112,15 @@ class CGameExec : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // A program card takes one picture file dropped from the desktop as its title's
+  // picture (a copy kept by Playmoor).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // The one local picture file the drag carries, or empty.
+  QString DroppedPicture(const QMimeData* data) const;
   void Layout();
   void LoadPicture(const QString& file);
   void LoadCollage();

@@ -12,6 +12,9 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/win32.h"
+
+class CVlplayDoc;
 class QPainter;
 
 namespace vlplay {
@@ -39,5 +42,15 @@ qreal DeviceScale(const QPainter& painter);
 
 // The device pixels a rectangle of the widget's coordinates covers on its screen.
 QSize DevicePixels(const QRect& rect, qreal devicePixelRatio);
+
+// Whether a file given by the desktop (a drop) is a picture a title can take: a
+// PNG, JPEG, WebP or BMP file whose header the image readers accept, within the
+// limits above.
+bool IsPictureFile(const QString& hostPath);
+// Makes the picture of the title at that position of the current category a copy
+// of the file, kept under Playmoor's data folder (C:\VELMORA\PICTURES), so that the
+// title keeps it when the original moves. FALSE when the file is refused or the
+// copy or the catalogue cannot be written.
+BOOL SetProgramPictureFromFile(CVlplayDoc& doc, int index, const QString& hostPath);
 
 }  // namespace vlplay
