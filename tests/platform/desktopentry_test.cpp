@@ -39,7 +39,7 @@ TEST(DesktopEntry, ReadsTheEntryGroupWithItsEscapesAndTheLocalisedName) {
                                 "Name[de_AT]=Hafen AT\n"
                                 "Name[sr@latin]=Luka\n"
                                 "Exec=harbour --title \"A\\\\sB\"\n"
-                                "Path=/tmp/some\\sfolder\n"
+                                "Path=/srv/some\\sfolder\n"
                                 "Categories=Game;ArcadeGame;Weird\\;One;\n"
                                 "NoDisplay=false\n"
                                 "Icon=harbour\n"
@@ -57,7 +57,7 @@ TEST(DesktopEntry, ReadsTheEntryGroupWithItsEscapesAndTheLocalisedName) {
     ASSERT_TRUE(platform::ReadDesktopEntry(file, &e, t.locale));
     EXPECT_EQ(e.name, QString(t.name));
     EXPECT_EQ(e.exec, QString("harbour --title \"A\\sB\""));
-    EXPECT_EQ(e.path, QString("/tmp/some folder"));
+    EXPECT_EQ(e.path, QString("/srv/some folder"));
     EXPECT_EQ(e.categories, (QStringList{"Game", "ArcadeGame", "Weird;One"}));
     EXPECT_EQ(e.icon, QString("harbour"));
     EXPECT_EQ(e.type, QString("Application"));

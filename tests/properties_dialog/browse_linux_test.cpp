@@ -22,7 +22,7 @@ TEST_F(BrowseLinux, AChosenLinuxProgramOrDesktopEntryMakesTheTitleOne) {
   QFile::setPermissions(dir + "/rocket", QFile::ReadOwner | QFile::ExeOwner);
   ASSERT_TRUE(vltest::WriteFile(dir + "/kart.desktop",
                                 "[Desktop Entry]\nType=Application\nName=Kart\nExec=/bin/sh -c \"echo %c\"\n"
-                                "Path=/tmp\n"));
+                                "Path=/srv/kart\n"));
   struct Case {
     const char* file;
     const char* typedTitle;
@@ -31,9 +31,9 @@ TEST_F(BrowseLinux, AChosenLinuxProgramOrDesktopEntryMakesTheTitleOne) {
     QString folder;
   } cases[] = {
       {"rocket", "", platform::HostToDosPath(dir + "/rocket"), "", "rocket", true, ""},
-      {"kart.desktop", "", platform::HostToDosPath("/bin/sh"), "-c \"echo %c\"", "Kart", true, "/tmp"},
+      {"kart.desktop", "", platform::HostToDosPath("/bin/sh"), "-c \"echo %c\"", "Kart", true, "/srv/kart"},
       {"kart.desktop", "My Kart", platform::HostToDosPath("/bin/sh"), "-c \"echo %c\"", "My Kart", true,
-       "/tmp"},
+       "/srv/kart"},
       {"C:\\GAMES\\MAZE.EXE", "", "C:\\GAMES\\MAZE.EXE", "", "MAZE", false, ""},
   };
   for (const Case& t : cases) {
