@@ -69,6 +69,8 @@ QImage LoadFittedPicture(const QString& dosPath, QSize box) {
   return image;
 }
 
+void ForgetPictures() { Cache().clear(); }
+
 qreal DeviceScale(const QPainter& painter) {
   const QTransform t = painter.deviceTransform();
   const qreal scale = std::hypot(t.m11(), t.m12());

@@ -32,6 +32,9 @@ bool IsImagePicturePath(const QString& path);
 // size and modification time) so a page shown again is not decoded again.
 QImage LoadFittedPicture(const QString& dosPath, QSize box);
 
+// Empties the pictures kept (a benchmark's first view).
+void ForgetPictures();
+
 // Draws a picture loaded for rect at the painter's scale: centred in rect, one
 // image pixel to one device pixel.
 void DrawFittedPicture(QPainter& painter, const QRect& rect, const QImage& image);
