@@ -213,3 +213,30 @@ TEST_F(TvPicture, APictureDroppedOnACardBecomesItsTitlesOwnCopy) {
   EXPECT_FALSE(card->HasNoPicture()) << "the copy is shown when the original has gone";
   EXPECT_EQ(card->GetImage().size(), QSize(208, 312));
 }
+
+TEST_F(TvPicture, ACategoryCardsCollageShowsBoxArtAtTheScreensScale) {
+  const QString art = WriteImage("C:\\ART\\FIRST.png", BoxArt(QSize(400, 600)), "png");
+  const QString damaged = "C:\\ART\\DAMAGED.png";
+  ASSERT_TRUE(vltest::WriteFile(platform::DosToHostPath(damaged), "not a picture"));
+  cattest::MakeCatalogue({{"First", "Pub", 0, 1, 0, art}, {"Second", "Pub", 0, 1, 0, damaged}});
+  doc = std::make_unique<CVlplayDoc>();
+  auto card = std::make_unique<CGameExec>(0, doc->GetCategoryName(0), doc->GetCategoryPicture(0), IDB_KEY_RED,
+                                          doc.get(), &background, CGameExec::kCategoryMode);
+  ASSERT_TRUE(card->Create(&parent, 0));
+  card->show();
+  const QImage shot = Render(card.get(), 2);
+  const QRect c = card->GetCollageCell(0);
+  const QRect area(c.topLeft() * 2, c.size() * 2);
+  const QImage want = QImage(platform::DosToHostPath(art))
+                          .convertToFormat(QImage::Format_RGB32)
+                          .scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  EXPECT_EQ(card->GetCollageImage(0).size(), want.size());
+  // The first cell lies on top: its picture's middle row is Qt's own scaling.
+  const int y = want.height() / 2;
+  const QPoint at(area.left() + (area.width() - want.width()) / 2, area.top() + (area.height() - want.height()) / 2);
+  int wrong = 0;
+  for (int x = 1; x < want.width() - 1; ++x)
+    if (shot.pixel(at + QPoint(x, y)) != want.pixel(x, y)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(card->GetCollageImage(1).isNull()) << "the damaged file shows the blank card";
+}

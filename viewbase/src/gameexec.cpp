@@ -249,6 +249,8 @@ const CDIB* CGameExec::GetCollagePicture(int cell) const {
 void CGameExec::FreeCollage() {
   for (int i = 0; i < 4; ++i) {
     m_pCollagePictures[i].reset();
+    m_collageImagePaths[i].clear();
+    m_collageImages[i] = QImage();
     m_collageIcons[i] = vlplay::ApplicationIcon();
   }
 }
@@ -261,6 +263,11 @@ void CGameExec::LoadCollage() {
   // application's icon.
   const std::vector<CVlplayDoc::CollageCell> cells = m_pDocument->GetCollage(UINT(m_nIndex));
   for (size_t cell = 0; cell < cells.size() && cell < 4; ++cell) {
+    if (vlplay::IsImagePicturePath(cells[cell].bitmap) &&
+        QFileInfo(platform::DosToHostPath(cells[cell].bitmap)).isFile()) {
+      m_collageImagePaths[cell] = cells[cell].bitmap;
+      continue;
+    }
     bool opened = false;
     m_pCollagePictures[cell] = LoadBitmapFile(cells[cell].bitmap, &opened);
     if (m_pCollagePictures[cell]) continue;
@@ -474,7 +481,22 @@ void CGameExec::DrawCaption(QPainter& dc) const {
 void CGameExec::DrawCollage(QPainter& dc) const {
   for (int cell = 3; cell >= 0; --cell) {
     const QRect c = GetCollageCell(cell);
-    if (const CDIB* picture = m_pCollagePictures[cell].get()) {
+    if (!m_collageImagePaths[cell].isEmpty()) {
+      const QSize box = vlplay::DevicePixels(c, vlplay::DeviceScale(dc));
+      QImage& image = m_collageImages[cell];
+      if (image.isNull() || image.size() != image.size().scaled(box, Qt::KeepAspectRatio))
+        image = vlplay::LoadFittedPicture(m_collageImagePaths[cell], box);
+      if (image.isNull()) m_collageImagePaths[cell].clear();
+    }
+    if (!m_collageImages[cell].isNull()) {
+      dc.fillRect(c, QelResolveColor(PALETTERGB(42, 31, 0)));
+      vlplay::DrawFittedPicture(dc, c, m_collageImages[cell]);
+      dc.save();
+      dc.setPen(QPen(Qt::black, 0));
+      dc.setBrush(Qt::NoBrush);
+      dc.drawRect(c.adjusted(0, 0, -1, -1));
+      dc.restore();
+    } else if (const CDIB* picture = m_pCollagePictures[cell].get()) {
       const_cast<CDIB*>(picture)->StretchDraw(&dc, c.left(), c.top(), c.width(), c.height(), 0, 0,
                                               picture->GetWidth(), picture->GetHeight(), SRCCOPY);
       dc.save();

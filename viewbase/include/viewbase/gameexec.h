@@ -78,6 +78,8 @@ class CGameExec : public QWidget {
   const QImage& GetImage() const { return m_image; }
   // The collage cell's picture (0 to 3), or null where the cell shows an icon.
   const CDIB* GetCollagePicture(int cell) const;
+  // The cell's image picture as last drawn (null when it has none or it was refused).
+  QImage GetCollageImage(int cell) const { return cell >= 0 && cell < 4 ? m_collageImages[cell] : QImage(); }
   // The in-place editor while it is open, else null.
   CCaptionEdit* GetCaptionEdit() const { return m_pCaptionEdit; }
 
@@ -156,6 +158,10 @@ class CGameExec : public QWidget {
   QFont m_font;
   std::unique_ptr<CDIB> m_pCollagePictures[4];
   QIcon m_collageIcons[4];
+  // Cells whose program has a PNG, JPEG or WebP picture: decoded when drawn (a
+  // refused one is forgotten, and the cell shows the blank card).
+  mutable QString m_collageImagePaths[4];
+  mutable QImage m_collageImages[4];
   std::unique_ptr<CDIB> m_pPlaceholder;
   BOOL m_bCreated = FALSE;
   QRect m_rcIcon, m_rcPicture, m_rcKey, m_rcCaption, m_rcFocus;
