@@ -12,6 +12,7 @@
 #include "catalogue/discimages.h"
 #include "catalogue/execitem.h"
 #include "catalogue/recordsets.h"
+#include "catalogue/schema.h"
 #include "platform/drivemap.h"
 #include "core/settings.h"
 #include "res/vlplay_module.h"
@@ -224,7 +225,13 @@ QString CVlplayDoc::GetProgramPath(int index) {
 QString CVlplayDoc::GetProgramBitmap(int index) {
   if (!HasProgram(index)) return QString();
   const QString& b = m_pExecute->m_Bitmap;
-  return b.contains(QLatin1String(".bmp"), Qt::CaseInsensitive) ? b : QString();
+  if (b.contains(QLatin1String(".bmp"), Qt::CaseInsensitive)) return b;
+  // Pictures made for a television: PNG, JPEG and WebP files, by the file's own
+  // extension.
+  const QString lower = b.toLower();
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"})
+    if (lower.endsWith(QLatin1String(ext))) return b;
+  return QString();
 }
 
 QString CVlplayDoc::GetProgramIconFile(int index) {
@@ -273,6 +280,7 @@ BOOL CVlplayDoc::GetProgram(int index, CExecItem& item) {
   } catch (const CDaoException&) {
     item.m_DiscImages.clear();  // the row is still there to start or edit
   }
+  item.m_Linux = ReadLinuxProgram(m_pExecute->m_Unique);
   return TRUE;
 }
 
@@ -310,8 +318,8 @@ BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
     if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
     const LONG unique = m_pExecute->m_Unique;
     CDaoDatabase& db = m_pExecute->Database();
-    // The row and its images are one change; images as stored are not written again
-    // (a catalogue without images gets no table of them).
+    // The row, its images and its kind are one change; images as stored are not
+    // written again (a catalogue without images gets no table of them).
     const bool imagesChanged = catalogue::ReadDiscImages(db, unique) != item.m_DiscImages;
     db.BeginTrans();
     try {
@@ -319,6 +327,7 @@ BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
       m_pExecute->CopyFromItem(item);
       m_pExecute->Update();
       if (imagesChanged) catalogue::WriteDiscImages(db, unique, item.m_DiscImages);
+      WriteLinuxProgram(unique, item.m_Linux);
       db.CommitTrans();
     } catch (...) {
       m_pExecute->CancelUpdate();
@@ -350,6 +359,7 @@ BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
     m_pExecute->m_User_Order = m_pExecute->m_Unique;
     m_pExecute->Update();
     catalogue::WriteDiscImages(db, m_pExecute->m_Unique, item.m_DiscImages);
+    WriteLinuxProgram(m_pExecute->m_Unique, item.m_Linux);
     db.CommitTrans();
     m_pExecute->Requery();
     m_pExecute->CountRows();
@@ -447,6 +457,86 @@ BOOL CVlplayDoc::MoveProgram(int target, int moved) {
   }
   UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
   return TRUE;
+}
+
+namespace {
+
+// The table is made with the first Linux program; a trigger takes a title's entry
+// away with its row, however the row is deleted.
+const char kLinuxTableSql[] =
+    "CREATE TABLE IF NOT EXISTS [Linux Program] (\n"
+    "  [Unique] INTEGER PRIMARY KEY,\n"
+    "  [Desktop Id] TEXT NOT NULL DEFAULT '',\n"
+    "  [Desktop File] TEXT NOT NULL DEFAULT '',\n"
+    "  [Working Folder] TEXT NOT NULL DEFAULT ''\n"
+    ");\n"
+    "CREATE INDEX IF NOT EXISTS [Linux Program Desktop Id] ON [Linux Program] ([Desktop Id]);\n"
+    "CREATE TRIGGER IF NOT EXISTS [Linux Program Row Gone] AFTER DELETE ON [Execute]\n"
+    "BEGIN DELETE FROM [Linux Program] WHERE [Unique] = old.[Unique]; END;\n";
+
+bool HasLinuxTable(CDaoDatabase& db) {
+  sqlite3_stmt* s = db.Prepare(QStringLiteral(
+      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Linux Program'"));
+  const bool found = db.Step(s) && sqlite3_column_int(s, 0) > 0;
+  CDaoDatabase::Release(s);
+  return found;
+}
+
+}  // namespace
+
+CLinuxProgram CVlplayDoc::ReadLinuxProgram(LONG unique) {
+  CLinuxProgram lp;
+  if (!m_pExecute) return lp;
+  try {
+    CDaoDatabase& db = m_pExecute->Database();
+    if (!HasLinuxTable(db)) return lp;
+    sqlite3_stmt* s = db.Prepare(
+        QStringLiteral("SELECT [Desktop Id], [Desktop File], [Working Folder] FROM [Linux Program] "
+                       "WHERE [Unique] = ?"),
+        {QVariant::fromValue<qlonglong>(unique)});
+    if (db.Step(s)) {
+      lp.m_bLinux = TRUE;
+      lp.m_strDesktopId = ColumnText(s, 0);
+      lp.m_strDesktopFile = ColumnText(s, 1);
+      lp.m_strWorkingFolder = ColumnText(s, 2);
+    }
+    CDaoDatabase::Release(s);
+  } catch (const CDaoException&) {
+  }
+  return lp;
+}
+
+void CVlplayDoc::WriteLinuxProgram(LONG unique, const CLinuxProgram& lp) {
+  CDaoDatabase& db = m_pExecute->Database();
+  const bool has = HasLinuxTable(db);
+  if (!lp.m_bLinux) {
+    if (has)
+      db.Execute(QStringLiteral("DELETE FROM [Linux Program] WHERE [Unique] = ?"),
+                 {QVariant::fromValue<qlonglong>(unique)});
+    return;
+  }
+  if (!has) catalogue::ExecuteScript(db, QString::fromLatin1(kLinuxTableSql));
+  db.Execute(QStringLiteral("INSERT OR REPLACE INTO [Linux Program] "
+                            "([Unique], [Desktop Id], [Desktop File], [Working Folder]) "
+                            "VALUES (?, ?, ?, ?)"),
+             {QVariant::fromValue<qlonglong>(unique), lp.m_strDesktopId, lp.m_strDesktopFile,
+              lp.m_strWorkingFolder});
+}
+
+QStringList CVlplayDoc::GetDesktopIds() {
+  QStringList ids;
+  if (!m_pExecute) return ids;
+  try {
+    CDaoDatabase& db = m_pExecute->Database();
+    if (!HasLinuxTable(db)) return ids;
+    sqlite3_stmt* s = db.Prepare(QStringLiteral(
+        "SELECT [Desktop Id] FROM [Linux Program] WHERE [Desktop Id] <> '' "
+        "AND [Unique] IN (SELECT [Unique] FROM [Execute])"));
+    while (db.Step(s)) ids << ColumnText(s, 0);
+    CDaoDatabase::Release(s);
+  } catch (const CDaoException&) {
+  }
+  return ids;
 }
 
 int CVlplayDoc::FindProgramByTitle(const QString& title) {

@@ -16,6 +16,7 @@
 #include "launch/startdosdlg.h"
 #include "platform/atomicfile.h"
 #include "platform/discimage.h"
+#include "platform/desktopentry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/process.h"
@@ -235,6 +236,8 @@ BOOL CExecLauncher::Run() {
     return FALSE;
   }
 
+  if (m_pItem->m_Linux.m_bLinux) return StartLinuxProgram();
+
   const QString cdTitle = m_pItem->m_CD_Title;
   QString execPath = m_pItem->m_Exec_Path;
   const QString bitmap = m_pItem->m_Bitmap;
@@ -292,6 +295,44 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   // (its arguments are no part of its name).
   RestoreMainWindow();
   ReportNotStarted(execPath, rc);
+  return FALSE;
+}
+
+BOOL CExecLauncher::StartLinuxProgram() {
+  const QString& execPath = m_pItem->m_Exec_Path;
+  const CLinuxProgram& linux_ = m_pItem->m_Linux;
+  // A DOS path goes through the drive map; a host path or a bare name (looked up on
+  // PATH) is taken as it is.
+  const bool dos = execPath.contains(QLatin1Char(':')) || execPath.contains(QLatin1Char('\\'));
+  const QString program = dos ? DosToHostPath(execPath) : execPath;
+  QStringList arguments;
+  if (!platform::ExpandDesktopExec(m_pItem->m_Command_Line, m_pItem->m_Title, linux_.m_strDesktopFile,
+                                   QString(), &arguments)) {
+    QelMessageBox(Text(IDS_PROGRAM_START_FAILED).arg(execPath, Text(IDS_START_BAD_COMMAND_LINE)),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  // Without a folder of its own, an entry from the desktop runs in the home folder,
+  // as the desktop starts it, and a program file in its own folder.
+  QString folder = linux_.m_strWorkingFolder;
+  if (folder.isEmpty())
+    folder = linux_.m_strDesktopFile.isEmpty() && program.contains(QLatin1Char('/'))
+                 ? QFileInfo(program).absolutePath()
+                 : QDir::homePath();
+  if (program.isEmpty()) {
+    ReportNotStarted(execPath, ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  MinimizeMainWindow();
+  const BOOL started = StartNativeProgram(program, arguments, folder,
+                                          [ended = m_onInstallEnded](const platform::ProgramEnd&) {
+                                            RestoreMainWindow();
+                                            if (ended) ended();
+                                          });
+  if (started) return TRUE;
+  const DWORD error = GetLastError();
+  RestoreMainWindow();
+  ReportNotStarted(execPath, error);
   return FALSE;
 }
 

@@ -578,6 +578,10 @@ BOOL StartProgram(const QString& commandLine, ProgramEnded onEnded, qint64* pid)
     SetLastError(ERROR_BAD_ENVIRONMENT);
     return FALSE;
   }
+  return StartProgram(s, std::move(onEnded), pid);
+}
+
+BOOL StartProgram(const ProgramStart& s, ProgramEnded onEnded, qint64* pid) {
   // The child's environment: ours with the start's own values on top.
   std::map<QByteArray, QByteArray> envMap;
   for (char** e = environ; e && *e; ++e) {
@@ -646,6 +650,30 @@ void EndWithParent(QProcess* process) {
     // The parent may have gone before the request was made.
     if (::getppid() != parent) ::_exit(127);
   });
+}
+
+BOOL StartNativeProgram(const QString& program, const QStringList& arguments,
+                        const QString& workingFolder, ProgramEnded onEnded, qint64* pid) {
+  QString host = program;
+  if (!host.contains(QLatin1Char('/'))) host = QStandardPaths::findExecutable(program);
+  const QFileInfo info(host);
+  if (host.isEmpty() || !info.exists()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (info.isDir() || ::access(QFile::encodeName(host).constData(), X_OK) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!QFileInfo(workingFolder).isDir()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  ProgramStart s;
+  s.program = info.absoluteFilePath();
+  s.arguments = arguments;
+  s.workingFolder = workingFolder;
+  return StartProgram(s, std::move(onEnded), pid);
 }
 
 QString StartAgainInPlace(const std::vector<std::string>& arguments) {

@@ -251,6 +251,8 @@ BOOL CProgramPropertiesDlg::ValidateAndSave() {
     if (!image.trimmed().isEmpty()) item.m_DiscImages << image.trimmed();
   item.m_Exec_Path = general.m_strStartProgram;
   item.m_Command_Line = general.m_strCommandLine;
+  if (general.m_browsed == CGeneralPage::Browsed::Linux) item.m_Linux = general.m_browsedLinux;
+  else if (general.m_browsed == CGeneralPage::Browsed::Windows) item.m_Linux = CLinuxProgram();
   item.m_Publisher = general.m_strPublisher;
   item.m_Title = general.m_strTitle;
   item.m_Bitmap = picture.m_strPicturePath;

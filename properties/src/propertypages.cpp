@@ -7,7 +7,9 @@
 #include <QShowEvent>
 #include <QValidator>
 
+#include "catalogue/desktopimport.h"
 #include "core/cdromdrivelist.h"
+#include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "properties/filebrowse.h"
 #include "properties/propertiestemplates.h"
@@ -151,6 +153,26 @@ void CGeneralPage::OnBrowse() {
   if (!vlplay::BrowseForFile(this, GetDlgItemText(IDC_START_PROGRAM), IDS_FILTER_PROGRAMS,
                              QStringLiteral("exe"), &path))
     return;
+  TakeBrowsedFile(path);
+}
+
+void CGeneralPage::TakeBrowsedFile(const QString& path) {
+  // A desktop entry or a Linux program (no Windows extension) is filed as a title
+  // that starts directly: its program, arguments and, for an empty title, its name.
+  const QString lower = path.toLower();
+  const bool windows = lower.endsWith(QLatin1String(".exe")) || lower.endsWith(QLatin1String(".com")) ||
+                       lower.endsWith(QLatin1String(".bat"));
+  CExecItem linuxItem;
+  const QString host = platform::DosToHostPath(path);
+  if (!windows && !host.isEmpty() && catalogue::ItemFromLinuxFile(host, &linuxItem)) {
+    m_browsed = Browsed::Linux;
+    m_browsedLinux = linuxItem.m_Linux;
+    SetDlgItemText(IDC_START_PROGRAM, linuxItem.m_Exec_Path);
+    SetDlgItemText(IDC_COMMAND_LINE, linuxItem.m_Command_Line);
+    if (GetDlgItemText(IDC_TITLE).isEmpty()) SetDlgItemText(IDC_TITLE, linuxItem.m_Title);
+    return;
+  }
+  m_browsed = Browsed::Windows;
   SetDlgItemText(IDC_START_PROGRAM, path);
   // An empty title becomes the file's name without its extension; a name that is
   // all extension (".EXE") or has none gives no title.

@@ -230,6 +230,11 @@ TEST(Document, PictureAndIconFilesByLowerCaseExtension) {
       {"C:\\ICONS\\game.ico", "", "C:\\ICONS\\game.ico"},
       {"C:\\PICS\\GAME.GIF", "", ""},
       {"C:\\Icons\\Game.Ico", "", "C:\\Icons\\Game.Ico"},
+      {"C:\\ART\\BOX.PNG", "C:\\ART\\BOX.PNG", ""},
+      {"C:\\ART\\box.jpg", "C:\\ART\\box.jpg", ""},
+      {"C:\\ART\\box.Jpeg", "C:\\ART\\box.Jpeg", ""},
+      {"C:\\ART\\box.webp", "C:\\ART\\box.webp", ""},
+      {"C:\\ART.PNG\\box.txt", "", ""},
   };
   std::vector<Row> rows;
   for (const Case& c : cases) rows.push_back({c.bitmap, "P", 0, 1, 0, c.bitmap});

@@ -1,9 +1,14 @@
 #include "viewbase/gameexec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -22,6 +27,7 @@
 #include "viewbase/appframe.h"
 #include "viewbase/captionedit.h"
 #include "viewbase/icodecode.h"
+#include "viewbase/pictureimage.h"
 #include "viewbase/programicon.h"
 #include "viewbase/viewmsgbox.h"
 
@@ -164,6 +170,22 @@ CGameExec::~CGameExec() {
 }
 
 void CGameExec::LoadPicture(const QString& file) {
+  m_strImagePath.clear();
+  m_image = QImage();
+  // A PNG, JPEG or WebP picture is decoded when it is drawn, at the size it is
+  // drawn; until then, and when it is refused, the default picture stands in.
+  if (vlplay::IsImagePicturePath(file)) {
+    const QString host = platform::DosToHostPath(file);
+    m_pOwnPicture.reset();
+    m_pPicture = m_pDefaultPicture.get();
+    if (!host.isEmpty() && QFileInfo(host).isFile()) {
+      m_strImagePath = file;
+      m_bNoPicture = FALSE;
+    } else {
+      m_bNoPicture = TRUE;
+    }
+    return;
+  }
   bool opened = false;
   m_pOwnPicture = LoadBitmapFile(file, &opened);
   if (m_pOwnPicture) {
@@ -179,6 +201,7 @@ void CGameExec::LoadPicture(const QString& file) {
 BOOL CGameExec::Create(QWidget* parent, int id) {
   if (!m_bCreated || !Usable(m_pBackground)) return FALSE;
   setParent(parent);
+  setAcceptDrops(m_nMode == kProgramMode);
   hide();
   setCursor(PanelCursor());
   tessel41::SetDlgCtrlID(this, id);
@@ -226,6 +249,8 @@ const CDIB* CGameExec::GetCollagePicture(int cell) const {
 void CGameExec::FreeCollage() {
   for (int i = 0; i < 4; ++i) {
     m_pCollagePictures[i].reset();
+    m_collageImagePaths[i].clear();
+    m_collageImages[i] = QImage();
     m_collageIcons[i] = vlplay::ApplicationIcon();
   }
 }
@@ -238,6 +263,11 @@ void CGameExec::LoadCollage() {
   // application's icon.
   const std::vector<CVlplayDoc::CollageCell> cells = m_pDocument->GetCollage(UINT(m_nIndex));
   for (size_t cell = 0; cell < cells.size() && cell < 4; ++cell) {
+    if (vlplay::IsImagePicturePath(cells[cell].bitmap) &&
+        QFileInfo(platform::DosToHostPath(cells[cell].bitmap)).isFile()) {
+      m_collageImagePaths[cell] = cells[cell].bitmap;
+      continue;
+    }
     bool opened = false;
     m_pCollagePictures[cell] = LoadBitmapFile(cells[cell].bitmap, &opened);
     if (m_pCollagePictures[cell]) continue;
@@ -338,8 +368,13 @@ void CGameExec::paintEvent(QPaintEvent* event) {
       if (m_bInstalled)
         DrawIconAt(dc, ResourceIcon(m_bIsWindows ? IDI_WINDOWS_PROGRAM : IDI_DOS_PROGRAM),
                    m_rcIcon.topLeft());
-      m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
-                              m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
+      if (!m_strImagePath.isEmpty() && EnsureImage(vlplay::DeviceScale(dc))) {
+        dc.fillRect(p, QelResolveColor(PALETTERGB(42, 31, 0)));
+        vlplay::DrawFittedPicture(dc, p, m_image);
+      } else {
+        m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
+                                m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
+      }
       if (m_bNoPicture && m_pDocument) DrawIconCentred(dc, LoadProgramIcon(*m_pDocument, m_nIndex), p);
     }
     if (!m_bInstalled) {
@@ -350,6 +385,58 @@ void CGameExec::paintEvent(QPaintEvent* event) {
     if (m_bFocused) DrawFocus(dc);
   }
   SelectPalette(&dc, old, FALSE);
+}
+
+QString CGameExec::DroppedPicture(const QMimeData* data) const {
+  if (m_nMode != kProgramMode || !m_pDocument || !m_pDocument->HasProgram(m_nIndex) || !data ||
+      !data->hasUrls())
+    return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
+  const QString file = urls[0].toLocalFile();
+  return vlplay::IsPictureFile(file) ? file : QString();
+}
+
+void CGameExec::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedPicture(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);  // the user's file stays where it is
+  event->accept();
+}
+
+void CGameExec::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedPicture(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CGameExec::dropEvent(QDropEvent* event) {
+  const QString file = DroppedPicture(event->mimeData());
+  if (file.isEmpty() || !vlplay::SetProgramPictureFromFile(*m_pDocument, m_nIndex, file)) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  Reload(m_nIndex, FALSE);
+  update();
+}
+
+bool CGameExec::EnsureImage(qreal devicePixelRatio) {
+  const QSize box = vlplay::DevicePixels(m_rcPicture, devicePixelRatio);
+  if (!m_image.isNull() && m_image.size() == m_image.size().scaled(box, Qt::KeepAspectRatio)) return true;
+  m_image = vlplay::LoadFittedPicture(m_strImagePath, box);
+  if (!m_image.isNull()) return true;
+  // Damaged, or too large to be decoded: the default picture and the program's icon.
+  m_strImagePath.clear();
+  m_bNoPicture = TRUE;
+  return false;
 }
 
 void CGameExec::DrawFrame(QPainter& dc) const {
@@ -394,7 +481,22 @@ void CGameExec::DrawCaption(QPainter& dc) const {
 void CGameExec::DrawCollage(QPainter& dc) const {
   for (int cell = 3; cell >= 0; --cell) {
     const QRect c = GetCollageCell(cell);
-    if (const CDIB* picture = m_pCollagePictures[cell].get()) {
+    if (!m_collageImagePaths[cell].isEmpty()) {
+      const QSize box = vlplay::DevicePixels(c, vlplay::DeviceScale(dc));
+      QImage& image = m_collageImages[cell];
+      if (image.isNull() || image.size() != image.size().scaled(box, Qt::KeepAspectRatio))
+        image = vlplay::LoadFittedPicture(m_collageImagePaths[cell], box);
+      if (image.isNull()) m_collageImagePaths[cell].clear();
+    }
+    if (!m_collageImages[cell].isNull()) {
+      dc.fillRect(c, QelResolveColor(PALETTERGB(42, 31, 0)));
+      vlplay::DrawFittedPicture(dc, c, m_collageImages[cell]);
+      dc.save();
+      dc.setPen(QPen(Qt::black, 0));
+      dc.setBrush(Qt::NoBrush);
+      dc.drawRect(c.adjusted(0, 0, -1, -1));
+      dc.restore();
+    } else if (const CDIB* picture = m_pCollagePictures[cell].get()) {
       const_cast<CDIB*>(picture)->StretchDraw(&dc, c.left(), c.top(), c.width(), c.height(), 0, 0,
                                               picture->GetWidth(), picture->GetHeight(), SRCCOPY);
       dc.save();

@@ -23,6 +23,7 @@
 #include "tessel41/dlgitem.h"
 #include "tessel41/theme.h"
 #include "viewbase/gameexec.h"
+#include "viewbase/pictureimage.h"
 #include "viewbase/programicon.h"
 
 namespace vlplay {
@@ -256,7 +257,10 @@ void CTitleGrid::SetCellCount(int wanted) {
       cell->title = m_pDocument->GetProgramTitle(p);
       cell->installed = m_pDocument->IsProgramInstalled(p);
       const QString pictureFile = m_pDocument->GetProgramBitmap(p);
-      if (!pictureFile.isEmpty()) {
+      if (vlplay::IsImagePicturePath(pictureFile)) {
+        cell->imagePath = pictureFile;
+        cell->icon = LoadProgramIcon(*m_pDocument, p);  // shown if the picture is refused
+      } else if (!pictureFile.isEmpty()) {
         const QString host = platform::DosToHostPath(pictureFile);
         QFile file(host);
         if (!host.isEmpty() && file.open(QIODevice::ReadOnly)) {
@@ -343,7 +347,16 @@ void CTitleGrid::DrawCells(QPainter& dc, const QRegion& area) {
     const CTitleCell& cell = *m_cells[std::size_t(i)];
     const QRect p = GetPictureRect(i);
     if (!area.intersects(GetCellRect(i))) continue;  // only the cells to repaint
-    if (cell.picture) {
+    if (!cell.imagePath.isEmpty() && !cell.imageRefused) {
+      const QSize box = vlplay::DevicePixels(p, vlplay::DeviceScale(dc));
+      if (cell.image.isNull() || cell.image.size() != cell.image.size().scaled(box, Qt::KeepAspectRatio))
+        cell.image = vlplay::LoadFittedPicture(cell.imagePath, box);
+      cell.imageRefused = cell.image.isNull();
+    }
+    if (!cell.image.isNull() && !cell.imageRefused) {
+      dc.fillRect(p, QelResolveColor(PALETTERGB(42, 31, 0)));
+      vlplay::DrawFittedPicture(dc, p, cell.image);
+    } else if (cell.picture) {
       cell.picture->StretchDraw(&dc, p.x(), p.y(), p.width(), p.height(), 0, 0,
                                 cell.picture->GetWidth(), cell.picture->GetHeight(), SRCCOPY);
     } else {

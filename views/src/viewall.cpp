@@ -7,16 +7,20 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QTimer>
+#include <vector>
 
+#include "catalogue/desktopimport.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
+#include "res/menus.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
 #include "tessel41/theme.h"
 #include "viewbase/pathutil.h"
+#include "viewbase/pictureimage.h"
 #include "viewbase/viewmsgbox.h"
 #include "views/categorytabctrl.h"
 #include "views/titlegrid.h"
@@ -78,6 +82,8 @@ void CViewAll::Init() {
   m_commands.Add(ID_PROGRAM_NEW, {[this] { OnProgramNew(); }, {}, {}});
   m_commands.Add(ID_AUTO_ARRANGE, {[this] { OnAutoArrange(); }, {},
                                    [this] { return BOOL(GetDoc() && GetDoc()->GetSortMode() == 1); }});
+  m_commands.Add(ID_IMPORT_DESKTOP_GAMES, {[this] { OnImportDesktopGames(); },
+                                           [this] { return BOOL(GetDoc() != nullptr); }, {}});
   m_route.Append(&m_commands);
 }
 
@@ -229,7 +235,17 @@ BOOL CViewAll::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
 }
 
 void CViewAll::OpenTitleMenu(const QPoint& screenPos) {
-  PopupMenu(CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this), screenPos);
+  // The program menu, and below it the view's own command for the desktop's games.
+  static const std::vector<vlplay::MenuItemResource> items = [] {
+    std::vector<vlplay::MenuItemResource> list;
+    if (const vlplay::MenuResource* program = vlplay::FindMenuResource(IDR_PROGRAM_MENU))
+      list.assign(program->items.begin(), program->items.end());
+    list.push_back({0, nullptr});
+    list.push_back({ID_IMPORT_DESKTOP_GAMES, "&Import Games from the Program Menu..."});
+    return list;
+  }();
+  const vlplay::MenuResource menu{IDR_PROGRAM_MENU, items};
+  PopupMenu(CreateCommandMenu(menu, &m_route, this), screenPos);
 }
 
 // ---- document updates -----------------------------------------------------------------
@@ -389,6 +405,30 @@ void CViewAll::OnAutoArrange() {
   RepaintGrid();
 }
 
+void CViewAll::OnImportDesktopGames() {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc) return;
+  const UINT category = doc->GetCurrentCategory();
+  if (category >= 4) return;
+  const QString name = doc->GetCategoryName(category);
+  QPointer<CViewAll> self(this);
+  if (vlplay::ViewMessageBox(vlplay::Module().LoadString(IDS_IMPORT_DESKTOP_ASK).arg(name),
+                             MB_YESNO | MB_ICONQUESTION) != IDYES || !self)
+    return;
+  const catalogue::DesktopImportResult result = catalogue::ImportDesktopGames(*doc, category);
+  if (!self) return;
+  RepaintGrid();
+  if (result.added > 0)
+    vlplay::ViewMessageBox(
+        vlplay::Module().LoadString(IDS_IMPORT_DESKTOP_DONE).arg(result.added).arg(name), MB_OK);
+  else if (result.failed == 0)
+    vlplay::ViewMessageBox(IDS_IMPORT_DESKTOP_NONE, MB_OK);
+  if (result.failed > 0 && self)
+    vlplay::ViewMessageBox(vlplay::Module().LoadString(IDS_IMPORT_DESKTOP_FAILED).arg(result.failed),
+                           MB_OK | MB_ICONEXCLAMATION);
+  if (self) FocusGrid();
+}
+
 // ---- drops ---------------------------------------------------------------------------
 
 BOOL CViewAll::DraggedPosition(const QMimeData* data, int* position) {
@@ -434,8 +474,19 @@ Qt::DropAction CViewAll::OnGridDrop(int target, const QMimeData* data) {
       m_pGrid->SetSelection(-1);  // the focus frame hidden, the selection kept
       return Qt::MoveAction;
     }
-    if (vlplay::HasShellFileList(data))
-      return AddDroppedFiles(data->urls()) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
+    if (vlplay::HasShellFileList(data)) {
+      // One picture dropped on a title's cell becomes its picture.
+      const QList<QUrl> urls = data->urls();
+      if (urls.size() == 1 && urls[0].isLocalFile() && vlplay::IsPictureFile(urls[0].toLocalFile())) {
+        if (target < 0 || target >= Count() ||
+            !vlplay::SetProgramPictureFromFile(*doc, target, urls[0].toLocalFile()))
+          return Qt::IgnoreAction;
+        m_pGrid->Reload();
+        m_pGrid->update();
+        return Qt::CopyAction;
+      }
+      return AddDroppedFiles(urls) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
+    }
     return Qt::IgnoreAction;
   } catch (...) {
     return Qt::IgnoreAction;
@@ -464,6 +515,13 @@ int CViewAll::AddDroppedFiles(const QList<QUrl>& urls) {
     const QFileInfo info(host);
     if (!info.isFile()) continue;  // a folder is never a program, whatever its name
     const QString path = ProgramPathFromDrop(platform::HostToDosPath(info.absoluteFilePath()));
+    // A desktop entry or a Linux program becomes a title that starts directly.
+    if (path.isEmpty()) {
+      CExecItem linuxItem;
+      if (catalogue::ItemFromLinuxFile(info.absoluteFilePath(), &linuxItem) && doc->AddProgram(linuxItem))
+        ++added;
+      continue;
+    }
     // A name the catalogue cannot hold whole is skipped, never cut; so is one that
     // does not lead back to the file as a DOS path (characters no DOS name holds).
     if (path.isEmpty() || path.size() > kColumnLength) continue;

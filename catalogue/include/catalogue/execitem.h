@@ -9,6 +9,18 @@
 #include "catalogue/executecolumns.h"
 #include "platform/win32.h"
 
+// What a title that is a Linux program keeps beside its row: the catalogue's own
+// table [Linux Program], one row per such title keyed by its [Unique], which the
+// update merge and older copies of the program never read (a title without a row
+// there is a Windows or MS-DOS program, as before).
+struct CLinuxProgram {
+  BOOL m_bLinux = FALSE;       // started directly: no runner, no CD check
+  QString m_strDesktopId;      // the desktop file id it was filed from, or empty
+  QString m_strDesktopFile;    // host path of that desktop entry (the Exec key's %k)
+  QString m_strWorkingFolder;  // host path; empty: the home folder for an entry from
+                               // the desktop, else the program file's own folder
+};
+
 class CExecItem {
  public:
   // [CD Autodetect] and [Default Start] on, [Publisher] "Unknown" (string 141),
@@ -21,4 +33,6 @@ class CExecItem {
   // than in it (catalogue/discimages.h): the document fills them with the row and
   // stores them with it.
   QStringList m_DiscImages;
+  // Not a column of [Execute]: the document reads and writes it with the row.
+  CLinuxProgram m_Linux;
 };

@@ -16,6 +16,7 @@
 class CDataContents;
 class CDataExecute;
 class CExecItem;
+struct CLinuxProgram;
 class CPublisherSet;
 class QObject;
 namespace catalogue {
@@ -85,6 +86,8 @@ class CVlplayDoc : public platform::CDocument {
   int FindProgramByTitle(const QString& title);
   int FindProgramByUnique(LONG unique);
   void Refresh();
+  // The desktop file ids of the titles filed from the desktop, in every category.
+  QStringList GetDesktopIds();
 
   // Categories and order.
   BOOL SelectCategory(UINT category);
@@ -155,6 +158,11 @@ class CVlplayDoc : public platform::CDocument {
   bool Position(int index);
   bool PositionContents(UINT category);
   BOOL SetSort(int mode);
+  // The Linux program part of the row with this [Unique] (none: m_bLinux 0).
+  CLinuxProgram ReadLinuxProgram(LONG unique);
+  // Writes it for the row (a row that is no Linux program loses its entry); throws
+  // CDaoException.
+  void WriteLinuxProgram(LONG unique, const CLinuxProgram& program);
 
   QString m_strPath;  // the catalogue file
   BOOL m_bCheckPending = FALSE;

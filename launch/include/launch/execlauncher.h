@@ -4,7 +4,8 @@
 // that is not installed, asks for the program's CD until it and the program file are
 // found (a program missing from a fixed drive of an entry without a CD check is
 // reported as not found instead), starts a Windows program in its own folder, or
-// prepares the restart into MS-DOS mode for an MS-DOS program.
+// prepares the restart into MS-DOS mode for an MS-DOS program. A title that is a
+// Linux program starts directly, without the runner and without a CD check.
 //
 // A title with a disc image (CExecItem::m_DiscImages) has it inserted at its CD
 // letter before the CD check (platform/discimage.h): the check and the program find
@@ -77,6 +78,9 @@ class CExecLauncher {
   // The CD-ROM drives: the application's, or the launcher's own while a disc image
   // is in (its letter is a CD-ROM drive then).
   const CCDRomDriveList& Drives() const;
+  // A title that is a Linux program: started directly, its command line split and
+  // its field codes filled in as a desktop entry's Exec, in its working folder.
+  BOOL StartLinuxProgram();
 
   CExecItem* m_pItem;
   BOOL m_bInstallRun;

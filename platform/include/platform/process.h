@@ -90,6 +90,18 @@ BOOL ResolveProgramStart(const QString& commandLine, ProgramStart* start, DWORD*
 BOOL StartProgram(const QString& commandLine, qint64* pid = nullptr);
 BOOL StartProgram(const QString& commandLine, ProgramEnded onEnded, qint64* pid = nullptr);
 
+// Starts what ResolveProgramStart worked out (a Wine prefix is not prepared here).
+BOOL StartProgram(const ProgramStart& start, ProgramEnded onEnded, qint64* pid = nullptr);
+
+// Starts a Linux program directly, never through the Windows runner: program is a
+// host path, or a name looked up on PATH; the arguments go to it as they are; it
+// runs in workingFolder. FALSE with the last error ERROR_FILE_NOT_FOUND (no such
+// program), ERROR_ACCESS_DENIED (a folder, or a file that may not be executed, or
+// one the system refuses), ERROR_PATH_NOT_FOUND (no such working folder) or
+// ERROR_BAD_FORMAT (the system finds it is no program). onEnded as for StartProgram.
+BOOL StartNativeProgram(const QString& program, const QStringList& arguments,
+                        const QString& workingFolder, ProgramEnded onEnded, qint64* pid = nullptr);
+
 // As Win32: greater than 31 on success, else the error code (ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_BAD_ENVIRONMENT, ERROR_BAD_FORMAT, ...). cmdShow is accepted for the caller's
 // sake; the started program chooses its own window state. onEnded as for StartProgram.

@@ -7,6 +7,7 @@
 // takes when it is shown.
 #include <QString>
 
+#include "catalogue/execitem.h"
 #include "tessel41/dialogex.h"
 #include "viewbase/velimage.h"
 
@@ -45,7 +46,16 @@ class CGeneralPage : public CPropertyPageBase {
   QString m_strWorkingFolder;  // shown, never filled nor read by the dialog
   QString m_strPublisher;
 
+  // What the last Browse chose: nothing yet, a Windows or MS-DOS program, or a Linux
+  // program (a desktop entry or an executable), whose part of the record is then
+  // m_browsedLinux. The dialog makes the record that kind on OK.
+  enum class Browsed { Nothing, Windows, Linux };
+  Browsed m_browsed = Browsed::Nothing;
+  CLinuxProgram m_browsedLinux;
+
   void OnBrowse();
+  // Puts a chosen file into the page as Browse does (for the file dialog's answer).
+  void TakeBrowsedFile(const QString& path);
 
  protected:
   BOOL OnInitDialog() override;

@@ -43,6 +43,15 @@ inline constexpr UINT IDS_IMAGE_NO_FUSE = 185;
 inline constexpr UINT IDS_IMAGE_MOUNT_FAILED = 187;
 // The CD Check page's disc image field and its file chooser's filter.
 inline constexpr UINT IDS_FILTER_DISC_IMAGES = 188;
+// A Linux program's command line leaves a quotation mark open.
+inline constexpr UINT IDS_START_BAD_COMMAND_LINE = 190;
+// The import of the desktop's games: the question (%1 the category), what it added
+// (%1 how many, %2 the category), that there was nothing new, and that some entries
+// could not be filed (%1 how many).
+inline constexpr UINT IDS_IMPORT_DESKTOP_ASK = 191;
+inline constexpr UINT IDS_IMPORT_DESKTOP_DONE = 192;
+inline constexpr UINT IDS_IMPORT_DESKTOP_NONE = 193;
+inline constexpr UINT IDS_IMPORT_DESKTOP_FAILED = 194;
 inline constexpr UINT IDS_DATABASE_OPEN_FAILED = 109;
 inline constexpr UINT IDS_BACKDROP_LOAD_FAILED = 110;
 inline constexpr UINT IDS_NEED_TITLE = 111;
@@ -246,6 +255,8 @@ inline constexpr UINT ID_PROGRAM_RUN = 32775;
 inline constexpr UINT ID_PROGRAM_DELETE = 32776;
 inline constexpr UINT ID_PROGRAM_NEW = 32777;
 inline constexpr UINT ID_AUTO_ARRANGE = 32787;
+// The all-titles view's own command below the program menu: the desktop's games.
+inline constexpr UINT ID_IMPORT_DESKTOP_GAMES = 32790;
 // The buttons of a wizard sheet; Finish is also the result of a wizard that ended
 // with it.
 inline constexpr int ID_WIZBACK = 0x3023;

@@ -8,6 +8,7 @@
 // panel edits it in place and renames the category or program.
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -71,8 +72,14 @@ class CGameExec : public QWidget {
   BOOL HasNoPicture() const { return m_bNoPicture; }
   BOOL IsFocused() const { return m_bFocused; }
   const CDIB* GetPicture() const { return m_pPicture; }
+  // A PNG, JPEG or WebP picture: its path, and the image as last drawn (null until
+  // it is drawn, and when the file was refused).
+  const QString& GetImagePath() const { return m_strImagePath; }
+  const QImage& GetImage() const { return m_image; }
   // The collage cell's picture (0 to 3), or null where the cell shows an icon.
   const CDIB* GetCollagePicture(int cell) const;
+  // The cell's image picture as last drawn (null when it has none or it was refused).
+  QImage GetCollageImage(int cell) const { return cell >= 0 && cell < 4 ? m_collageImages[cell] : QImage(); }
   // The in-place editor while it is open, else null.
   CCaptionEdit* GetCaptionEdit() const { return m_pCaptionEdit; }
 
@@ -107,8 +114,15 @@ class CGameExec : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // A program card takes one picture file dropped from the desktop as its title's
+  // picture (a copy kept by Playmoor).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // The one local picture file the drag carries, or empty.
+  QString DroppedPicture(const QMimeData* data) const;
   void Layout();
   void LoadPicture(const QString& file);
   void LoadCollage();
@@ -131,6 +145,11 @@ class CGameExec : public QWidget {
   CDIB* m_pPicture = nullptr;               // owned, or the default picture
   std::unique_ptr<CDIB> m_pOwnPicture;
   BOOL m_bNoPicture = FALSE;
+  // An image picture, decoded at the size it is drawn (see viewbase/pictureimage.h).
+  QString m_strImagePath;
+  QImage m_image;
+  // Makes m_image for the picture rectangle at this scale; FALSE when it is refused.
+  bool EnsureImage(qreal devicePixelRatio);
   BOOL m_bInstalled = TRUE;
   BOOL m_bIsWindows = TRUE;
   BOOL m_bEnabled = TRUE;
@@ -139,6 +158,10 @@ class CGameExec : public QWidget {
   QFont m_font;
   std::unique_ptr<CDIB> m_pCollagePictures[4];
   QIcon m_collageIcons[4];
+  // Cells whose program has a PNG, JPEG or WebP picture: decoded when drawn (a
+  // refused one is forgotten, and the cell shows the blank card).
+  mutable QString m_collageImagePaths[4];
+  mutable QImage m_collageImages[4];
   std::unique_ptr<CDIB> m_pPlaceholder;
   BOOL m_bCreated = FALSE;
   QRect m_rcIcon, m_rcPicture, m_rcKey, m_rcCaption, m_rcFocus;

@@ -6,6 +6,7 @@
 // cells are painted, not widgets, and only the cells of the page are loaded. The
 // grid changes nothing in the catalogue: it tells its parent view.
 #include <QIcon>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -46,6 +47,11 @@ bool HasShellFileList(const QMimeData* data);
 
 struct CTitleCell {
   std::unique_ptr<CDIB> picture;  // null: the frame bitmap and the icon
+  // A PNG, JPEG or WebP picture: decoded when the cell is first drawn, at the size
+  // it is drawn (null until then, and when the file is refused).
+  QString imagePath;
+  mutable QImage image;
+  mutable bool imageRefused = false;
   QString title;
   QIcon icon;  // null: the program icon resource 275
   BOOL installed = FALSE;

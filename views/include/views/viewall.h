@@ -78,6 +78,9 @@ class CViewAll : public CAppView {
   void OnProgramNew();
   void OnProgramProperties();
   void OnAutoArrange();
+  // Files the games of the desktop's program menu that are not here yet into the
+  // category of the selected tab, after asking; says how many were added.
+  void OnImportDesktopGames();
   // The strip's selection changed: its category is shown.
   void OnSelChange();
   // WM_TAB_DROP: the dragged program to the tab's category. Qt::MoveAction when it

@@ -1,0 +1,242 @@
+// Pictures made for a television on a program card: PNG, JPEG and WebP files made
+// here, drawn at 1x and 2x and compared pixel for pixel with Qt's own smooth scaling
+// of the same image; damaged and oversized files (a decompression bomb, a very wide
+// PNG) refused before they are decoded.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QUrl>
+#include <QPainter>
+#include <QtEndian>
+#include <memory>
+
+#include "catalogue/vlplaydoc.h"
+#include "platform/drivemap.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "support/fake_frame.h"
+#include "support/test_env.h"
+#include "support/view_fixture.h"
+#include "tessel41/dib.h"
+#include "tessel41/theme.h"
+#include "viewbase/gameexec.h"
+#include "viewbase/pictureimage.h"
+#include "views/drag_events.h"
+
+namespace {
+
+// Box art of its own: colour bands and a diagonal, so that any resampling shows.
+QImage BoxArt(QSize size) {
+  QImage art(size, QImage::Format_RGB32);
+  QPainter p(&art);
+  for (int y = 0; y < size.height(); y += 50)
+    p.fillRect(0, y, size.width(), 50, QColor::fromHsv((y / 50 * 37) % 360, 200, 230));
+  p.setPen(QPen(Qt::black, 9));
+  p.drawLine(0, 0, size.width(), size.height());
+  p.drawEllipse(QRect(QPoint(0, 0), size / 2));
+  return art;
+}
+
+QString WriteImage(const QString& dosPath, const QImage& image, const char* format) {
+  const QString host = platform::DosToHostPath(dosPath);
+  QDir().mkpath(QFileInfo(host).absolutePath());
+  QImageWriter writer(host, format);
+  writer.setQuality(90);
+  EXPECT_TRUE(writer.write(image)) << format << " " << writer.errorString().toStdString();
+  return dosPath;
+}
+
+quint32 Crc32(const QByteArray& data) {
+  quint32 crc = 0xffffffffu;
+  for (const char ch : data) {
+    crc ^= quint8(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+// A real grey PNG of that size whose rows are all zero: a few kilobytes of file for
+// width x height pixels.
+QByteArray ZeroPng(quint32 width, quint32 height) {
+  auto chunk = [](const char* type, const QByteArray& body) {
+    QByteArray c(4, 0);
+    qToBigEndian(quint32(body.size()), c.data());
+    const QByteArray typed = QByteArray(type) + body;
+    QByteArray crc(4, 0);
+    qToBigEndian(Crc32(typed), crc.data());
+    return c + typed + crc;
+  };
+  QByteArray ihdr(13, 0);
+  qToBigEndian(width, ihdr.data());
+  qToBigEndian(height, ihdr.data() + 4);
+  ihdr[8] = 1;  // one bit a pixel, grey
+  const QByteArray rows(qsizetype(height) * (1 + (width + 7) / 8), 0);
+  const QByteArray zlib = qCompress(rows, 9).mid(4);  // without Qt's length prefix
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) +
+         chunk("IEND", {});
+}
+
+struct TvPicture : ::testing::Test {
+  vltest::FakeFrame frame;
+  std::unique_ptr<CVlplayDoc> doc;
+  CDIB background;
+  QWidget parent;
+
+  void SetUp() override {
+    ASSERT_TRUE(background.Load(&vlplay::Module(), IDB_PANEL));
+    parent.resize(400, 320);
+  }
+  std::unique_ptr<CGameExec> Card(const QString& picture) {
+    cattest::MakeCatalogue({{"Boxed", "Pub", 0, 1, 0, picture}});
+    doc = std::make_unique<CVlplayDoc>();
+    EXPECT_TRUE(doc->SelectCategory(0));
+    auto card = std::make_unique<CGameExec>(0, doc->GetProgramTitle(0), doc->GetProgramBitmap(0),
+                                            IDB_KEY_RED, doc.get(), &background, CGameExec::kProgramMode);
+    EXPECT_TRUE(card->Create(&parent, 0));
+    card->show();
+    return card;
+  }
+  // The card as painted on a screen of that scale, in device pixels.
+  static QImage Render(QWidget* w, qreal scale) {
+    QImage out(w->size() * scale, QImage::Format_RGB32);
+    out.setDevicePixelRatio(scale);
+    out.fill(Qt::magenta);
+    w->render(&out);
+    out.setDevicePixelRatio(1);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(TvPicture, BoxArtIsDrawnFromItsOwnPixelsAtEachScale) {
+  const QImage art = BoxArt(QSize(1000, 1500));
+  const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+  ASSERT_TRUE(formats.contains("webp")) << "the image plugins (qt6-image-formats-plugins)";
+  for (const char* format : {"png", "jpg", "webp"}) {
+    const QString path = WriteImage(QStringLiteral("C:\\ART\\BOX.") + format, art, format);
+    auto card = Card(path);
+    const QImage decoded = QImage(platform::DosToHostPath(path)).convertToFormat(QImage::Format_RGB32);
+    for (const qreal scale : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(format) + " at " + std::to_string(int(scale)) + "x");
+      const QImage shot = Render(card.get(), scale);
+      const QRect area(card->GetPictureRect().topLeft() * scale, card->GetPictureRect().size() * scale);
+      const QImage want =
+          decoded.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      ASSERT_EQ(want.height(), area.height());  // tall art: the height fills the area
+      const QPoint at(area.left() + (area.width() - want.width()) / 2, area.top());
+      int wrong = 0;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+          if (shot.pixel(at + QPoint(x, y)) != want.pixel(x, y)) ++wrong;
+      EXPECT_EQ(wrong, 0) << "pixels unlike Qt's own smooth scaling";
+      // Beside it, the frame's dark brown; the card keeps its 8-bit frame around it.
+      EXPECT_EQ(shot.pixel(area.left(), area.top() + area.height() / 2),
+                QelResolveColor(PALETTERGB(42, 31, 0)).rgb());
+      EXPECT_FALSE(card->HasNoPicture());
+      EXPECT_EQ(card->GetImage().size(), want.size()) << "kept only at the size drawn";
+    }
+  }
+}
+
+TEST_F(TvPicture, DamagedAndOversizedPicturesAreRefusedBeforeTheyAreDecoded) {
+  const QString dir = platform::DosToHostPath("C:\\ART");
+  QDir().mkpath(dir);
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir + "/" + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return "C:\\ART\\" + name;
+  };
+  QByteArray good;
+  {
+    QBuffer buffer(&good);
+    buffer.open(QIODevice::WriteOnly);
+    BoxArt(QSize(200, 300)).save(&buffer, "PNG");
+  }
+  struct Case {
+    const char* name;
+    QString path;
+  } cases[] = {
+      {"a decompression bomb", write("bomb.png", ZeroPng(16000, 16000))},
+      {"thirty thousand pixels wide", write("wide.png", ZeroPng(30000, 2))},
+      {"cut short", write("short.png", good.left(good.size() / 3))},
+      {"no picture at all", write("noise.jpg", QByteArray(4000, 'x'))},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    EXPECT_LT(QFileInfo(platform::DosToHostPath(t.path)).size(), 2 * 1024 * 1024);
+    EXPECT_TRUE(vlplay::LoadFittedPicture(t.path, QSize(248, 312)).isNull());
+    auto card = Card(t.path);
+    Render(card.get(), 2);
+    EXPECT_TRUE(card->HasNoPicture()) << "the default picture stands in";
+    EXPECT_TRUE(card->GetImage().isNull());
+  }
+  // The same file whole is shown.
+  const QString whole = write("whole.png", good);
+  EXPECT_EQ(vlplay::LoadFittedPicture(whole, QSize(248, 312)).size(), QSize(208, 312));
+}
+
+TEST_F(TvPicture, APictureDroppedOnACardBecomesItsTitlesOwnCopy) {
+  auto card = Card(QString());
+  const QString outside = vltest::MakeTempDir("downloads");
+  ASSERT_TRUE(BoxArt(QSize(600, 900)).save(outside + "/cover.png"));
+  ASSERT_TRUE(vltest::WriteFile(outside + "/notes.txt", "text"));
+  ASSERT_TRUE(vltest::WriteFile(outside + "/bomb.png", ZeroPng(16000, 16000)));
+  auto drop = [&](const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(outside + "/" + f);
+    data.setUrls(urls);
+    return vwtest::DragAndDrop(card.get(), card->GetPictureRect().center(), &data,
+                               Qt::CopyAction | Qt::MoveAction);
+  };
+  for (const QStringList& refused : {QStringList{"notes.txt"}, QStringList{"bomb.png"},
+                                     QStringList{"cover.png", "cover.png"}}) {
+    SCOPED_TRACE(refused.join(',').toStdString());
+    EXPECT_FALSE(drop(refused).enterAccepted);
+    EXPECT_EQ(doc->GetProgramBitmap(0), QString());
+  }
+  const vwtest::DropAnswer a = drop({"cover.png"});
+  EXPECT_TRUE(a.dropAccepted);
+  EXPECT_EQ(a.dropAction, Qt::CopyAction) << "the user's file is never moved";
+  const QString kept = QString("C:\\VELMORA\\PICTURES\\P%1.png").arg(doc->GetProgramUnique(0));
+  EXPECT_EQ(doc->GetProgramBitmap(0), kept);
+  EXPECT_EQ(vltest::ReadFile(platform::DosToHostPath(kept)), vltest::ReadFile(outside + "/cover.png"));
+  ASSERT_TRUE(QFile::remove(outside + "/cover.png"));
+  Render(card.get(), 2);
+  EXPECT_FALSE(card->HasNoPicture()) << "the copy is shown when the original has gone";
+  EXPECT_EQ(card->GetImage().size(), QSize(208, 312));
+}
+
+TEST_F(TvPicture, ACategoryCardsCollageShowsBoxArtAtTheScreensScale) {
+  const QString art = WriteImage("C:\\ART\\FIRST.png", BoxArt(QSize(400, 600)), "png");
+  const QString damaged = "C:\\ART\\DAMAGED.png";
+  ASSERT_TRUE(vltest::WriteFile(platform::DosToHostPath(damaged), "not a picture"));
+  cattest::MakeCatalogue({{"First", "Pub", 0, 1, 0, art}, {"Second", "Pub", 0, 1, 0, damaged}});
+  doc = std::make_unique<CVlplayDoc>();
+  auto card = std::make_unique<CGameExec>(0, doc->GetCategoryName(0), doc->GetCategoryPicture(0), IDB_KEY_RED,
+                                          doc.get(), &background, CGameExec::kCategoryMode);
+  ASSERT_TRUE(card->Create(&parent, 0));
+  card->show();
+  const QImage shot = Render(card.get(), 2);
+  const QRect c = card->GetCollageCell(0);
+  const QRect area(c.topLeft() * 2, c.size() * 2);
+  const QImage want = QImage(platform::DosToHostPath(art))
+                          .convertToFormat(QImage::Format_RGB32)
+                          .scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  EXPECT_EQ(card->GetCollageImage(0).size(), want.size());
+  // The first cell lies on top: its picture's middle row is Qt's own scaling.
+  const int y = want.height() / 2;
+  const QPoint at(area.left() + (area.width() - want.width()) / 2, area.top() + (area.height() - want.height()) / 2);
+  int wrong = 0;
+  for (int x = 1; x < want.width() - 1; ++x)
+    if (shot.pixel(at + QPoint(x, y)) != want.pixel(x, y)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(card->GetCollageImage(1).isNull()) << "the damaged file shows the blank card";
+}
