@@ -13,7 +13,9 @@
 // The output names the font set (the fonts decide the cost of text), the cores,
 // the medians with their spread and the ratios, also taken round by round.
 //
-//   bench_startup [--rounds N] [--quiet-ms MS] [--seed S]
+//   bench_startup [--rounds N] [--quiet-ms MS] [--seed S] [--compare VLPLAY]
+// --compare times another vlplay binary (an older build) in the same rounds, on
+// the same homes.
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
   const int rounds = option("--rounds", 15);
   const int quietMs = option("--quiet-ms", 1500);
   const unsigned seed = unsigned(option("--seed", int(std::random_device{}())));
+  const int compareAt = int(args.indexOf(QLatin1String("--compare")));
+  const QString compare = compareAt > 0 && compareAt + 1 < args.size() ? args.at(compareAt + 1) : QString();
 
   QTemporaryDir root;
   // A runtime folder of its own: the single-instance name of other copies on the
@@ -289,8 +293,12 @@ int main(int argc, char** argv) {
       if (!step.waitForFinished(300000) || step.exitCode() != 0) Fail("cannot prepare", program);
     }
     static const char* const names[] = {"vlplay 1k", "vlplay 10k", "vlplay 50k"};
-    subjects.push_back({names[subjects.size() - 2], QStringLiteral(VL_VLPLAY), home, {}, {}, {}});
+    static const char* const others[] = {"compare 1k", "compare 10k", "compare 50k"};
+    const size_t k = n == 1000 ? 0 : n == 10000 ? 1 : 2;
+    subjects.push_back({names[k], QStringLiteral(VL_VLPLAY), home, {}, {}, {}});
+    if (!compare.isEmpty()) subjects.push_back({others[k], compare, home, {}, {}, {}});
   }
+  if (!compare.isEmpty()) std::printf("compare: %s\n", qPrintable(compare));
 
   PrintFontSet();
   std::printf("cores: %d, rounds: %d, seed: %u, quiet after the last change: %d ms\n",
