@@ -1,17 +1,14 @@
-// VLPLAY entry point: the start-up benchmark's yardsticks, the command line's
-// information switches, the scale of a television screen, the default data on a
-// first start, then the application object runs start-up, the main loop and the
-// exit, with the program's main window.
+// VLPLAY entry point: the command line's information switches, the scale of a
+// television screen, the default data on a first start, then the application
+// object runs start-up, the main loop and the exit, with the program's main window.
 #include <QApplication>
 
 #include "app/firststart.h"
 #include "app/programframe.h"
 #include "app/screenscale.h"
 #include "app/vlplayapp.h"
-#include "app/yardstick.h"
 
 int main(int argc, char** argv) {
-  if (const int status = vlplay::RunYardstickIfAsked(argc, argv); status >= 0) return status;
   {
     // --help, --version and an unknown option are answered without a display; an
     // option of the toolkit's waits until the toolkit has taken its own out.

@@ -1,33 +1,37 @@
-// Process start to the first painted window, as the X server sees it: the time from
-// starting the process until its top-level window is mapped and holds anything but
-// the black root behind it. vlplay shows its start screen on real catalogues of 1k,
-// 10k and 50k programs (laid out by vlsetup, then filled). The yardsticks are shown
-// by the same binary (VLPLAY_YARDSTICK), so they load and link what vlplay does: a
-// bare QWidget, and the same window with one line of text in the caption's font. A
-// private X server (Xvfb) and a private session bus keep the run apart from the
-// desktop. At the end the ratios to both are printed.
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+// Process start to the first complete frame, as the X server sees it: the time from
+// starting a program until the last change of its top-level window's picture, the
+// frame after which the window stays as it is, and the resident memory at that
+// moment. Three programs are timed side by side:
+//   bare   an empty Qt Widgets window (bench_yardstick_bare, only Qt),
+//   text   the start screen's texts in its fonts and four 8-bit pictures of a
+//          panel's size (bench_yardstick_text, only Qt),
+//   vlplay the start screen on catalogues of 1k, 10k and 50k programs (laid out
+//          by vlsetup, then filled), each in a home of its own.
+// Every round starts each of them once, in a random order of its own, on the same
+// private X server (Xvfb, -noreset, its display chosen by the server) and a private
+// session bus: a machine that slows down for a while weighs on every figure alike.
+// The output names the font set (the fonts decide the cost of text), the cores,
+// the medians with their spread and the ratios, also taken round by round.
+//
+//   bench_startup [--rounds N] [--quiet-ms MS] [--seed S] [--compare VLPLAY]
+// --compare times another vlplay binary (an older build) in the same rounds, on
+// the same homes.
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
+#include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "catalogue/recordsets.h"
-#include "catalogue/schema.h"
-#include "platform/drivemap.h"
 #include "support/bench_catalogue.h"
 
 namespace {
@@ -43,30 +47,46 @@ std::vector<QProcess*> g_daemons;  // the private bus and X server, ended on fai
   for (QProcess* d : g_daemons) d->waitForFinished(5000);
   std::_Exit(1);
 }
-// Catalogue size -> seconds; the yardsticks under these keys.
-constexpr int kBare = -1, kText = -2;
-std::map<int, std::vector<double>> g_times;
 
+struct Subject {
+  const char* name;
+  QString program;
+  QString home;  // XDG folders of vlplay's runs; empty for the yardsticks
+  std::vector<double> ms, firstPaintMs, rssMb;
+};
 
+struct Sample {
+  double ms = -1;            // the last change of the window's picture
+  double firstPaintMs = -1;  // the first picture that is not all black
+  double rssMb = 0;          // resident memory at the last change
+};
 
-// n programs spread over the four categories.
-void MakeCatalogue(int n) { vlbench::MakeCatalogue({n, 124, 156, true}); }
-
-// Whether the window's picture on the screen holds a pixel that is not black.
-bool Painted(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t height) {
+// A hash of the window's picture; 0 when it could not be read.
+uint64_t PictureHash(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t height,
+                     bool* black) {
   xcb_get_image_reply_t* image = xcb_get_image_reply(
       c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), nullptr);
-  if (!image) return false;
+  if (!image) return 0;
   const uint8_t* data = xcb_get_image_data(image);
   const int length = xcb_get_image_data_length(image);
-  const bool any = std::any_of(data, data + length, [](uint8_t b) { return b != 0; });
+  *black = std::all_of(data, data + length, [](uint8_t b) { return b == 0; });
+  const uint64_t hash = std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(data), size_t(length)));
   free(image);
-  return any;
+  return hash | 1;
 }
 
-// Starts the program and waits until its first top-level window is mapped and
-// painted; the seconds that took. The process is ended afterwards.
-double TimeToFirstPaint(const QString& program, const char* yardstick = nullptr) {
+double ResidentMb(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
+  return 0;
+}
+
+// Starts the program, watches its first top-level window until its picture has
+// not changed for quietMs and ends the process.
+Sample TimeToCompleteFrame(const Subject& subject, int quietMs) {
   xcb_connection_t* c = xcb_connect(g_display.toLatin1().constData(), nullptr);
   if (xcb_connection_has_error(c)) Fail("cannot connect to the X server", g_display);
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -78,17 +98,29 @@ double TimeToFirstPaint(const QString& program, const char* yardstick = nullptr)
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.setStandardOutputFile(QProcess::nullDevice());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (yardstick) env.insert(QStringLiteral("VLPLAY_YARDSTICK"), QString::fromLatin1(yardstick));
+  if (!subject.home.isEmpty())
+    for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      env.insert(QString::fromLatin1(v),
+                 subject.home + QLatin1Char('/') + QString::fromLatin1(v).toLower());
   p.setProcessEnvironment(env);
   const Clock::time_point start = Clock::now();
-  p.start(program, {});
-  if (!p.waitForStarted(10000)) Fail("cannot start", program);
+  p.start(subject.program, {});
+  if (!p.waitForStarted(10000)) Fail("cannot start", subject.program);
+  const qint64 pid = p.processId();
+  auto since = [start](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - start).count();
+  };
 
+  Sample sample;
   xcb_window_t window = XCB_NONE;
   uint16_t width = 0, height = 0;
-  double seconds = -1;
+  uint64_t last = 0;
+  Clock::time_point changed = start;
   const Clock::time_point giveUp = start + std::chrono::seconds(60);
-  while (seconds < 0 && Clock::now() < giveUp) {
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now > giveUp) break;
+    if (sample.ms >= 0 && now - changed > std::chrono::milliseconds(quietMs)) break;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
       if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && window == XCB_NONE) {
         auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
@@ -103,10 +135,19 @@ double TimeToFirstPaint(const QString& program, const char* yardstick = nullptr)
       }
       free(e);
     }
-    if (window != XCB_NONE && Painted(c, window, width, height))
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    else
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (window != XCB_NONE) {
+      bool black = true;
+      const uint64_t hash = PictureHash(c, window, width, height, &black);
+      const Clock::time_point seen = Clock::now();
+      if (hash != 0 && hash != last && !black) {
+        last = hash;
+        changed = seen;
+        sample.ms = since(seen);
+        sample.rssMb = ResidentMb(pid);
+        if (sample.firstPaintMs < 0) sample.firstPaintMs = sample.ms;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   p.terminate();
   if (!p.waitForFinished(30000)) {
@@ -114,39 +155,30 @@ double TimeToFirstPaint(const QString& program, const char* yardstick = nullptr)
     p.waitForFinished(10000);
   }
   xcb_disconnect(c);
-  if (seconds < 0) Fail("no painted window from", program);
-  return seconds;
+  if (sample.ms < 0) Fail("no painted window from", subject.program);
+  return sample;
 }
 
-void BM_BareWindow(benchmark::State& state) {
-  for (auto _ : state) {
-    const double s = TimeToFirstPaint(QStringLiteral(VL_VLPLAY), "bare");
-    g_times[kBare].push_back(s);
-    state.SetIterationTime(s);
-  }
-}
-
-void BM_TextWindow(benchmark::State& state) {
-  for (auto _ : state) {
-    const double s = TimeToFirstPaint(QStringLiteral(VL_VLPLAY), "text");
-    g_times[kText].push_back(s);
-    state.SetIterationTime(s);
-  }
-}
-
-void BM_StartScreen(benchmark::State& state) {
-  const int n = int(state.range(0));
-  MakeCatalogue(n);
-  for (auto _ : state) {
-    const double s = TimeToFirstPaint(QStringLiteral(VL_VLPLAY));
-    g_times[n].push_back(s);
-    state.SetIterationTime(s);
-  }
-}
-
-double Median(std::vector<double> v) {
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  return v[size_t(q * double(v.size() - 1) + 0.5)];
+}
+
+// "median [p25 p75]"
+QString Spread(const std::vector<double>& v, int decimals) {
+  return QStringLiteral("%1 [%2 %3]")
+      .arg(Quantile(v, 0.5), 7, 'f', decimals)
+      .arg(Quantile(v, 0.25), 0, 'f', decimals)
+      .arg(Quantile(v, 0.75), 0, 'f', decimals);
+}
+
+// Round by round a / b.
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (b[i] > 0) r.push_back(a[i] / b[i]);
+  return r;
 }
 
 // A helper process that prints one line and stays up until it is ended.
@@ -167,25 +199,59 @@ struct Daemon {
   }
 };
 
-}  // namespace
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
-// Five starts a run, four runs of each, interleaved at random (see main): a machine
-// that slows down for a while weighs on every figure alike.
-BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(5)->Repetitions(4)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextWindow)->UseManualTime()->Iterations(5)->Repetitions(4)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartScreen)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)
-    ->Repetitions(4)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+// The fonts the programs find: how many faces, the Debian packages that hold them
+// and the faces the texts' "Arial" comes out as.
+void PrintFontSet() {
+  const QStringList files =
+      Run(QStringLiteral("fc-list"), {QStringLiteral("--format=%{file}\\n")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QStringList packages;
+  for (const QString& line : Run(QStringLiteral("dpkg-query"), QStringList{QStringLiteral("-S")} + files).split(QLatin1Char('\n'))) {
+    for (const QString& p : line.section(QLatin1Char(':'), 0, 0).split(QLatin1Char(',')))
+      if (!p.trimmed().isEmpty() && !packages.contains(p.trimmed())) packages << p.trimmed();
+  }
+  packages.sort();
+  std::printf("font set: %lld faces (fc-list) from %s\n", qlonglong(files.size()),
+              qPrintable(packages.join(QStringLiteral(", "))));
+  std::printf("  Arial bold italic -> %s\n",
+              qPrintable(Run(QStringLiteral("fc-match"), {QStringLiteral("Arial:bold:italic")})));
+  std::printf("  Arial bold        -> %s\n",
+              qPrintable(Run(QStringLiteral("fc-match"), {QStringLiteral("Arial:bold")})));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir root;
-  for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-    const QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(v).toLower();
-    QDir().mkpath(dir);
-    qputenv(v, dir.toLocal8Bit());
+  const QStringList args = app.arguments();
+  auto option = [&args](const char* name, int fallback) {
+    const int i = int(args.indexOf(QLatin1String(name)));
+    return i > 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : fallback;
+  };
+  // A child run that fills the catalogue of the home it was started in.
+  if (const int n = option("--make-catalogue", 0); n > 0) {
+    vlbench::MakeCatalogue({n, 124, 156, true});
+    return 0;
   }
+  const int rounds = option("--rounds", 15);
+  const int quietMs = option("--quiet-ms", 1500);
+  const unsigned seed = unsigned(option("--seed", int(std::random_device{}())));
+  const int compareAt = int(args.indexOf(QLatin1String("--compare")));
+  const QString compare = compareAt > 0 && compareAt + 1 < args.size() ? args.at(compareAt + 1) : QString();
+
+  QTemporaryDir root;
+  // A runtime folder of its own: the single-instance name of other copies on the
+  // machine is not seen.
+  const QString runtime = root.path() + QStringLiteral("/runtime");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
   qputenv("QT_QPA_PLATFORM", "xcb");
   qunsetenv("SESSION_MANAGER");
 
@@ -204,31 +270,72 @@ int main(int argc, char** argv) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   qputenv("DISPLAY", g_display.toLatin1());
 
-  QProcess setup;
-  setup.setProcessChannelMode(QProcess::ForwardedChannels);
-  setup.start(QStringLiteral(VL_VLSETUP), {QStringLiteral("--quiet")});
-  if (!setup.waitForFinished(120000) || setup.exitCode() != 0) Fail("vlsetup failed");
-
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = int(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  const double bare = Median(g_times[kBare]), text = Median(g_times[kText]);
-  if (bare > 0 && text > 0) {
-    std::printf("\nmedian time to the first painted window (ratios to the bare window and to "
-                "the window with one line of text):\n");
-    std::printf("  bare QWidget       %7.1f ms\n", bare * 1e3);
-    std::printf("  one line of text   %7.1f ms  %.2fx\n", text * 1e3, text / bare);
-    for (const auto& [n, times] : g_times) {
-      if (n <= 0 || times.empty()) continue;
-      const double m = Median(times);
-      std::printf("  start screen %5dk %6.1f ms  %.2fx  %.2fx\n", n / 1000, m * 1e3, m / bare,
-                  m / text);
+  std::vector<Subject> subjects = {
+      {"bare Qt window", QStringLiteral(VL_YARDSTICK_BARE), {}, {}, {}, {}},
+      {"texts+pictures", QStringLiteral(VL_YARDSTICK_TEXT), {}, {}, {}, {}},
+  };
+  for (const int n : {1000, 10000, 50000}) {
+    const QString home = root.path() + QStringLiteral("/home%1k").arg(n / 1000);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      const QString dir = home + QLatin1Char('/') + QString::fromLatin1(v).toLower();
+      QDir().mkpath(dir);
+      env.insert(QString::fromLatin1(v), dir);
     }
+    for (const auto& [program, arguments] :
+         {std::pair{QStringLiteral(VL_VLSETUP), QStringList{QStringLiteral("--quiet")}},
+          std::pair{QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--make-catalogue"), QString::number(n)}}}) {
+      QProcess step;
+      step.setProcessEnvironment(env);
+      step.setProcessChannelMode(QProcess::ForwardedChannels);
+      step.start(program, arguments);
+      if (!step.waitForFinished(300000) || step.exitCode() != 0) Fail("cannot prepare", program);
+    }
+    static const char* const names[] = {"vlplay 1k", "vlplay 10k", "vlplay 50k"};
+    static const char* const others[] = {"compare 1k", "compare 10k", "compare 50k"};
+    const size_t k = n == 1000 ? 0 : n == 10000 ? 1 : 2;
+    subjects.push_back({names[k], QStringLiteral(VL_VLPLAY), home, {}, {}, {}});
+    if (!compare.isEmpty()) subjects.push_back({others[k], compare, home, {}, {}, {}});
+  }
+  if (!compare.isEmpty()) std::printf("compare: %s\n", qPrintable(compare));
+
+  PrintFontSet();
+  std::printf("cores: %d, rounds: %d, seed: %u, quiet after the last change: %d ms\n",
+              int(std::thread::hardware_concurrency()), rounds, seed, quietMs);
+  std::fflush(stdout);
+
+  // One untimed start of each first: the disk cache holds every file afterwards.
+  for (Subject& s : subjects) TimeToCompleteFrame(s, 300);
+  std::mt19937 random(seed);
+  std::vector<size_t> order(subjects.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int r = 0; r < rounds; ++r) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (const size_t i : order) {
+      const Sample s = TimeToCompleteFrame(subjects[i], quietMs);
+      subjects[i].ms.push_back(s.ms);
+      subjects[i].firstPaintMs.push_back(s.firstPaintMs);
+      subjects[i].rssMb.push_back(s.rssMb);
+    }
+  }
+
+  std::printf("\nmedian [25th 75th percentile] of %d interleaved starts\n", rounds);
+  std::printf("%-15s %-24s %-24s %-22s\n", "", "complete frame ms", "first paint ms",
+              "resident MB");
+  for (const Subject& s : subjects)
+    std::printf("%-15s %-24s %-24s %-22s\n", s.name, qPrintable(Spread(s.ms, 1)),
+                qPrintable(Spread(s.firstPaintMs, 1)), qPrintable(Spread(s.rssMb, 1)));
+  const Subject& bare = subjects[0];
+  const Subject& text = subjects[1];
+  std::printf("\nratios, round by round: median [25th 75th percentile]\n");
+  std::printf("%-15s %-22s %-22s %-22s\n", "", "time / bare", "time / texts+pictures",
+              "memory / texts+pictures");
+  for (size_t i = 1; i < subjects.size(); ++i) {
+    const Subject& s = subjects[i];
+    std::printf("%-15s %-22s %-22s %-22s\n", s.name, qPrintable(Spread(Ratios(s.ms, bare.ms), 2)),
+                i == 1 ? "" : qPrintable(Spread(Ratios(s.ms, text.ms), 2)),
+                i == 1 ? "" : qPrintable(Spread(Ratios(s.rssMb, text.rssMb), 2)));
   }
   return 0;
 }

@@ -451,6 +451,33 @@ BOOL SyncWineDrives(const QString& prefix) {
   return ok ? TRUE : FALSE;
 }
 
+namespace {
+
+// Tells the prefix's Wine server (env holds WINEPREFIX) to end its programs and
+// itself; it saves the registry as it goes. The server program is the one beside
+// the runner, else the one on PATH; without one the server ends in its own time.
+void EndWineServer(const QString& wine, const QProcessEnvironment& env) {
+  QString server;
+  const QFileInfo runner(wine);
+  if (runner.isAbsolute()) {
+    const QString beside = runner.absolutePath() + QStringLiteral("/wineserver");
+    if (QFileInfo(beside).isExecutable()) server = beside;
+  }
+  if (server.isEmpty()) server = QStandardPaths::findExecutable(QStringLiteral("wineserver"));
+  if (server.isEmpty()) return;
+  QProcess kill;
+  kill.setProcessEnvironment(env);
+  kill.setProcessChannelMode(QProcess::MergedChannels);
+  kill.setStandardOutputFile(QProcess::nullDevice());
+  kill.start(server, {QStringLiteral("-k")});
+  if (!kill.waitForFinished(10000)) {
+    kill.kill();
+    kill.waitForFinished(5000);
+  }
+}
+
+}  // namespace
+
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
   QDir().mkpath(QFileInfo(prefix).absolutePath());
   QLockFile lock(prefix + QStringLiteral(".lock"));
@@ -475,7 +502,9 @@ BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
       return FALSE;
     }
     // The registry files are written by Wine's server when it ends, a few seconds
-    // after its last program: wait for that before the drive types go in.
+    // after its last program: it is told to end now (it saves them first), and the
+    // drive types go in once it has. Nothing else runs in a prefix just made.
+    EndWineServer(wine, env);
     QDeadlineTimer deadline(30000);
     while (WineServerRunning(prefix) && !deadline.hasExpired()) QThread::msleep(100);
     if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) return FALSE;

@@ -110,8 +110,9 @@ UINT WinExec(const QString& commandLine, UINT cmdShow, ProgramEnded onEnded);
 
 // The folder of Playmoor's Wine prefix (see above).
 QString WinePrefixFolder();
-// Makes the prefix with the given Wine runner when it has no system.reg yet and
-// then synchronises its drives (SyncWineDrives). FALSE when wineboot fails or takes
+// Makes the prefix with the given Wine runner when it has no system.reg yet (wineboot
+// -i, then its server is told to end, which saves the registry, rather than waited
+// for) and then synchronises its drives (SyncWineDrives). FALSE when wineboot fails or takes
 // longer than two minutes. Serialised between processes by a lock file beside the
 // prefix.
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
