@@ -101,6 +101,21 @@ TEST_F(ViewExecTest, FourPanelsLaidOutWithTheGapRule) {
   }
 }
 
+TEST_F(ViewExecTest, ABurstOfPageKeysMovesOncePacedKeysEachMove) {
+  Open(Programs(20));  // pages from 0, 4, 8, 12 and 16
+  frame.barEnabled[0] = frame.barEnabled[3] = true;
+  // Unpaced: all four keys before the program gets to run the first.
+  Type("....");
+  EXPECT_EQ(view->GetFirst(), 4);
+  // Paced: each key handled before the next comes.
+  for (int first : {8, 12, 16}) {
+    Type(".");
+    EXPECT_EQ(view->GetFirst(), first);
+  }
+  Type(",,,,");
+  EXPECT_EQ(view->GetFirst(), 12);
+}
+
 TEST_F(ViewExecTest, PagingWithTheRemoteKeys) {
   Open(Programs(8));
   frame.barEnabled[0] = frame.barEnabled[3] = true;

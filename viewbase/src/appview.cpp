@@ -121,8 +121,14 @@ BOOL CAppView::OnPageChar(QChar c, CCommandTable& commands) {
   IAppFrame* frame = GetMainFrame();
   const auto post = [this, &commands](UINT id) {
     // Posted: the command runs once this key is handled, and only if it is still
-    // enabled then.
-    QTimer::singleShot(0, this, [&commands, id] { commands.Execute(id); });
+    // enabled then. Keys that come while one is waiting are merged into it: a burst
+    // of unpaced keys moves once per turn of the event loop and piles up nothing.
+    if (m_bPagePosted) return;
+    m_bPagePosted = TRUE;
+    QTimer::singleShot(0, this, [this, &commands, id] {
+      m_bPagePosted = FALSE;
+      commands.Execute(id);
+    });
   };
   if (c == QLatin1Char(',')) {
     if (frame->IsBarButtonEnabled(0)) post(ID_PREV_PAGE);

@@ -120,13 +120,16 @@ class CAppView : public QWidget, public platform::CView {
   // The menu PopupMenu shows while it is open, else null.
   QMenu* OpenMenu() const;
   // The paging keys the views share: "," and "." post commands' page commands
-  // while the frame's arrow is enabled (checked again when they run), "p" shows
-  // the start screen. FALSE for any other character (given in lower case).
+  // while the frame's arrow is enabled (checked again when they run; keys that come
+  // while one is posted are merged into it), "p" shows the start screen. FALSE for
+  // any other character (given in lower case).
   BOOL OnPageChar(QChar c, CCommandTable& commands);
 
  private:
   void Init();
   QPointer<QMenu> m_pMenu;
+  // A page command of the paging keys is posted and has not run yet.
+  BOOL m_bPagePosted = FALSE;
 
   int m_nBusy = 0;
   CDIB* m_pBackdrop = nullptr;
