@@ -209,7 +209,11 @@ void CRemoteLink::OnNameOwnerChanged(const QDBusMessage& message) {
   if (message.service() != kBusService || message.signature() != QLatin1String("sss")) return;
   const QVariantList args = message.arguments();
   if (args.at(0).toString() != m_busName) return;
+  const QString previous = m_owner;
   m_owner = args.at(2).toString();
+  // A companion that (re)starts while the frame is the active window gets the key
+  // target at once, not only at the frame's next activation.
+  if (!m_owner.isEmpty() && m_owner != previous && m_active) SendKeyTarget();
 }
 
 BOOL CRemoteLink::IsFromCompanion(const QDBusMessage& message) const {

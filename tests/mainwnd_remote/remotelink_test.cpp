@@ -208,6 +208,43 @@ TEST_F(RemoteLinkTest, RetryTimerFindsALateCompanionAndGivesItTheKeyTargetWhenAc
   }
 }
 
+// A companion that restarts (a new connection takes the name) while the frame is the
+// active window is told the key target at once; while the frame is inactive it waits
+// for the next activation.
+TEST_F(RemoteLinkTest, ARestartedCompanionGetsTheKeyTargetAtOnceWhileTheFrameIsActive) {
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active ? "frame active" : "frame inactive");
+    StartCompanion(m_companion);
+    CRemoteLink link(TRUE);
+    link.OnActivate(kWindow);
+    ASSERT_TRUE(WaitFor([&] { return m_fake->targets.size() == 1; }));
+    if (!active) link.OnDeactivate();
+
+    m_fake.reset();  // the companion quits ...
+    ASSERT_TRUE(WaitFor([&] { return link.CompanionOwner().isEmpty(); }));
+    QDBusConnection restarted =
+        QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-restarted"));
+    ASSERT_TRUE(restarted.isConnected());
+    FakeCompanion& again = StartCompanion(restarted);  // ... and comes back on a new connection
+    ASSERT_TRUE(WaitFor([&] { return link.CompanionOwner() == restarted.baseService(); }));
+    if (active) {
+      ASSERT_TRUE(WaitFor([&] { return again.targets.size() == 1; }));
+      EXPECT_EQ(again.targets[0], kWindow);
+      EXPECT_EQ(again.caller, m_app.baseService());
+    } else {
+      QTest::qWait(100);
+      EXPECT_TRUE(again.targets.empty());
+      link.OnActivate(kWindow);
+      ASSERT_TRUE(WaitFor([&] { return again.targets.size() == 1; }));
+    }
+    // Its keys are obeyed at once.
+    EXPECT_EQ(PostChar(restarted, kWindow, 'r').type(), QDBusMessage::ReplyMessage);
+    m_fake.reset();
+    restarted = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("vltest-restarted"));
+  }
+}
+
 TEST_F(RemoteLinkTest, StopsLookingAfterTheGiveUpTime) {
   CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{30, 200});
   QSignalSpy found(&link, &CRemoteLink::remoteFound);

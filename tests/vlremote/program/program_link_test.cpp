@@ -102,4 +102,26 @@ TEST_F(ProgramLinkTest, ACompanionStartedLaterIsFoundAndGetsTheTarget) {
   EXPECT_EQ(chars.at(0).at(0).value<QChar>(), QLatin1Char('r'));
 }
 
+// The companion ends and a new one starts on another connection while the program
+// runs with its window active: the first key of the new one already arrives.
+TEST_F(ProgramLinkTest, ARestartedCompanionDeliversItsFirstKey) {
+  StartCompanion();
+  CRemoteLink link(TRUE);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+  link.OnActivate(kWindow);
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetName() == m_program.baseService(); }));
+
+  m_companion.reset();
+  m_companionBus = QDBusConnection(QString());
+  QDBusConnection::disconnectFromBus(QStringLiteral("companion"));
+  ASSERT_TRUE(Wait([&] { return link.CompanionOwner().isEmpty(); }));
+  m_companionBus = QDBusConnection::connectToBus(m_address, QStringLiteral("companion"));
+  StartCompanion();
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetName() == m_program.baseService(); }));
+  EXPECT_EQ(m_companion->TargetWindow(), kWindow);
+  m_companion->OnKey(QStringLiteral("KEY_RED"), false);
+  ASSERT_TRUE(Wait([&] { return chars.size() == 1; }));
+  EXPECT_EQ(chars.at(0).at(0).value<QChar>(), QLatin1Char('r'));
+}
+
 }  // namespace
