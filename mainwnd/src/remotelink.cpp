@@ -6,7 +6,6 @@
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -272,9 +271,10 @@ void CRemoteLink::SendKeyTarget() {
   QDBusMessage call = QDBusMessage::createMethodCall(
       m_owner, QString::fromLatin1(tessel41::kAutomationPath),
       QString::fromLatin1(tessel41::kAutomationInterface), QStringLiteral("Invoke"));
+  // Each element of an "av" is one variant holding the value itself.
   QVariantList args;
-  args << QVariant::fromValue(QDBusVariant(QVariant::fromValue(quint32(*m_window))));
-  for (int i = 0; i < 4; ++i) args << QVariant::fromValue(QDBusVariant(QVariant(true)));
+  args << QVariant::fromValue(quint32(*m_window));
+  for (int i = 0; i < 4; ++i) args << QVariant(true);
   call << static_cast<int>(tessel41::kRemoteSetTargetDispId) << QVariant::fromValue(args);
   // Activation must not wait for the companion; its answer is of no interest.
   m_bus.asyncCall(call, COleDispatchDriverEx::kCallTimeoutMs);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "mainwnd/remotelink.h"
+#include "support/bus_monitor.h"
 #include "support/fake_companion.h"
 #include "support/private_bus.h"
 #include "tessel41/cmdtargetex.h"
@@ -160,6 +162,10 @@ TEST_F(RemoteLinkTest, ActivationSendsTheKeyTargetWithoutWaitingForTheAnswer) {
   EXPECT_FALSE(link.IsSearching());  // found at start: no timers
   EXPECT_TRUE(link.IsFrameExported());
   EXPECT_EQ(link.CompanionOwner(), m_companion.baseService());
+  vltest::BusMonitor monitor;
+  QString why;
+  ASSERT_TRUE(monitor.Start(m_address, {QStringLiteral("member='Invoke'")}, m_other, &why))
+      << why.toStdString();
 
   link.OnActivate(kWindow);
   // The companion answers on this thread: a call that waited would have run it already.
@@ -168,6 +174,13 @@ TEST_F(RemoteLinkTest, ActivationSendsTheKeyTargetWithoutWaitingForTheAnswer) {
   EXPECT_EQ(companion.targets[0], kWindow);
   EXPECT_EQ(companion.flags, (std::array<bool, 4>{true, true, true, true}));
   EXPECT_EQ(companion.caller, m_app.baseService());
+  // On the wire: Invoke(1, [u, b, b, b, b]), each argument one variant.
+  ASSERT_TRUE(monitor.WaitFor(QStringLiteral("]")));
+  const QString wire = monitor.Text();
+  EXPECT_TRUE(wire.contains(QRegularExpression(
+      QStringLiteral("int32 1\\s+array \\[\\s+variant\\s+uint32 %1\\s+"
+                     "(variant\\s+boolean true\\s+){4}\\]").arg(kWindow))))
+      << wire.toStdString();
 
   // Every activation tells it again.
   link.OnDeactivate();

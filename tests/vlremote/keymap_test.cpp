@@ -120,6 +120,68 @@ TEST(KeyMap, BadLinesAreNamedAndSkipped) {
   EXPECT_EQ(map.options().repeatIntervalMs, 200);
 }
 
+TEST(KeyMap, ACommentMayFollowAValue) {
+  const struct {
+    const char* line;
+    Binding binding;  // of KEY_X
+  } cases[] = {
+      {"KEY_X = p   # the start screen", Ch('p')},
+      {"KEY_X = p\t; the start screen", Ch('p')},
+      {"KEY_X = \"#\"  # a hash", Ch('#')},
+      {"KEY_X = ';' ; a semicolon", Ch(';')},
+      {"KEY_X = #", Ch('#')},
+      {"KEY_X = ;", Ch(';')},
+      {"KEY_X = #   # a bare hash", Ch('#')},
+      {"KEY_X = return # OK", Binding::Navigation(vlremote::kNavReturn)},
+      {"KEY_X = none # gone", Binding{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CKeyMap map;
+    QStringList problems;
+    map.Parse(QString::fromUtf8(c.line), QStringLiteral("f"), &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(map.Lookup(QStringLiteral("KEY_X")), c.binding);
+  }
+  CKeyMap map;
+  QStringList problems;
+  map.Parse(QStringLiteral("[options]\nlircd-socket = /run/lirc/lircd  # lircd's\n"
+                           "repeat-interval = 300 ; ms\n[keys]\nKEY_X = \"p\" q\n"),
+            QStringLiteral("f"), &problems);
+  EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
+  EXPECT_EQ(map.options().repeatIntervalMs, 300);
+  ASSERT_EQ(problems.size(), 1);
+  EXPECT_TRUE(problems.at(0).startsWith(QStringLiteral("f:5: only a comment may follow a quoted value")));
+}
+
+// The example of docs/remote-protocol.md, as it stands there, is a file that works:
+// every line of it is taken.
+TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
+  QFile doc(QStringLiteral(VL_SOURCE_DIR "/docs/remote-protocol.md"));
+  ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(doc.readAll());
+  const qsizetype start = text.indexOf(QStringLiteral("```\n[keys]\n"));
+  ASSERT_GE(start, 0) << "the example block starts with [keys]";
+  const qsizetype end = text.indexOf(QStringLiteral("```"), start + 3);
+  ASSERT_GT(end, start);
+  const QString example = text.mid(start + 4, end - start - 4);
+
+  // Options the opposite of the example's, so that each of its lines shows.
+  CKeyMap map = CKeyMap::Defaults();
+  map.options() = vlremote::Options{true, true, 999, QStringLiteral("/elsewhere"), false};
+  QStringList problems;
+  map.Parse(example, QStringLiteral("example"), &problems);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_OK")), Ch('p'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_HOME")), Binding{});
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_TAB")), Binding::Navigation(vlremote::kNavTab));
+  EXPECT_FALSE(map.options().grab);
+  EXPECT_FALSE(map.options().keyboards);
+  EXPECT_EQ(map.options().repeatIntervalMs, 200);
+  EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/var/run/lirc/lircd"));
+  EXPECT_TRUE(map.options().cec);
+}
+
 TEST(KeyMap, LoadsTheUsersFileOnTopOfTheDefaults) {
   const QString path = CKeyMap::DefaultPath();
   ASSERT_TRUE(path.endsWith(QStringLiteral("/playmoor/vlremote.conf")));

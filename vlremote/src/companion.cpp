@@ -23,8 +23,10 @@ QVariantList ToVariantList(const QVariant& arg) {
     list = qdbus_cast<QVariantList>(arg.value<QDBusArgument>());
   else
     list = arg.toList();
+  // One variant per argument, as documented; a value wrapped in a variant once more
+  // is taken as well.
   for (QVariant& v : list)
-    if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+    while (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
   return list;
 }
 
