@@ -1,5 +1,7 @@
 #include "mainwnd/remotelink.h"
 
+#include "tessel41/themedwindow.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDBusConnectionInterface>
@@ -244,10 +246,27 @@ QString CRemoteLink::HandlePostChar(const QString& sender, uint window, uint cha
   QMetaObject::invokeMethod(
       this,
       [this, charCode] {
-        if (!IsModal()) emit charReceived(QChar(static_cast<char16_t>(charCode)));
+        const QChar ch(static_cast<char16_t>(charCode));
+        if (!IsModal())
+          emit charReceived(ch);
+        else
+          PressBlipButton(ch);
       },
       Qt::QueuedConnection);
   return {};
+}
+
+BOOL CRemoteLink::PressBlipButton(QChar ch) {
+  // The coloured keys press the button that shows their disc in the window in front
+  // (a dialog, a sheet, a message box); nothing else of a character gets through.
+  const CButtonEx::IRButtonType type = tessel41::BlipTypeOfKey(ch);
+  if (type == CButtonEx::irNone || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return FALSE;
+  QWidget* window = QApplication::activeModalWidget();
+  if (!window) window = QApplication::activeWindow();
+  if (!window || !tessel41::PressBlipButton(window, type)) return FALSE;
+  emit blipButtonPressed(ch);
+  return TRUE;
 }
 
 QString CRemoteLink::HandlePostKey(const QString& sender, uint window, uint keysym) {

@@ -29,6 +29,7 @@
 #include "support/fake_companion.h"
 #include "support/private_bus.h"
 #include "tessel41/cmdtargetex.h"
+#include "tessel41/msgbox.h"
 
 namespace {
 
@@ -425,6 +426,65 @@ TEST_F(RemoteLinkTest, PostKeyIsObeyedOnlyFromTheCompanionForOurWindowAndOnlyFor
   QTest::qWait(50);
   EXPECT_EQ(keys.count(), 0);
   EXPECT_TRUE(window.pressed.empty());
+}
+
+// Under a product message box the coloured keys press the button that shows their
+// disc; a key with no such button, and every other character, does nothing there and
+// never reaches the views beneath.
+TEST_F(RemoteLinkTest, ColouredKeysPressTheButtonWithTheirDiscUnderAMessageBox) {
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  link.OnActivate(kWindow);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+  QSignalSpy pressed(&link, &CRemoteLink::blipButtonPressed);
+  QWidget frame;
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+  const struct {
+    const char* name;
+    UINT type;
+    const char* keys;  // the last one answers the box
+    int result;
+  } cases[] = {
+      {"Yes (red)", MB_YESNO | MB_ICONQUESTION, "R", IDYES},
+      {"No (green)", MB_YESNO | MB_ICONQUESTION, "g", IDNO},
+      {"no blue button, a letter, a page key, then red", MB_YESNO, "bs.r", IDYES},
+      {"OK (red) of a box with one button", MB_OK, "yr", IDOK},
+      {"Cancel (green) after Retry", MB_RETRYCANCEL, "g", IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chars.clear();
+    pressed.clear();
+    const QString keys = QString::fromLatin1(c.keys);
+    bool stayedOpen = true;
+    QTimer::singleShot(0, &frame, [&] {
+      QWidget* box = nullptr;
+      if (!WaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; })) return;
+      box->activateWindow();
+      if (!QTest::qWaitForWindowActive(box)) return;
+      for (int i = 0; i < keys.size(); ++i) {
+        const int before = pressed.count();
+        if (PostChar(m_companion, kWindow, keys.at(i).unicode()).type() != QDBusMessage::ReplyMessage) return;
+        if (i + 1 < keys.size()) {
+          // Each key is handled once its answer is out: let it run, then look.
+          QCoreApplication::processEvents();
+          QCoreApplication::processEvents();
+          stayedOpen = stayedOpen && pressed.count() == before && QApplication::activeModalWidget() == box;
+        }
+      }
+    });
+    EXPECT_EQ(QelMessageBox(QStringLiteral("Go on?"), c.type, 0), c.result);
+    EXPECT_TRUE(stayedOpen) << "a key without a button of its colour closed nothing";
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(0).value<QChar>(), keys.back());
+    EXPECT_EQ(chars.count(), 0) << "nothing of it reached the views";
+  }
+  // With the box gone the characters go to the views again.
+  ASSERT_EQ(PostChar(m_companion, kWindow, 'r').type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(WaitFor([&] { return chars.count() == 1; }));
 }
 
 TEST_F(RemoteLinkTest, NavigationKeysMoveTheFocusAndWorkAModalDialog) {

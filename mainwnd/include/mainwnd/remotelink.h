@@ -80,8 +80,9 @@ class CRemoteLink : public QObject {
   BOOL IsFrameActive() const { return m_active; }
 
   // The frame's modal launcher dialogs: FALSE when one opens, TRUE when it is gone.
-  // No characters are passed on while one is open, nor while any modal widget is;
-  // navigation keys are, to the dialog in front, so that the remote can work it.
+  // No characters are passed on while one is open, nor while any modal widget is:
+  // the coloured keys press the button that shows their disc in the dialog in front
+  // instead, and navigation keys go to that dialog, so that the remote can work it.
   void NotifyModal(BOOL bClosed);
   BOOL IsModal() const;
 
@@ -107,6 +108,8 @@ class CRemoteLink : public QObject {
   void charReceived(QChar ch);
   // A navigation key of the remote has been pressed (after PostKey was answered).
   void keyPressed(uint keysym);
+  // A coloured key pressed the button that shows its disc in the dialog in front.
+  void blipButtonPressed(QChar ch);
 
  private slots:
   void OnNameOwnerChanged(const QDBusMessage& message);
@@ -122,6 +125,9 @@ class CRemoteLink : public QObject {
   // The same rule for PostKey; the key itself is pressed after the answer.
   QString HandlePostKey(const QString& sender, uint window, uint keysym);
   BOOL IsFromCompanion(const QDBusMessage& message) const;
+  // A character that came while a modal dialog is open: a coloured key presses the
+  // button showing its disc in the window in front; TRUE when one was pressed.
+  BOOL PressBlipButton(QChar ch);
   void SendKeyTarget();
   void StopSearching();
 
