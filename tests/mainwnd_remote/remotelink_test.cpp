@@ -482,6 +482,15 @@ TEST_F(RemoteLinkTest, ColouredKeysPressTheButtonWithTheirDiscUnderAMessageBox) 
     EXPECT_EQ(pressed.at(0).at(0).value<QChar>(), keys.back());
     EXPECT_EQ(chars.count(), 0) << "nothing of it reached the views";
   }
+  // The remote's Back (Escape) answers a Yes/No question with No.
+  QTimer::singleShot(0, &frame, [&] {
+    QWidget* box = nullptr;
+    if (!WaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; })) return;
+    box->activateWindow();
+    if (QTest::qWaitForWindowActive(box)) PostKey(m_companion, kWindow, CRemoteLink::kKeyEscape);
+  });
+  EXPECT_EQ(QelMessageBox(QStringLiteral("Go on?"), MB_YESNO | MB_ICONQUESTION, 0), IDNO);
+
   // With the box gone the characters go to the views again.
   ASSERT_EQ(PostChar(m_companion, kWindow, 'r').type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(WaitFor([&] { return chars.count() == 1; }));
