@@ -3,6 +3,7 @@
 #include "tessel41/themedwindow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -166,6 +167,12 @@ CRemoteLink::CRemoteLink(BOOL bRemotePresent, QObject* parent, CRemoteLinkTimers
     m_retry.start();
     m_giveUp.start();
   }
+
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    m_appActive = gui->applicationState() == Qt::ApplicationActive;
+    connect(gui, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { SetApplicationActive(state == Qt::ApplicationActive); });
+  }
 }
 
 CRemoteLink::~CRemoteLink() {
@@ -184,8 +191,36 @@ CRemoteLink::~CRemoteLink() {
 
 void CRemoteLink::OnActivate(DWORD window) {
   m_active = TRUE;
+  m_appActive = true;
+  m_minimized = FALSE;
   m_window = window;
   SendKeyTarget();
+  // The companion takes SetKeyTarget for "in front".
+  m_targetActive = TRUE;
+}
+
+void CRemoteLink::SetFrameMinimized(BOOL minimized) {
+  m_minimized = minimized ? TRUE : FALSE;
+  UpdateTargetActive();
+}
+
+void CRemoteLink::SetApplicationActive(bool active) {
+  m_appActive = active;
+  UpdateTargetActive();
+}
+
+void CRemoteLink::UpdateTargetActive() {
+  // Nothing to tell before the first activation: the companion has no target yet.
+  if (!m_window) return;
+  const BOOL now = m_appActive && !m_minimized ? TRUE : FALSE;
+  if (now == m_targetActive) return;
+  m_targetActive = now;
+  if (!m_frameExported || !m_bus.isConnected()) return;
+  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kFramePath),
+                                                   QString::fromLatin1(kFrameInterface),
+                                                   QString::fromLatin1(kTargetActiveSignal));
+  signal << bool(now);
+  m_bus.send(signal);
 }
 
 void CRemoteLink::OnDeactivate() { m_active = FALSE; }

@@ -78,7 +78,7 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_MENU")), Ch('s'));  // a navigation key made a character
   EXPECT_EQ(map.Lookup(QStringLiteral("red")), Ch('r'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));  // untouched defaults stay
-  EXPECT_TRUE(map.options().grab);
+  EXPECT_EQ(map.options().grab, vlremote::Grab::Always);
   EXPECT_EQ(map.options().repeatIntervalMs, 350);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
 }
@@ -102,7 +102,7 @@ TEST(KeyMap, BadLinesAreNamedAndSkipped) {
   const char* expected[] = {"vlremote.conf:1: \"launch\" is neither one character nor a navigation key",
                             "vlremote.conf:2: expected \"name = value\"",
                             "vlremote.conf:3: a key name has no spaces",
-                            "vlremote.conf:6: grab takes yes or no, not \"maybe\"",
+                            "vlremote.conf:6: grab takes auto, yes or no, not \"maybe\"",
                             "vlremote.conf:7: repeat-interval takes milliseconds",
                             "vlremote.conf:8: unknown option \"colour\"",
                             "vlremote.conf:9: unknown section \"mouse\"",
@@ -116,7 +116,7 @@ TEST(KeyMap, BadLinesAreNamedAndSkipped) {
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_BLUE")), Ch('b'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_YELLOW")), Ch('y'));
-  EXPECT_FALSE(map.options().grab);
+  EXPECT_EQ(map.options().grab, vlremote::Grab::Auto);
   EXPECT_EQ(map.options().repeatIntervalMs, 200);
 }
 
@@ -168,14 +168,14 @@ TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
 
   // Options the opposite of the example's, so that each of its lines shows.
   CKeyMap map = CKeyMap::Defaults();
-  map.options() = vlremote::Options{true, true, 999, QStringLiteral("/elsewhere"), false};
+  map.options() = vlremote::Options{vlremote::Grab::Never, true, 999, QStringLiteral("/elsewhere"), false};
   QStringList problems;
   map.Parse(example, QStringLiteral("example"), &problems);
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_OK")), Ch('p'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_HOME")), Binding{});
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_TAB")), Binding::Navigation(vlremote::kNavTab));
-  EXPECT_FALSE(map.options().grab);
+  EXPECT_EQ(map.options().grab, vlremote::Grab::Auto);
   EXPECT_FALSE(map.options().keyboards);
   EXPECT_EQ(map.options().repeatIntervalMs, 200);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/var/run/lirc/lircd"));

@@ -183,8 +183,13 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       const QString option = name.toLower();
       bool ok = false;
       if (option == QLatin1String("grab")) {
-        const bool v = ParseBool(value, &ok);
-        if (ok) m_options.grab = v;
+        if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+          ok = true;
+          m_options.grab = Grab::Auto;
+        } else {
+          const bool v = ParseBool(value, &ok);
+          if (ok) m_options.grab = v ? Grab::Always : Grab::Never;
+        }
       } else if (option == QLatin1String("keyboards")) {
         const bool v = ParseBool(value, &ok);
         if (ok) m_options.keyboards = v;
@@ -208,6 +213,8 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
                             ? QStringLiteral("repeat-interval takes milliseconds from 0 to 10000, not \"%1\"").arg(value)
                         : option == QLatin1String("lircd-socket")
                             ? QStringLiteral("lircd-socket needs a path")
+                        : option == QLatin1String("grab")
+                            ? QStringLiteral("grab takes auto, yes or no, not \"%1\"").arg(value)
                             : QStringLiteral("%1 takes yes or no, not \"%2\"").arg(option, value));
       continue;
     }

@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
   vlremote::CEvdevMonitor evdev(companion.keyMap());
   QObject::connect(&evdev, &vlremote::CEvdevMonitor::key, &companion, &vlremote::CRemoteCompanion::OnKey);
   QObject::connect(&evdev, &vlremote::CEvdevMonitor::message, &app, Say);
+  QObject::connect(&companion, &vlremote::CRemoteCompanion::targetActiveChanged, &evdev,
+                   &vlremote::CEvdevMonitor::SetTargetActive);
   Say(QStringLiteral("kernel input devices: watching /dev/input (hot-plug: %1)").arg(evdev.Start()));
 #else
   Say(QStringLiteral("kernel input devices: left out (built without libevdev)"));

@@ -124,4 +124,44 @@ TEST_F(ProgramLinkTest, ARestartedCompanionDeliversItsFirstKey) {
   EXPECT_EQ(chars.at(0).at(0).value<QChar>(), QLatin1Char('r'));
 }
 
+// The grab rule: the companion holds its receivers while the program is the active
+// key target, lets go while another program is in front or the frame is minimized
+// (a started program runs), and takes them again when the frame is activated.
+TEST_F(ProgramLinkTest, TheCompanionHoldsTheRemoteOnlyWhileTheProgramIsInFront) {
+  StartCompanion();
+  auto owned = std::make_unique<CRemoteLink>(TRUE);
+  CRemoteLink& link = *owned;
+  QSignalSpy changes(m_companion.get(), &vlremote::CRemoteCompanion::targetActiveChanged);
+  EXPECT_FALSE(m_companion->TargetActive());
+  link.OnActivate(kWindow);
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetActive(); }));
+
+  link.SetApplicationActive(false);  // another program in front
+  ASSERT_TRUE(Wait([&] { return !m_companion->TargetActive(); }));
+  link.SetApplicationActive(true);  // one of the program's windows again (a dialog)
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetActive(); }));
+  link.SetFrameMinimized(TRUE);  // a started program runs
+  ASSERT_TRUE(Wait([&] { return !m_companion->TargetActive(); }));
+  link.OnActivate(kWindow);  // back from it
+  ASSERT_TRUE(Wait([&] { return m_companion->TargetActive(); }));
+  EXPECT_EQ(changes.size(), 5);
+
+  // Another connection cannot speak for the program.
+  QDBusConnection other = QDBusConnection::connectToBus(m_address, QStringLiteral("other"));
+  QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/Frame"), QString::fromLatin1(vlremote::kFrameInterface),
+                                                   QString::fromLatin1(vlremote::kTargetActiveSignal));
+  forged << false;
+  ASSERT_TRUE(other.send(forged));
+  QTest::qWait(50);
+  EXPECT_TRUE(m_companion->TargetActive());
+  QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+
+  // The program leaves: nothing is held for it any more.
+  owned.reset();
+  m_program = QDBusConnection(QString());
+  tessel41::ResetAutomationBus();
+  QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+  ASSERT_TRUE(Wait([&] { return !m_companion->TargetActive(); }));
+}
+
 }  // namespace
