@@ -88,9 +88,14 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("cannot own \"%1\": %2").arg(QLatin1String(vlremote::kBusName), why));
     return 1;
   }
-  if (verbose)
+  if (verbose) {
     QObject::connect(&companion, &vlremote::CRemoteCompanion::keyHandled, &app,
                      [](const QString& key, const QString& what) { Say(key + QStringLiteral(": ") + what); });
+    QObject::connect(&companion, &vlremote::CRemoteCompanion::targetActiveChanged, &app, [](bool active) {
+      Say(active ? QStringLiteral("key target: the program is in front")
+                 : QStringLiteral("key target: the program is not in front"));
+    });
+  }
 
 #ifdef VLREMOTE_HAVE_EVDEV
   vlremote::CEvdevMonitor evdev(companion.keyMap());
