@@ -166,6 +166,14 @@ CRemoteLink::CRemoteLink(BOOL bRemotePresent, QObject* parent, CRemoteLinkTimers
   if (!m_remotePresent) {
     m_retry.start();
     m_giveUp.start();
+    // Where the companion is installed, the bus starts it (its activation file); the
+    // program does not wait for that, it sees the companion's name taken.
+    if (m_bus.isConnected() && m_owner.isEmpty()) {
+      QDBusMessage start = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                          QStringLiteral("StartServiceByName"));
+      start << m_busName << quint32(0);
+      m_bus.asyncCall(start);
+    }
   }
 
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -247,9 +255,14 @@ void CRemoteLink::OnNameOwnerChanged(const QDBusMessage& message) {
   if (args.at(0).toString() != m_busName) return;
   const QString previous = m_owner;
   m_owner = args.at(2).toString();
-  // A companion that (re)starts while the frame is the active window gets the key
-  // target at once, not only at the frame's next activation.
-  if (!m_owner.isEmpty() && m_owner != previous && m_active) SendKeyTarget();
+  if (m_owner.isEmpty() || m_owner == previous) return;
+  // A companion that appears while it is looked for is found at once; one that
+  // (re)starts later, while the frame is the active window, gets the key target at
+  // once, not only at the frame's next activation.
+  if (IsSearching())
+    OnRetry();
+  else if (m_active)
+    SendKeyTarget();
 }
 
 BOOL CRemoteLink::IsFromCompanion(const QDBusMessage& message) const {

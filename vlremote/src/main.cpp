@@ -82,6 +82,20 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
     return 1;
   }
+  // SIGTERM, SIGINT, SIGHUP end the event loop, so that the companion gives up its
+  // name and takes a shown hint down on the way out. Set before the name is taken and
+  // before the inputs start: a signal that comes meanwhile is not lost (the game
+  // controller library keeps a handler that is there already instead of its own).
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  }
+
   vlremote::CRemoteCompanion companion(bus, keyMap);
   QString why;
   if (!companion.Register(&why)) {
@@ -141,18 +155,6 @@ int main(int argc, char** argv) {
 #else
   Say(QStringLiteral("HDMI-CEC: left out (built without libcec)"));
 #endif
-
-  // SIGTERM, SIGINT, SIGHUP end the event loop, so that the companion gives up its
-  // name and takes a shown hint down on the way out.
-  std::unique_ptr<QSocketNotifier> signalNotifier;
-  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-    signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminate;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
-  }
 
   // The companion lives as long as the desktop session: when its bus goes, so does it.
   QTimer busWatch;

@@ -4,9 +4,14 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+
+#include <signal.h>
 
 #include "mainwnd/remotelink.h"
 #include "support/private_bus.h"
@@ -163,5 +168,50 @@ TEST_F(ProgramLinkTest, TheCompanionHoldsTheRemoteOnlyWhileTheProgramIsInFront) 
   QDBusConnection::disconnectFromBus(QStringLiteral("program"));
   ASSERT_TRUE(Wait([&] { return !m_companion->TargetActive(); }));
 }
+
+#ifdef VL_VLREMOTE
+// Nobody owns the companion's name at start: the program asks the bus to start it,
+// the bus runs it from its activation file, and the program finds it at once (long
+// before its 5-second look would).
+TEST(ProgramLinkActivation, TheBusStartsTheInstalledCompanion) {
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  ASSERT_FALSE(data.isEmpty());
+  ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/dbus-1/services")));
+  QFile service(data + QStringLiteral("/dbus-1/services/vlremote.keys.service"));
+  ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+  service.write("[D-BUS Service]\nName=vlremote.keys\nExec=" VL_VLREMOTE "\n");
+  service.close();
+  // The companion reads no remote here: no CEC, no lircd.
+  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/playmoor");
+  ASSERT_TRUE(QDir().mkpath(config));
+  QFile map(config + QStringLiteral("/vlremote.conf"));
+  ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+  map.write("[options]\ncec = no\nlircd-socket = " + config.toUtf8() + "/no-lircd\n");
+  map.close();
+
+  vltest::PrivateBusDaemon daemon;
+  QString why;
+  const QString address = daemon.Start(&why);
+  ASSERT_FALSE(address.isEmpty()) << why.toStdString();
+  {
+    QDBusConnection program = QDBusConnection::connectToBus(address, QStringLiteral("program"));
+    ASSERT_TRUE(program.isConnected());
+    tessel41::SetAutomationBus(program);
+    CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{60000, 120000});
+    QSignalSpy found(&link, &CRemoteLink::remoteFound);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.size() == 1; }, 20000)) << "the companion was not started";
+    EXPECT_TRUE(link.IsRemotePresent());
+    EXPECT_FALSE(link.IsSearching());
+
+    // The companion the bus started ends on SIGTERM, as at logout.
+    const QDBusReply<uint> pid = program.interface()->servicePid(QString::fromLatin1(vlremote::kBusName));
+    ASSERT_TRUE(pid.isValid()) << pid.error().message().toStdString();
+    ::kill(pid_t(pid.value()), SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link.CompanionOwner().isEmpty(); }, 10000));
+    tessel41::ResetAutomationBus();
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+}
+#endif
 
 }  // namespace
