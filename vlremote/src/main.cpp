@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     why.clear();
     if (cec.Start(&why))
       Say(QStringLiteral("HDMI-CEC: reading %1").arg(cec.AdapterName()));
+    else if (cec.WatchForAdapter())
+      Say(QStringLiteral("HDMI-CEC: %1; an adapter plugged in later is found").arg(why));
     else
       Say(QStringLiteral("HDMI-CEC: left out (%1)").arg(why));
   } else {
