@@ -10,6 +10,7 @@ void CRemoteLinkAdapter::SetActive(bool active) {
   if (!active) m_link.OnDeactivate();
 }
 void CRemoteLinkAdapter::NotifyModal(BOOL closed) { m_link.NotifyModal(closed); }
+void CRemoteLinkAdapter::SetMinimized(bool minimized) { m_link.SetFrameMinimized(minimized ? TRUE : FALSE); }
 
 QWidget* CMainFrameAdapter::Window() const { return &m_frame; }
 BOOL CMainFrameAdapter::IsBarButtonEnabled(int slot) const { return m_frame.IsBarButtonEnabled(slot); }

@@ -427,6 +427,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  // Minimized, as when a started program runs: the remote's keys are that program's.
+  if (event->type() == QEvent::WindowStateChange && m_pRemote) m_pRemote->SetMinimized(isMinimized());
   if (event->type() != QEvent::ActivationChange) return;
   const bool active = isActiveWindow();
   if (m_pRemote) {

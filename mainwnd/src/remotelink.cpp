@@ -1,12 +1,14 @@
 #include "mainwnd/remotelink.h"
 
+#include "tessel41/themedwindow.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -164,6 +166,20 @@ CRemoteLink::CRemoteLink(BOOL bRemotePresent, QObject* parent, CRemoteLinkTimers
   if (!m_remotePresent) {
     m_retry.start();
     m_giveUp.start();
+    // Where the companion is installed, the bus starts it (its activation file); the
+    // program does not wait for that, it sees the companion's name taken.
+    if (m_bus.isConnected() && m_owner.isEmpty()) {
+      QDBusMessage start = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                          QStringLiteral("StartServiceByName"));
+      start << m_busName << quint32(0);
+      m_bus.asyncCall(start);
+    }
+  }
+
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    m_appActive = gui->applicationState() == Qt::ApplicationActive;
+    connect(gui, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { SetApplicationActive(state == Qt::ApplicationActive); });
   }
 }
 
@@ -183,8 +199,36 @@ CRemoteLink::~CRemoteLink() {
 
 void CRemoteLink::OnActivate(DWORD window) {
   m_active = TRUE;
+  m_appActive = true;
+  m_minimized = FALSE;
   m_window = window;
   SendKeyTarget();
+  // The companion takes SetKeyTarget for "in front".
+  m_targetActive = TRUE;
+}
+
+void CRemoteLink::SetFrameMinimized(BOOL minimized) {
+  m_minimized = minimized ? TRUE : FALSE;
+  UpdateTargetActive();
+}
+
+void CRemoteLink::SetApplicationActive(bool active) {
+  m_appActive = active;
+  UpdateTargetActive();
+}
+
+void CRemoteLink::UpdateTargetActive() {
+  // Nothing to tell before the first activation: the companion has no target yet.
+  if (!m_window) return;
+  const BOOL now = m_appActive && !m_minimized ? TRUE : FALSE;
+  if (now == m_targetActive) return;
+  m_targetActive = now;
+  if (!m_frameExported || !m_bus.isConnected()) return;
+  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kFramePath),
+                                                   QString::fromLatin1(kFrameInterface),
+                                                   QString::fromLatin1(kTargetActiveSignal));
+  signal << bool(now);
+  m_bus.send(signal);
 }
 
 void CRemoteLink::OnDeactivate() { m_active = FALSE; }
@@ -209,7 +253,16 @@ void CRemoteLink::OnNameOwnerChanged(const QDBusMessage& message) {
   if (message.service() != kBusService || message.signature() != QLatin1String("sss")) return;
   const QVariantList args = message.arguments();
   if (args.at(0).toString() != m_busName) return;
+  const QString previous = m_owner;
   m_owner = args.at(2).toString();
+  if (m_owner.isEmpty() || m_owner == previous) return;
+  // A companion that appears while it is looked for is found at once; one that
+  // (re)starts later, while the frame is the active window, gets the key target at
+  // once, not only at the frame's next activation.
+  if (IsSearching())
+    OnRetry();
+  else if (m_active)
+    SendKeyTarget();
 }
 
 BOOL CRemoteLink::IsFromCompanion(const QDBusMessage& message) const {
@@ -241,10 +294,27 @@ QString CRemoteLink::HandlePostChar(const QString& sender, uint window, uint cha
   QMetaObject::invokeMethod(
       this,
       [this, charCode] {
-        if (!IsModal()) emit charReceived(QChar(static_cast<char16_t>(charCode)));
+        const QChar ch(static_cast<char16_t>(charCode));
+        if (!IsModal())
+          emit charReceived(ch);
+        else
+          PressBlipButton(ch);
       },
       Qt::QueuedConnection);
   return {};
+}
+
+BOOL CRemoteLink::PressBlipButton(QChar ch) {
+  // The coloured keys press the button that shows their disc in the window in front
+  // (a dialog, a sheet, a message box); nothing else of a character gets through.
+  const CButtonEx::IRButtonType type = tessel41::BlipTypeOfKey(ch);
+  if (type == CButtonEx::irNone || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return FALSE;
+  QWidget* window = QApplication::activeModalWidget();
+  if (!window) window = QApplication::activeWindow();
+  if (!window || !tessel41::PressBlipButton(window, type)) return FALSE;
+  emit blipButtonPressed(ch);
+  return TRUE;
 }
 
 QString CRemoteLink::HandlePostKey(const QString& sender, uint window, uint keysym) {
@@ -268,9 +338,10 @@ void CRemoteLink::SendKeyTarget() {
   QDBusMessage call = QDBusMessage::createMethodCall(
       m_owner, QString::fromLatin1(tessel41::kAutomationPath),
       QString::fromLatin1(tessel41::kAutomationInterface), QStringLiteral("Invoke"));
+  // Each element of an "av" is one variant holding the value itself.
   QVariantList args;
-  args << QVariant::fromValue(QDBusVariant(QVariant::fromValue(quint32(*m_window))));
-  for (int i = 0; i < 4; ++i) args << QVariant::fromValue(QDBusVariant(QVariant(true)));
+  args << QVariant::fromValue(quint32(*m_window));
+  for (int i = 0; i < 4; ++i) args << QVariant(true);
   call << static_cast<int>(tessel41::kRemoteSetTargetDispId) << QVariant::fromValue(args);
   // Activation must not wait for the companion; its answer is of no interest.
   m_bus.asyncCall(call, COleDispatchDriverEx::kCallTimeoutMs);

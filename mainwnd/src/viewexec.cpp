@@ -163,8 +163,12 @@ BOOL CViewExec::OnChar(QChar ch) {
 }
 
 void CViewExec::keyPressEvent(QKeyEvent* event) {
-  if (m_pPanels && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
-    m_pPanels->MoveFocus(event->key() == Qt::Key_Right);
+  // The arrows and Return while no card has the focus give it to the first card;
+  // Left and Right move it between the cards.
+  if (m_pPanels && m_pPanels->HandleViewKey(event->key())) {
+    event->accept();
+    return;
+  }
   // The menu keys (also when a panel passes them on), the character.
   CAppView::keyPressEvent(event);
 }

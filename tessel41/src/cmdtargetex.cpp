@@ -15,7 +15,8 @@ std::optional<QDBusConnection>& BusOverride() {
   return bus;
 }
 
-// An "av" argument as received: plain values, with nested variants unwrapped.
+// An "av" argument as received: plain values. Each element is one variant on the
+// wire; a peer that wraps a value in a variant once more is understood as well.
 QVariantList ToVariantList(const QVariant& arg) {
   QVariantList list;
   if (arg.canConvert<QDBusArgument>())
@@ -23,7 +24,7 @@ QVariantList ToVariantList(const QVariant& arg) {
   else
     list = arg.toList();
   for (QVariant& v : list)
-    if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+    while (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
   return list;
 }
 
@@ -122,7 +123,7 @@ class CCmdTargetEx::Exporter : public QDBusVirtualObject {
       return true;
     }
     QVariantList out;
-    if (result.isValid()) out << QVariant::fromValue(QDBusVariant(result));
+    if (result.isValid()) out << result;  // one variant: the value itself
     if (message.member() == QLatin1String("Invoke"))
       connection.send(message.createReply(QVariant::fromValue(out)));
     else
@@ -241,9 +242,8 @@ BOOL COleDispatchDriverEx::InvokeHelper(DISPID dispId, const QVariantList& args,
   QDBusMessage call = QDBusMessage::createMethodCall(
       m_owner, QString::fromLatin1(tessel41::kAutomationPath),
       QString::fromLatin1(tessel41::kAutomationInterface), QStringLiteral("Invoke"));
-  QVariantList wrapped;
-  for (const QVariant& v : args) wrapped << QVariant::fromValue(QDBusVariant(v));
-  call << static_cast<int>(dispId) << QVariant::fromValue(wrapped);
+  // The arguments as they are: each becomes one variant of the "av".
+  call << static_cast<int>(dispId) << QVariant::fromValue(args);
   // The answer may come from this very process: keep its event loop running meanwhile.
   const QDBusMessage reply = m_bus.call(call, QDBus::BlockWithGui, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage) {

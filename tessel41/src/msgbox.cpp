@@ -51,7 +51,8 @@ class CreationWatch : public QObject {
 };
 
 // The framework's box, with the platform's Escape rule: Cancel when there is one, OK
-// when OK is the only button, otherwise nothing (and no closing from the title bar).
+// when OK is the only button, and No for a Yes/No question (so that the remote's Back
+// answers every box); otherwise nothing (and no closing from the title bar).
 // A disabled button is not pressed.
 class CQelMessageBox : public QMessageBox {
  public:
@@ -202,6 +203,8 @@ int QelMessageBox(const QString& text, UINT nType, UINT) {
   const std::size_t def = (nType & MB_DEFMASK) >> 8;
   box->setDefaultButton(buttons[def < buttons.size() ? def : 0]);
   if (order.size() == 1) box->SetEscape(buttons[0]);
+  // A Yes/No question without Cancel: Escape (the remote's Back) answers No.
+  if ((nType & MB_TYPEMASK) == MB_YESNO) box->SetEscape(buttons[1]);
 
   box->exec();
   if (!box) return 0;

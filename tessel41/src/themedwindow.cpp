@@ -118,6 +118,36 @@ void CollectOwn(QWidget* w, std::vector<QWidget*>* out) {
 
 }  // namespace
 
+namespace tessel41 {
+
+CButtonEx::IRButtonType BlipTypeOfKey(QChar key) {
+  switch (key.toLower().unicode()) {
+    case u'r': return CButtonEx::irRed;
+    case u'g': return CButtonEx::irGreen;
+    case u'y': return CButtonEx::irYellow;
+    case u'b': return CButtonEx::irBlue;
+    default: return CButtonEx::irNone;
+  }
+}
+
+BOOL PressBlipButton(QWidget* window, CButtonEx::IRButtonType type) {
+  if (!window || type == CButtonEx::irNone) return FALSE;
+  std::vector<QWidget*> controls;
+  CollectChildren(window, &controls);
+  for (QWidget* w : controls) {
+    auto* button = qobject_cast<QPushButton*>(w);
+    if (!button || button->window() != window || !button->isVisible() || !button->isEnabled())
+      continue;
+    const auto* ex = dynamic_cast<const CButtonEx*>(GetAttachedObject(button));
+    if (!ex || ex->GetIRButtonType() != type || !ex->IsBlipShown()) continue;
+    button->click();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace tessel41
+
 CThemedWindow::CThemedWindow(BOOL bIREnabled) : m_bIREnabled(bIREnabled) {
   m_pBackGndDIB = QelGetLightDIB();
 }

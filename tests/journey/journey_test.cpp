@@ -373,12 +373,25 @@ class RealCompanionJourneyTest : public JourneyTest {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SDL_VIDEODRIVER"), QStringLiteral("dummy"));
     m_remote.setProcessEnvironment(env);
-    m_remote.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its messages are read here (and echoed), so that a test can wait for one.
+    m_remote.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_remoteLog.clear();
     m_remote.start(QStringLiteral(VL_VLREMOTE), {QStringLiteral("--verbose")});
     if (!m_remote.waitForStarted(10000)) return false;
     if (!lircd.waitForNewConnection(20000)) return false;
     m_lirc = lircd.nextPendingConnection();
     return m_lirc != nullptr;
+  }
+
+  // Waits until the companion has said that line (its --verbose messages).
+  bool WaitForCompanionSaying(const QString& line, int ms = 30000) {
+    return WaitFor([&] {
+      m_remote.waitForReadyRead(50);
+      const QByteArray got = m_remote.readAllStandardError();
+      std::fwrite(got.constData(), 1, size_t(got.size()), stderr);
+      m_remoteLog += QString::fromLocal8Bit(got);
+      return m_remoteLog.contains(line);
+    }, ms);
   }
 
   // One key as lircd reports it: "<code> <repeat> <name> <remote>".
@@ -412,6 +425,7 @@ class RealCompanionJourneyTest : public JourneyTest {
   }
 
   QProcess m_remote;
+  QString m_remoteLog;
   QLocalSocket* m_lirc = nullptr;
 };
 
@@ -477,6 +491,74 @@ TEST_F(RealCompanionJourneyTest, ACompanionStartedLaterIsFoundAndItsRemoteWorksT
   SendLirc("KEY_POWER");
   EXPECT_EQ(WaitForExit(m_program), 0);
   EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+  m_remote.terminate();
+  EXPECT_EQ(WaitForExit(&m_remote), 0);
+}
+
+// The companion is killed and started again while the program runs with its window
+// in front: the new one gets the key target at once, its first red key opens the
+// first category, and the default map's arrows and OK work the cards from the first
+// key.
+TEST_F(RealCompanionJourneyTest, ARestartedCompanionWorksAtOnceAndOkOpensTheFirstCard) {
+  m_program = StartProgram();
+  ASSERT_TRUE(FocusProgramWindow()) << "the program's window never took the focus";
+  const QImage start = SettledScreen();
+  const QRect frame = WindowArea(start);
+  ASSERT_GT(frame.height(), 2 * kTitleBand) << "no window on the screen";
+  const QRect titleBand(frame.topLeft(), QSize(frame.width(), kTitleBand));
+  const QRect below = frame.adjusted(0, kTitleBand, 0, 0);
+  const int discsBefore = DiscPixels(start, below);
+
+  const QString socketPath = vltest::MakeTempDir(QStringLiteral("lirc")) + QStringLiteral("/lircd");
+  QLocalServer lircd;
+  lircd.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(lircd.listen(socketPath)) << lircd.errorString().toStdString();
+  ASSERT_TRUE(StartCompanionProgram(lircd, socketPath)) << "vlremote did not connect to the lircd socket";
+  QImage found;
+  ASSERT_TRUE(WaitFor([&] {
+    found = SettledScreen();
+    return DiscPixels(found, below) > discsBefore + 4 * 50;
+  }, 60000)) << "the companion was not found";
+
+  // Killed, as a crash would end it, and started again: nobody clicks the window.
+  m_remote.kill();
+  ASSERT_TRUE(m_remote.waitForFinished(10000));
+  ASSERT_TRUE(StartCompanionProgram(lircd, socketPath)) << "the second vlremote did not connect";
+  // The program tells the new companion of itself without being activated again.
+  ASSERT_TRUE(WaitForCompanionSaying(QStringLiteral("key target: the program is in front")))
+      << m_remoteLog.toStdString();
+  SendLirc("KEY_RED");
+  QImage page;
+  ASSERT_TRUE(WaitFor([&] {
+    page = SettledScreen();
+    return page.copy(titleBand) != start.copy(titleBand);
+  }, 30000)) << "the red key of the restarted companion opened nothing" << Keep(page, "restart-red");
+
+  // Back to the start screen; no card has the focus there. The first arrow focuses
+  // the first card (drawn), OK then opens its category, as a click does.
+  SendLirc("KEY_HOME");
+  QImage home;
+  ASSERT_TRUE(WaitFor([&] {
+    home = SettledScreen();
+    return home.copy(titleBand) == start.copy(titleBand);
+  }, 30000)) << "the start screen did not come back" << Keep(home, "restart-home");
+  SendLirc("KEY_DOWN");
+  QImage focused;
+  ASSERT_TRUE(WaitFor([&] {
+    focused = SettledScreen();
+    return focused.copy(below) != home.copy(below);
+  }, 30000)) << "the first arrow drew no focus on a card" << Keep(focused, "restart-focused");
+  EXPECT_EQ(focused.copy(titleBand), start.copy(titleBand)) << "the arrow opened something";
+  SendLirc("KEY_OK");
+  QImage opened;
+  ASSERT_TRUE(WaitFor([&] {
+    opened = SettledScreen();
+    return opened.copy(titleBand) != start.copy(titleBand);
+  }, 30000)) << "OK did not open the focused card" << Keep(opened, "restart-ok");
+  EXPECT_EQ(opened.copy(titleBand), page.copy(titleBand)) << "OK opened another category than the red key";
+
+  SendLirc("KEY_POWER");
+  EXPECT_EQ(WaitForExit(m_program), 0);
   m_remote.terminate();
   EXPECT_EQ(WaitForExit(&m_remote), 0);
 }

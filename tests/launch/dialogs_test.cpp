@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include "launch/incorrectcddlg.h"
 #include "launch/launchtemplates.h"
@@ -16,6 +17,7 @@
 #include "support/test_env.h"
 #include "tessel41/buttonex.h"
 #include "tessel41/dlgitem.h"
+#include "tessel41/themedwindow.h"
 
 using namespace launchtest;
 
@@ -117,6 +119,50 @@ TEST(LaunchDialogs, BlipsFollowTheRemoteAndItsWindow) {
   EXPECT_EQ(atStart, (std::vector<BOOL>{TRUE, TRUE}));
   EXPECT_EQ(whileRemoteUp, (std::vector<BOOL>{FALSE, FALSE})) << "hidden while the remote's window is up";
   EXPECT_EQ(afterRemoteGone, (std::vector<BOOL>{TRUE, TRUE}));
+}
+
+// The remote's coloured keys stand for the buttons that show their disc: Retry and
+// Select Another of the CD dialog, Continue and Cancel of the MS-DOS question.
+TEST(LaunchDialogs, TheColouredKeysPressTheButtonsWithTheirDiscs) {
+  UseProgramResources();
+  TestHost host;
+  TestFrame frame(host.events);
+  const struct {
+    const char* name;
+    bool cdDialog;
+    char key;
+    int result;
+  } cases[] = {
+      {"CD dialog, red: Retry", true, 'r', IDOK},
+      {"CD dialog, green: Select Another", true, 'g', IDCANCEL},
+      {"MS-DOS question, red: Continue", false, 'r', IDOK},
+      {"MS-DOS question, green: Cancel", false, 'g', IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool yellowPressed = true, pressed = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* w = nullptr;
+      if (!QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; })) return;
+      w->activateWindow();
+      if (!QTest::qWaitForWindowActive(w)) return;
+      // No button carries the yellow disc: nothing happens.
+      yellowPressed = tessel41::PressBlipButton(w, tessel41::BlipTypeOfKey(QLatin1Char('y')));
+      pressed = tessel41::PressBlipButton(w, tessel41::BlipTypeOfKey(QLatin1Char(c.key)));
+      if (!pressed) static_cast<QDialog*>(w)->reject();
+    });
+    int result = 0;
+    if (c.cdDialog) {
+      CIncorrectCDDlg dlg("Gridlock", QString(), frame.Window(), TRUE);
+      result = dlg.DoModal();
+    } else {
+      CStartDOSDlg dlg(frame.Window(), TRUE);
+      result = dlg.DoModal();
+    }
+    EXPECT_FALSE(yellowPressed);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(result, c.result);
+  }
 }
 
 TEST(LaunchDialogs, PicturesWithTheRemoteOnAndOff) {

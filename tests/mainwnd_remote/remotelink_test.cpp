@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -24,9 +25,11 @@
 #include <vector>
 
 #include "mainwnd/remotelink.h"
+#include "support/bus_monitor.h"
 #include "support/fake_companion.h"
 #include "support/private_bus.h"
 #include "tessel41/cmdtargetex.h"
+#include "tessel41/msgbox.h"
 
 namespace {
 
@@ -160,6 +163,10 @@ TEST_F(RemoteLinkTest, ActivationSendsTheKeyTargetWithoutWaitingForTheAnswer) {
   EXPECT_FALSE(link.IsSearching());  // found at start: no timers
   EXPECT_TRUE(link.IsFrameExported());
   EXPECT_EQ(link.CompanionOwner(), m_companion.baseService());
+  vltest::BusMonitor monitor;
+  QString why;
+  ASSERT_TRUE(monitor.Start(m_address, {QStringLiteral("member='Invoke'")}, m_other, &why))
+      << why.toStdString();
 
   link.OnActivate(kWindow);
   // The companion answers on this thread: a call that waited would have run it already.
@@ -168,6 +175,13 @@ TEST_F(RemoteLinkTest, ActivationSendsTheKeyTargetWithoutWaitingForTheAnswer) {
   EXPECT_EQ(companion.targets[0], kWindow);
   EXPECT_EQ(companion.flags, (std::array<bool, 4>{true, true, true, true}));
   EXPECT_EQ(companion.caller, m_app.baseService());
+  // On the wire: Invoke(1, [u, b, b, b, b]), each argument one variant.
+  ASSERT_TRUE(monitor.WaitFor(QStringLiteral("]")));
+  const QString wire = monitor.Text();
+  EXPECT_TRUE(wire.contains(QRegularExpression(
+      QStringLiteral("int32 1\\s+array \\[\\s+variant\\s+uint32 %1\\s+"
+                     "(variant\\s+boolean true\\s+){4}\\]").arg(kWindow))))
+      << wire.toStdString();
 
   // Every activation tells it again.
   link.OnDeactivate();
@@ -205,6 +219,43 @@ TEST_F(RemoteLinkTest, RetryTimerFindsALateCompanionAndGivesItTheKeyTargetWhenAc
     QTest::qWait(150);
     EXPECT_EQ(found.count(), 1);  // found once, the timer is gone
     m_fake.reset();
+  }
+}
+
+// A companion that restarts (a new connection takes the name) while the frame is the
+// active window is told the key target at once; while the frame is inactive it waits
+// for the next activation.
+TEST_F(RemoteLinkTest, ARestartedCompanionGetsTheKeyTargetAtOnceWhileTheFrameIsActive) {
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active ? "frame active" : "frame inactive");
+    StartCompanion(m_companion);
+    CRemoteLink link(TRUE);
+    link.OnActivate(kWindow);
+    ASSERT_TRUE(WaitFor([&] { return m_fake->targets.size() == 1; }));
+    if (!active) link.OnDeactivate();
+
+    m_fake.reset();  // the companion quits ...
+    ASSERT_TRUE(WaitFor([&] { return link.CompanionOwner().isEmpty(); }));
+    QDBusConnection restarted =
+        QDBusConnection::connectToBus(m_address, QStringLiteral("vltest-restarted"));
+    ASSERT_TRUE(restarted.isConnected());
+    FakeCompanion& again = StartCompanion(restarted);  // ... and comes back on a new connection
+    ASSERT_TRUE(WaitFor([&] { return link.CompanionOwner() == restarted.baseService(); }));
+    if (active) {
+      ASSERT_TRUE(WaitFor([&] { return again.targets.size() == 1; }));
+      EXPECT_EQ(again.targets[0], kWindow);
+      EXPECT_EQ(again.caller, m_app.baseService());
+    } else {
+      QTest::qWait(100);
+      EXPECT_TRUE(again.targets.empty());
+      link.OnActivate(kWindow);
+      ASSERT_TRUE(WaitFor([&] { return again.targets.size() == 1; }));
+    }
+    // Its keys are obeyed at once.
+    EXPECT_EQ(PostChar(restarted, kWindow, 'r').type(), QDBusMessage::ReplyMessage);
+    m_fake.reset();
+    restarted = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("vltest-restarted"));
   }
 }
 
@@ -375,6 +426,74 @@ TEST_F(RemoteLinkTest, PostKeyIsObeyedOnlyFromTheCompanionForOurWindowAndOnlyFor
   QTest::qWait(50);
   EXPECT_EQ(keys.count(), 0);
   EXPECT_TRUE(window.pressed.empty());
+}
+
+// Under a product message box the coloured keys press the button that shows their
+// disc; a key with no such button, and every other character, does nothing there and
+// never reaches the views beneath.
+TEST_F(RemoteLinkTest, ColouredKeysPressTheButtonWithTheirDiscUnderAMessageBox) {
+  StartCompanion(m_companion);
+  CRemoteLink link(TRUE);
+  link.OnActivate(kWindow);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+  QSignalSpy pressed(&link, &CRemoteLink::blipButtonPressed);
+  QWidget frame;
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+  const struct {
+    const char* name;
+    UINT type;
+    const char* keys;  // the last one answers the box
+    int result;
+  } cases[] = {
+      {"Yes (red)", MB_YESNO | MB_ICONQUESTION, "R", IDYES},
+      {"No (green)", MB_YESNO | MB_ICONQUESTION, "g", IDNO},
+      {"no blue button, a letter, a page key, then red", MB_YESNO, "bs.r", IDYES},
+      {"OK (red) of a box with one button", MB_OK, "yr", IDOK},
+      {"Cancel (green) after Retry", MB_RETRYCANCEL, "g", IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chars.clear();
+    pressed.clear();
+    const QString keys = QString::fromLatin1(c.keys);
+    bool stayedOpen = true;
+    QTimer::singleShot(0, &frame, [&] {
+      QWidget* box = nullptr;
+      if (!WaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; })) return;
+      box->activateWindow();
+      if (!QTest::qWaitForWindowActive(box)) return;
+      for (int i = 0; i < keys.size(); ++i) {
+        const int before = pressed.count();
+        if (PostChar(m_companion, kWindow, keys.at(i).unicode()).type() != QDBusMessage::ReplyMessage) return;
+        if (i + 1 < keys.size()) {
+          // Each key is handled once its answer is out: let it run, then look.
+          QCoreApplication::processEvents();
+          QCoreApplication::processEvents();
+          stayedOpen = stayedOpen && pressed.count() == before && QApplication::activeModalWidget() == box;
+        }
+      }
+    });
+    EXPECT_EQ(QelMessageBox(QStringLiteral("Go on?"), c.type, 0), c.result);
+    EXPECT_TRUE(stayedOpen) << "a key without a button of its colour closed nothing";
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(0).value<QChar>(), keys.back());
+    EXPECT_EQ(chars.count(), 0) << "nothing of it reached the views";
+  }
+  // The remote's Back (Escape) answers a Yes/No question with No.
+  QTimer::singleShot(0, &frame, [&] {
+    QWidget* box = nullptr;
+    if (!WaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; })) return;
+    box->activateWindow();
+    if (QTest::qWaitForWindowActive(box)) PostKey(m_companion, kWindow, CRemoteLink::kKeyEscape);
+  });
+  EXPECT_EQ(QelMessageBox(QStringLiteral("Go on?"), MB_YESNO | MB_ICONQUESTION, 0), IDNO);
+
+  // With the box gone the characters go to the views again.
+  ASSERT_EQ(PostChar(m_companion, kWindow, 'r').type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(WaitFor([&] { return chars.count() == 1; }));
 }
 
 TEST_F(RemoteLinkTest, NavigationKeysMoveTheFocusAndWorkAModalDialog) {

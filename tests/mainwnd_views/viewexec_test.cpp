@@ -210,6 +210,29 @@ TEST_F(ViewExecTest, ArrowKeysMoveTheFocusAndReturnStarts) {
   EXPECT_TRUE(frame.requests[0].startsWith("RunProgram ")) << frame.requests[0].toStdString();
 }
 
+// With no panel focused, any arrow or Return gives the focus to the first panel that
+// shows a program; the next Return starts it.
+TEST_F(ViewExecTest, TheFirstArrowOrReturnFocusesTheFirstPanel) {
+  for (Qt::Key first : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) {
+    SCOPED_TRACE(first);
+    view.reset();
+    Open(Programs(3));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    CGame* game = view->GetPanels();
+    view->setFocus();
+    ASSERT_EQ(game->GetFocusedPanel(), -1);
+    frame.requests.clear();
+    QTest::keyClick(view.get(), first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(game->GetFocusedPanel(), 0);
+    EXPECT_TRUE(frame.requests.isEmpty());
+    QTest::keyClick(game->GetPanel(0), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.requests, QStringList{"RunProgram P0"});
+  }
+}
+
 TEST_F(ViewExecTest, ProgramMenuOnAPanelAndWithoutOne) {
   Open(Programs(7));
   frame.barEnabled[3] = true;

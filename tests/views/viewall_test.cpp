@@ -261,17 +261,27 @@ TEST_F(ViewAllTest, NoCellIsChosenUntilTheUserChooses) {
   for (UINT id : {ID_PROGRAM_RUN, ID_PROGRAM_DELETE, ID_PROGRAM_PROPERTIES}) EXPECT_FALSE(t.Query(id).enabled) << id;
   EXPECT_TRUE(t.Query(ID_PROGRAM_NEW).enabled);
   Key(Qt::Key_Delete);
-  Key(Qt::Key_Return);
   Key(Qt::Key_Return, Qt::AltModifier);
   EXPECT_TRUE(answers.shown.isEmpty()) << "Delete asked about a title nobody chose";
   EXPECT_TRUE(frame.requests.isEmpty());
   EXPECT_EQ(StoredOrder(0), "Alpha,Beta");
-  // The first arrow chooses the first cell, and Delete then asks about it.
-  Key(Qt::Key_Right);
-  EXPECT_EQ(view->GetSelectedPosition(), 0);
-  EXPECT_TRUE(Grid()->IsFocusShown());
+  // The first arrow, whichever, or Return (the remote's OK) chooses the first cell
+  // and runs nothing; Delete then asks about it, the next Return runs it.
+  for (Qt::Key first : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) {
+    SCOPED_TRACE(first);
+    view.reset();
+    Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 1}});
+    ASSERT_EQ(view->GetSelectedPosition(), -1);
+    Key(first);
+    EXPECT_EQ(view->GetSelectedPosition(), 0);
+    EXPECT_TRUE(Grid()->IsFocusShown());
+    EXPECT_TRUE(frame.requests.isEmpty());
+  }
   Key(Qt::Key_Delete);
   EXPECT_EQ(answers.shown, QStringList{"Are you sure you want to delete Alpha?"});
+  Key(Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame.requests.size(), 1) << frame.requests.join(',').toStdString();
 }
 
 TEST_F(ViewAllTest, RemoteKeysPageAndSwitch) {

@@ -163,6 +163,30 @@ TEST_F(ContentsTest, ArrowKeysDoNotWrapAndReturnOpens) {
   EXPECT_EQ(frame.requests, QStringList{"OpenCategory 1"});
 }
 
+// With no card focused (as the view starts), any arrow or Return (the remote's OK)
+// gives the focus to the first card and opens nothing; the next Return opens it.
+TEST_F(ContentsTest, TheFirstArrowOrReturnFocusesTheFirstCard) {
+  for (Qt::Key first : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) {
+    SCOPED_TRACE(first);
+    if (doc) doc->RemoveView(&log);
+    view.reset();
+    Open();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    CGame* game = view->GetPanels();
+    view->setFocus();
+    ASSERT_EQ(game->GetFocusedPanel(), -1);
+    frame.requests.clear();
+    QTest::keyClick(view.get(), first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(game->GetFocusedPanel(), 0);
+    EXPECT_TRUE(frame.requests.isEmpty());
+    QTest::keyClick(game->GetPanel(0), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.requests, QStringList{"OpenCategory 0"});
+  }
+}
+
 TEST_F(ContentsTest, BlockedPanelsIgnoreTheMouse) {
   Open();
   view->OnRemoteVisible(TRUE);

@@ -2,7 +2,10 @@
 // press/repeat/release tracking, and the adapter itself where one is plugged in.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <vector>
 
 #include "support/qstring_print.h"
@@ -115,6 +118,38 @@ TEST(Cec, WithoutTheLibraryTheInputSaysWhyAndStaysOut) {
   EXPECT_FALSE(input.Start(&why, QStringLiteral("libcec-not-there.so.6")));
   EXPECT_TRUE(why.startsWith(QStringLiteral("libcec is not installed"))) << why.toStdString();
   EXPECT_FALSE(input.IsOpen());
+}
+
+// Without an adapter at start the input keeps libcec and looks again each time a
+// node an adapter comes as appears (a folder stands in for /dev); other nodes, and
+// nodes that go, are not looked at.
+TEST(Cec, AnAdapterPluggedInLaterIsLookedFor) {
+  vlremote::CCecInput input;
+  QString why;
+  if (input.Start(&why)) GTEST_SKIP() << "an adapter is plugged in: " << input.AdapterName().toStdString();
+  if (why.startsWith(QStringLiteral("libcec is not installed"))) GTEST_SKIP() << why.toStdString();
+  ASSERT_EQ(why, QStringLiteral("no CEC adapter found"));
+  QTemporaryDir dev;
+  ASSERT_TRUE(input.WatchForAdapter(dev.path()));
+  EXPECT_TRUE(input.IsWatching());
+  const int before = input.Lookups();
+  QSignalSpy messages(&input, &vlremote::CCecInput::message);
+  auto touch = [&](const QString& name) {
+    QFile f(dev.path() + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  touch(QStringLiteral("pts7"));
+  touch(QStringLiteral("ttyS3"));
+  QTest::qWait(300);
+  EXPECT_EQ(input.Lookups(), before) << "no adapter node appeared";
+  touch(QStringLiteral("ttyACM0"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return input.Lookups() == before + 1; }, 5000));
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_EQ(messages.last().at(0).toString(), QStringLiteral("HDMI-CEC: a device appeared: no CEC adapter found"));
+  EXPECT_TRUE(input.IsWatching()) << "still waiting for a real adapter";
+  QFile::remove(dev.path() + QStringLiteral("/ttyACM0"));
+  QTest::qWait(300);
+  EXPECT_EQ(input.Lookups(), before + 1) << "a node that went is not looked at";
 }
 
 TEST(Cec, TheFirstAdapterIsOpenedAndItsKeysArrive) {

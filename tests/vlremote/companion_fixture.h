@@ -70,9 +70,10 @@ class FakeRemoteFrame : public QObject, protected QDBusContext {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("vlremote.keys"), QStringLiteral("/"), QStringLiteral("com.velmora.Automation"),
         QStringLiteral("Invoke"));
+    // One variant per argument, as docs/remote-protocol.md has it.
     QVariantList args;
-    args << QVariant::fromValue(QDBusVariant(QVariant::fromValue(window)));
-    for (int i = 0; i < 4; ++i) args << QVariant::fromValue(QDBusVariant(QVariant(true)));
+    args << QVariant::fromValue(window);
+    for (int i = 0; i < 4; ++i) args << QVariant(true);
     call << 1 << QVariant::fromValue(args);
     // The companion answers from this very thread: keep the event loop running.
     return m_bus.call(call, QDBus::BlockWithGui, 5000);

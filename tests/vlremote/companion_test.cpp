@@ -30,6 +30,7 @@ TEST_F(CompanionTest, OwnsItsNameOnceAndAnswersTheProtocolsErrors) {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("vlremote.keys"), QStringLiteral("/"),
                                                        QStringLiteral("com.velmora.Automation"),
                                                        QStringLiteral("Invoke"));
+    // Each value in a variant of its own inside the "av" element: two variants deep.
     QVariantList wrapped;
     for (const QVariant& v : plain) wrapped << QVariant::fromValue(QDBusVariant(v));
     call << dispId << QVariant::fromValue(wrapped);
@@ -52,8 +53,13 @@ TEST_F(CompanionTest, OwnsItsNameOnceAndAnswersTheProtocolsErrors) {
   }
   EXPECT_TRUE(m_companion->TargetName().isEmpty());  // no refused call set a target
 
-  // The method also answers by its name with plain arguments.
   ASSERT_TRUE(frame->TakeProgramName());
+  // A caller that wraps each argument in a variant twice is understood as well.
+  const QDBusMessage twice = invoke(1, {QVariant::fromValue(quint32(41)), true, true, true, true});
+  EXPECT_EQ(twice.type(), QDBusMessage::ReplyMessage) << twice.errorMessage().toStdString();
+  EXPECT_EQ(m_companion->TargetWindow(), 41u);
+
+  // The method also answers by its name with plain arguments.
   QDBusMessage byName = QDBusMessage::createMethodCall(QStringLiteral("vlremote.keys"), QStringLiteral("/"),
                                                        QStringLiteral("com.velmora.Automation"),
                                                        QStringLiteral("SetKeyTarget"));

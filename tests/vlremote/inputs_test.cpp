@@ -108,7 +108,7 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
     Codes keys;
     bool keyboards;
     bool wanted;
-    bool grab = false;
+    vlremote::Grab grab = vlremote::Grab::Auto;
   } cases[] = {
       {"infrared receiver", {KEY_RED, KEY_GREEN, KEY_CHANNELUP, KEY_NUMERIC_1, KEY_POWER}, false, true},
       {"media keys of a keyboard", {KEY_NEXTSONG, KEY_PREVIOUSSONG, KEY_VOLUMEUP}, false, true},
@@ -118,9 +118,12 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
       {"power button", {KEY_POWER}, false, false},
       {"game controller", {BTN_SOUTH, BTN_EAST, BTN_GAMEPAD, KEY_HOME}, false, false},
       {"mouse", {BTN_LEFT, BTN_RIGHT}, false, false},
-      // Arrows and OK only: the desktop reads such a remote itself unless it is grabbed.
-      {"arrows-only remote", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_OK}, false, false},
-      {"arrows-only remote, grabbed", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_OK}, false, true, true},
+      // Arrows only: with grab = no the desktop reads such a remote itself; it is read
+      // when it may be grabbed, or for its OK, which the desktop cannot deliver.
+      {"arrows-only remote, grab = no", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}, false, false, vlremote::Grab::Never},
+      {"arrows-only remote, grab = auto", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}, false, true},
+      {"arrows-only remote, grab = yes", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}, false, true, vlremote::Grab::Always},
+      {"arrows and OK, grab = no", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_OK}, false, true, vlremote::Grab::Never},
   };
   for (const auto& c : cases) {
     vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
@@ -138,20 +141,46 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
 }
 
 TEST(EvdevDevices, NavigationKeysOfADeviceTheDesktopAlsoReadsAreNotSentTwice) {
-  const vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
+  vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
+  map.Set(QStringLiteral("KEY_ENTER"), vlremote::Binding::Navigation(vlremote::kNavEscape));
   const struct {
     const char* key;
     bool grabbed;
     bool passes;
   } cases[] = {
       {"KEY_RED", false, true},    {"KEY_RED", true, true},     // characters: only the companion has them
-      {"KEY_UP", false, false},    {"KEY_OK", false, false},    // the desktop delivers these itself
-      {"KEY_MENU", false, false},  {"KEY_UP", true, true},      // grabbed: the companion alone reads them
+      // What the desktop gives the window in front as that very key, it delivers itself.
+      {"KEY_UP", false, false},    {"KEY_LEFT", false, false},  {"KEY_DOWN", false, false},
+      {"KEY_RIGHT", false, false},
+      // What it cannot deliver as that key is translated in any case: OK and Select
+      // (beyond its 255 key codes), Back and Exit (XF86Back, XF86Close), Menu (XF86MenuKB).
+      {"KEY_OK", false, true},     {"KEY_SELECT", false, true}, {"KEY_BACK", false, true},
+      {"KEY_EXIT", false, true},   {"KEY_MENU", false, true},   {"KEY_CONTEXT_MENU", false, true},
+      // Enter mapped to another key than Return: the desktop gives Return, not that.
+      {"KEY_ENTER", false, true},
+      {"KEY_UP", true, true},      {"KEY_OK", true, true},      // grabbed: the companion alone reads them
       {"KEY_POWER", false, true},  {"KEY_VOLUMEUP", false, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(vlremote::CEvdevMonitor::Passes(map, QString::fromLatin1(c.key), c.grabbed), c.passes)
         << c.key << (c.grabbed ? " grabbed" : "");
+}
+
+// A remote receiver is grabbed with grab = auto exactly while the program is the
+// active key target; a keyboard never is.
+TEST(EvdevDevices, TheGrabFollowsTheKeyTarget) {
+  using vlremote::Grab;
+  const struct {
+    Grab mode;
+    bool keyboard, active, grabbed;
+  } cases[] = {
+      {Grab::Auto, false, true, true},    {Grab::Auto, false, false, false},
+      {Grab::Always, false, false, true}, {Grab::Never, false, true, false},
+      {Grab::Auto, true, true, false},    {Grab::Always, true, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vlremote::CEvdevMonitor::ShouldGrab(c.mode, c.keyboard, c.active), c.grabbed)
+        << int(c.mode) << c.keyboard << c.active;
 }
 
 TEST(EvdevDevices, NodesThatAppearLaterAreTried) {

@@ -78,7 +78,7 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_MENU")), Ch('s'));  // a navigation key made a character
   EXPECT_EQ(map.Lookup(QStringLiteral("red")), Ch('r'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));  // untouched defaults stay
-  EXPECT_TRUE(map.options().grab);
+  EXPECT_EQ(map.options().grab, vlremote::Grab::Always);
   EXPECT_EQ(map.options().repeatIntervalMs, 350);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
 }
@@ -102,7 +102,7 @@ TEST(KeyMap, BadLinesAreNamedAndSkipped) {
   const char* expected[] = {"vlremote.conf:1: \"launch\" is neither one character nor a navigation key",
                             "vlremote.conf:2: expected \"name = value\"",
                             "vlremote.conf:3: a key name has no spaces",
-                            "vlremote.conf:6: grab takes yes or no, not \"maybe\"",
+                            "vlremote.conf:6: grab takes auto, yes or no, not \"maybe\"",
                             "vlremote.conf:7: repeat-interval takes milliseconds",
                             "vlremote.conf:8: unknown option \"colour\"",
                             "vlremote.conf:9: unknown section \"mouse\"",
@@ -116,8 +116,70 @@ TEST(KeyMap, BadLinesAreNamedAndSkipped) {
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_GREEN")), Ch('g'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_BLUE")), Ch('b'));
   EXPECT_EQ(map.Lookup(QStringLiteral("KEY_YELLOW")), Ch('y'));
-  EXPECT_FALSE(map.options().grab);
+  EXPECT_EQ(map.options().grab, vlremote::Grab::Auto);
   EXPECT_EQ(map.options().repeatIntervalMs, 200);
+}
+
+TEST(KeyMap, ACommentMayFollowAValue) {
+  const struct {
+    const char* line;
+    Binding binding;  // of KEY_X
+  } cases[] = {
+      {"KEY_X = p   # the start screen", Ch('p')},
+      {"KEY_X = p\t; the start screen", Ch('p')},
+      {"KEY_X = \"#\"  # a hash", Ch('#')},
+      {"KEY_X = ';' ; a semicolon", Ch(';')},
+      {"KEY_X = #", Ch('#')},
+      {"KEY_X = ;", Ch(';')},
+      {"KEY_X = #   # a bare hash", Ch('#')},
+      {"KEY_X = return # OK", Binding::Navigation(vlremote::kNavReturn)},
+      {"KEY_X = none # gone", Binding{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CKeyMap map;
+    QStringList problems;
+    map.Parse(QString::fromUtf8(c.line), QStringLiteral("f"), &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(map.Lookup(QStringLiteral("KEY_X")), c.binding);
+  }
+  CKeyMap map;
+  QStringList problems;
+  map.Parse(QStringLiteral("[options]\nlircd-socket = /run/lirc/lircd  # lircd's\n"
+                           "repeat-interval = 300 ; ms\n[keys]\nKEY_X = \"p\" q\n"),
+            QStringLiteral("f"), &problems);
+  EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
+  EXPECT_EQ(map.options().repeatIntervalMs, 300);
+  ASSERT_EQ(problems.size(), 1);
+  EXPECT_TRUE(problems.at(0).startsWith(QStringLiteral("f:5: only a comment may follow a quoted value")));
+}
+
+// The example of docs/remote-protocol.md, as it stands there, is a file that works:
+// every line of it is taken.
+TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
+  QFile doc(QStringLiteral(VL_SOURCE_DIR "/docs/remote-protocol.md"));
+  ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(doc.readAll());
+  const qsizetype start = text.indexOf(QStringLiteral("```\n[keys]\n"));
+  ASSERT_GE(start, 0) << "the example block starts with [keys]";
+  const qsizetype end = text.indexOf(QStringLiteral("```"), start + 3);
+  ASSERT_GT(end, start);
+  const QString example = text.mid(start + 4, end - start - 4);
+
+  // Options the opposite of the example's, so that each of its lines shows.
+  CKeyMap map = CKeyMap::Defaults();
+  map.options() = vlremote::Options{vlremote::Grab::Never, true, 999, QStringLiteral("/elsewhere"), false};
+  QStringList problems;
+  map.Parse(example, QStringLiteral("example"), &problems);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_OK")), Ch('p'));
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_HOME")), Binding{});
+  EXPECT_EQ(map.Lookup(QStringLiteral("KEY_TAB")), Binding::Navigation(vlremote::kNavTab));
+  EXPECT_EQ(map.options().grab, vlremote::Grab::Auto);
+  EXPECT_FALSE(map.options().keyboards);
+  EXPECT_EQ(map.options().repeatIntervalMs, 200);
+  EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/var/run/lirc/lircd"));
+  EXPECT_TRUE(map.options().cec);
 }
 
 TEST(KeyMap, LoadsTheUsersFileOnTopOfTheDefaults) {

@@ -245,4 +245,18 @@ inline void Shot(QWidget* w, const QString& name) {
   w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// A program on PATH that writes its arguments to a file.
+inline QString FakeProgram(const QString& dir, const QString& name, const QString& marker) {
+  const QString path = dir + "/" + name;
+  vltest::WriteFile(path, ("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+struct PathScope {
+  QByteArray saved = qgetenv("PATH");
+  explicit PathScope(const QString& path) { qputenv("PATH", path.toUtf8()); }
+  ~PathScope() { qputenv("PATH", saved); }
+};
+
 }  // namespace wiztest

@@ -72,6 +72,52 @@ TEST_F(WizardTest, TheKeyboardAloneInstallsATitle) {
   EXPECT_EQ(Rows()[4], QStringLiteral("Cave|Bolt|3|1|5"));
 }
 
+// Return on every page presses Next, and Finish on the last: also on the sound page,
+// whose "Settings..." button has the focus at first or after Tab.
+TEST_F(WizardTest, ReturnOnEveryPagePressesNextOrFinish) {
+  const QString bin = vltest::MakeTempDir("bin");
+  const QString marker = vltest::TestRoot() + "/ran.txt";
+  PathScope path(bin);
+  FakeProgram(bin, "gnome-control-center", marker);
+  for (bool focusOnPageButtons : {false, true}) {
+    SCOPED_TRACE(focusOnPageButtons ? "page buttons focused" : "focus as the page gives it");
+    Open();
+    boxes.shown.clear();
+    CExecItem entry;
+    std::vector<int> pages;
+    const int result = RunWizard(entry, nullptr, [&](CWizardSheet* sheet) {
+      sheet->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+      for (int i = 0; i < 5; ++i) {
+        pages.push_back(sheet->GetActiveIndex());
+        if (sheet->GetActiveIndex() == 1) {  // a title must be chosen before Next: Bolt's "Cave"
+          ChooseByKeys(Combo(sheet, IDC_WIZARD_PUBLISHERS), 2);
+          ASSERT_TRUE(TabTo(sheet, List(sheet)));
+          Key(sheet, Qt::Key_Down);
+          ASSERT_EQ(Selected(List(sheet)), QStringLiteral("Cave"));
+        }
+        if (focusOnPageButtons) {
+          for (QPushButton* b : sheet->GetActivePage()->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled()) ASSERT_TRUE(TabTo(sheet, b));
+        } else {
+          EXPECT_EQ(qobject_cast<QPushButton*>(sheet->focusWidget()) &&
+                        sheet->focusWidget()->parentWidget() == sheet->GetActivePage(),
+                    false)
+              << "a page's own button does not get the focus when the page is shown";
+        }
+        Key(sheet, Qt::Key_Return);
+        if (!sheet->isVisible()) break;
+      }
+      if (sheet->isVisible()) Click(sheet, IDCANCEL);  // a Return that did not go on
+    });
+    EXPECT_EQ(pages, std::vector<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(result, ID_WIZFINISH);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "the sound settings were not opened";
+    doc.reset();
+  }
+}
+
 // Cancel reached with Tab and pressed with Space, on the first and the last page.
 TEST_F(WizardTest, CancelIsReachedByTabAndPressedBySpace) {
   for (int page : {0, 4}) {

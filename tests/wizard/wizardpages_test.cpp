@@ -156,20 +156,6 @@ TEST_F(WizardTest, RunPageShowsTheReadmeLineOnlyWhenThereIsOne) {
   }
 }
 
-// A program on PATH that writes its arguments to a file.
-QString FakeProgram(const QString& dir, const QString& name, const QString& marker) {
-  const QString path = dir + "/" + name;
-  vltest::WriteFile(path, ("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
-  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return path;
-}
-
-struct PathScope {
-  QByteArray saved = qgetenv("PATH");
-  explicit PathScope(const QString& path) { qputenv("PATH", path.toUtf8()); }
-  ~PathScope() { qputenv("PATH", saved); }
-};
-
 TEST(SoundSettings, TheFirstUsualCommandFoundOrTheSetting) {
   const QString bin = vltest::MakeTempDir("bin");
   const QString marker = vltest::TestRoot() + "/ran.txt";

@@ -106,6 +106,25 @@ void CGame::Arrange(const QSize& client) {
   batch.Apply();
 }
 
+BOOL CGame::HandleViewKey(int key) {
+  const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;
+  const bool firstKey = horizontal || key == Qt::Key_Up || key == Qt::Key_Down ||
+                        key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!firstKey) return FALSE;
+  if (GetFocusedPanel() >= 0) {
+    if (!horizontal) return FALSE;
+    MoveFocus(key == Qt::Key_Right);
+    return TRUE;
+  }
+  for (CGameExec* panel : m_panels) {
+    if (panel->isVisible() && panel->isEnabled()) {
+      panel->setFocus(Qt::TabFocusReason);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 void CGame::MoveFocus(bool right) {
   const int focused = GetFocusedPanel();
   if (focused < 0) return;

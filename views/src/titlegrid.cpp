@@ -413,6 +413,13 @@ void CTitleGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // While no cell is chosen, the first arrow or Return chooses the first cell (and
+  // Return runs nothing yet), wherever the arrow points.
+  if ((arrow || isReturn) && m_nSelection < 0 && page > 0 && event->modifiers() == Qt::NoModifier) {
+    MoveSelection(0);
+    event->accept();
+    return;
+  }
   int next = m_nSelection;
   switch (key) {
     case Qt::Key_Left:

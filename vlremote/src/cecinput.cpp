@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <libcec/cec.h>
 
+#include <QDir>
 #include <QMetaObject>
 #include <cstdio>
 
@@ -78,17 +79,65 @@ bool CCecInput::Start(QString* why, const QString& libraryPath) {
   lib->config.callbacks = &lib->callbacks;
   lib->adapter = init(&lib->config);
   if (!lib->adapter) return fail(QStringLiteral("libcec could not be set up"));
+  // Kept without an adapter too: one plugged in later is opened with it.
+  m_lib = std::move(lib);
+  return OpenAdapter(why);
+}
 
+bool CCecInput::OpenAdapter(QString* why) {
+  auto fail = [why](const QString& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (!m_lib || !m_lib->adapter) return fail(QStringLiteral("libcec is not loaded"));
+  if (m_lib->open) return true;
+  ++m_lookups;
   CEC::cec_adapter_descriptor adapters[4];
-  const int8_t found = lib->adapter->DetectAdapters(adapters, 4, nullptr, true);
+  const int8_t found = m_lib->adapter->DetectAdapters(adapters, 4, nullptr, true);
   if (found <= 0) return fail(QStringLiteral("no CEC adapter found"));
   const QString name = QString::fromLocal8Bit(adapters[0].strComName);
-  if (!lib->adapter->Open(adapters[0].strComName))
+  if (!m_lib->adapter->Open(adapters[0].strComName))
     return fail(QStringLiteral("the CEC adapter %1 cannot be opened").arg(name));
-  lib->open = true;
-  lib->adapterName = name;
-  m_lib = std::move(lib);
+  m_lib->open = true;
+  m_lib->adapterName = name;
   return true;
+}
+
+namespace {
+// The device nodes of a folder that a CEC adapter comes as: USB adapters are serial
+// devices, a board's own CEC a cec device.
+QStringList AdapterNodes(const QString& dir) {
+  return QDir(dir).entryList({QStringLiteral("ttyACM*"), QStringLiteral("ttyUSB*"), QStringLiteral("cec*")},
+                             QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+}  // namespace
+
+bool CCecInput::WatchForAdapter(const QString& devDir) {
+  if (!m_lib || !m_lib->adapter) return false;
+  if (m_watcher) return true;
+  auto watcher = std::make_unique<QFileSystemWatcher>();
+  if (!watcher->addPath(devDir)) return false;
+  m_devDir = devDir;
+  m_devNodes = AdapterNodes(devDir);
+  connect(watcher.get(), &QFileSystemWatcher::directoryChanged, this, &CCecInput::OnDevChanged);
+  m_watcher = std::move(watcher);
+  return true;
+}
+
+void CCecInput::OnDevChanged() {
+  const QStringList now = AdapterNodes(m_devDir);
+  bool added = false;
+  for (const QString& node : now) added = added || !m_devNodes.contains(node);
+  m_devNodes = now;
+  if (!added || IsOpen()) return;
+  QString why;
+  if (OpenAdapter(&why)) {
+    emit message(QStringLiteral("HDMI-CEC: reading %1").arg(AdapterName()));
+    // One adapter is read; the watch has done its work.
+    m_watcher.release()->deleteLater();
+  } else {
+    emit message(QStringLiteral("HDMI-CEC: a device appeared: %1").arg(why));
+  }
 }
 
 void CCecInput::HandleReport(unsigned code, unsigned duration) {

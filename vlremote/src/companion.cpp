@@ -23,8 +23,10 @@ QVariantList ToVariantList(const QVariant& arg) {
     list = qdbus_cast<QVariantList>(arg.value<QDBusArgument>());
   else
     list = arg.toList();
+  // One variant per argument, as documented; a value wrapped in a variant once more
+  // is taken as well.
   for (QVariant& v : list)
-    if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+    while (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
   return list;
 }
 
@@ -169,6 +171,8 @@ void CRemoteCompanion::SetKeyTarget(const QString& caller, quint32 window) {
   m_target = caller;
   m_window = window;
   Watch(caller);
+  // The program calls as its window is activated: it is the active key target.
+  SetTargetActive(true);
 }
 
 void CRemoteCompanion::Watch(const QString& name) {
@@ -176,6 +180,10 @@ void CRemoteCompanion::Watch(const QString& name) {
   Unwatch();
   m_bus.connect(kDBusService, kDBusPath, kDBusService, QStringLiteral("NameOwnerChanged"), {name},
                 QString(), this, SLOT(OnNameOwnerChanged(QDBusMessage)));
+  // The frame's own word on whether it is in front; a unique name as the sender, so
+  // no other connection can speak for it.
+  m_bus.connect(name, QString::fromLatin1(kFramePath), QString::fromLatin1(kFrameInterface),
+                QString::fromLatin1(kTargetActiveSignal), this, SLOT(OnTargetActive(QDBusMessage)));
   m_watched = name;
 }
 
@@ -183,7 +191,29 @@ void CRemoteCompanion::Unwatch() {
   if (m_watched.isEmpty()) return;
   m_bus.disconnect(kDBusService, kDBusPath, kDBusService, QStringLiteral("NameOwnerChanged"),
                    {m_watched}, QString(), this, SLOT(OnNameOwnerChanged(QDBusMessage)));
+  m_bus.disconnect(m_watched, QString::fromLatin1(kFramePath), QString::fromLatin1(kFrameInterface),
+                   QString::fromLatin1(kTargetActiveSignal), this, SLOT(OnTargetActive(QDBusMessage)));
   m_watched.clear();
+}
+
+void CRemoteCompanion::OnTargetActive(const QDBusMessage& message) {
+  if (m_target.isEmpty() || message.service() != m_target || message.signature() != QLatin1String("b"))
+    return;
+  SetTargetActive(message.arguments().at(0).toBool());
+}
+
+void CRemoteCompanion::SetTargetActive(bool active) {
+  if (active == m_targetActive) return;
+  m_targetActive = active;
+  emit targetActiveChanged(active);
+}
+
+void CRemoteCompanion::DropTarget() {
+  m_target.clear();
+  m_window = 0;
+  m_lastDelivery.clear();
+  Unwatch();
+  SetTargetActive(false);
 }
 
 void CRemoteCompanion::OnNameOwnerChanged(const QDBusMessage& message) {
@@ -191,10 +221,7 @@ void CRemoteCompanion::OnNameOwnerChanged(const QDBusMessage& message) {
   const QVariantList args = message.arguments();
   // A unique name never changes hands: once it has no owner, its connection is gone.
   if (args.at(0).toString() != m_target || !args.at(2).toString().isEmpty()) return;
-  m_target.clear();
-  m_window = 0;
-  m_lastDelivery.clear();
-  Unwatch();
+  DropTarget();
 }
 
 void CRemoteCompanion::OnKey(const QString& keyName, bool repeat) {
@@ -261,9 +288,7 @@ void CRemoteCompanion::Post(const QString& method, quint32 code) {
     if (w->isError() && target == m_target &&
         (type == QDBusError::UnknownObject || type == QDBusError::ServiceUnknown ||
          (charCall && (type == QDBusError::UnknownMethod || type == QDBusError::UnknownInterface)))) {
-      m_target.clear();
-      m_window = 0;
-      Unwatch();
+      DropTarget();
     }
     w->deleteLater();
   });

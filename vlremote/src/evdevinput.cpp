@@ -34,6 +34,16 @@ QString CEvdevStream::KeyName(unsigned code) {
   return name ? QString::fromLatin1(name) : QStringLiteral("KEY_%1").arg(code);
 }
 
+bool CEvdevStream::SetGrabbed(bool grabbed, QString* why) {
+  if (grabbed == m_grabbed) return true;
+  if (m_fd < 0 || ioctl(m_fd, EVIOCGRAB, grabbed ? 1 : 0) != 0) {
+    if (why) *why = m_fd < 0 ? QStringLiteral("closed") : QString::fromLocal8Bit(strerror(errno));
+    return false;
+  }
+  m_grabbed = grabbed;
+  return true;
+}
+
 void CEvdevStream::Close() {
   m_notifier.reset();
   if (m_fd >= 0 && m_ownsFd) ::close(m_fd);
@@ -118,8 +128,11 @@ bool CEvdevMonitor::Wanted(const CKeyMap& keyMap, const std::function<bool(unsig
   bool mapped = false;
   for (unsigned code = 0; code < KEY_CNT && !mapped; ++code)
     if (hasKey(code)) {
-      const Binding::Kind kind = keyMap.Lookup(CEvdevStream::KeyName(code)).kind;
-      mapped = kind == Binding::Char || (kind == Binding::Nav && keyMap.options().grab);
+      const QString name = CEvdevStream::KeyName(code);
+      const Binding binding = keyMap.Lookup(name);
+      mapped = binding.kind == Binding::Char ||
+               (binding.kind == Binding::Nav &&
+                (keyMap.options().grab != Grab::Never || !DesktopDelivers(name, binding.key)));
     }
   if (!mapped) return no(QStringLiteral("no key of the key map"));
   // A keyboard's Home and Page keys are for the program that has the focus; a keyboard
@@ -134,8 +147,44 @@ bool CEvdevMonitor::Wanted(const CKeyMap& keyMap, const std::function<bool(unsig
   return true;
 }
 
+bool CEvdevMonitor::DesktopDelivers(const QString& keyName, quint32 navKeysym) {
+  static const struct {
+    const char* name;
+    quint32 keysym;
+  } kDelivered[] = {
+      {"KEY_UP", kNavUp},         {"KEY_DOWN", kNavDown},   {"KEY_LEFT", kNavLeft},
+      {"KEY_RIGHT", kNavRight},   {"KEY_ENTER", kNavReturn}, {"KEY_KPENTER", kNavReturn},
+      {"KEY_ESC", kNavEscape},    {"KEY_TAB", kNavTab},     {"KEY_COMPOSE", kNavMenu},
+  };
+  for (const auto& d : kDelivered)
+    if (keyName.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) return d.keysym == navKeysym;
+  return false;
+}
+
 bool CEvdevMonitor::Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed) {
-  return grabbed || keyMap.Lookup(keyName).kind != Binding::Nav;
+  const Binding binding = keyMap.Lookup(keyName);
+  return grabbed || binding.kind != Binding::Nav || !DesktopDelivers(keyName, binding.key);
+}
+
+bool CEvdevMonitor::ShouldGrab(Grab mode, bool keyboard, bool targetActive) {
+  if (keyboard || mode == Grab::Never) return false;
+  return mode == Grab::Always || targetActive;
+}
+
+void CEvdevMonitor::SetTargetActive(bool active) {
+  m_targetActive = active;
+  for (CEvdevStream* stream : std::as_const(m_streams)) {
+    if (!stream->grabbable) continue;
+    const bool want = ShouldGrab(m_keyMap.options().grab, false, active);
+    if (want == stream->IsGrabbed()) continue;
+    QString why;
+    if (stream->SetGrabbed(want, &why))
+      emit message(QStringLiteral("%1: %2").arg(stream->Label(), want ? QStringLiteral("grabbed")
+                                                                      : QStringLiteral("let go")));
+    else
+      emit message(QStringLiteral("%1: not %2 (%3)")
+                       .arg(stream->Label(), want ? QStringLiteral("grabbed") : QStringLiteral("let go"), why));
+  }
 }
 
 QString CEvdevMonitor::Start() {
@@ -271,18 +320,22 @@ void CEvdevMonitor::TryOpen(const QString& path) {
     return;
   }
   m_refused.remove(path);
-  QString grab;
-  bool grabbed = false;
-  if (m_keyMap.options().grab && keyboard) {
-    grab = QStringLiteral(", not grabbed (a keyboard)");
-  } else if (m_keyMap.options().grab) {
-    grabbed = ioctl(fd, EVIOCGRAB, 1) == 0;
-    grab = grabbed ? QStringLiteral(", grabbed")
-                   : QStringLiteral(", not grabbed (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
-  }
+  const Grab mode = m_keyMap.options().grab;
   auto* stream = new CEvdevStream(fd, true, QStringLiteral("%1 (%2)").arg(path, name), this);
-  connect(stream, &CEvdevStream::key, this, [this, grabbed](const QString& keyName, bool repeat) {
-    if (Passes(m_keyMap, keyName, grabbed)) emit key(keyName, repeat);
+  stream->grabbable = !keyboard && mode != Grab::Never;
+  QString grab;
+  if (keyboard && mode != Grab::Never) {
+    grab = QStringLiteral(", never grabbed (a keyboard)");
+  } else if (ShouldGrab(mode, keyboard, m_targetActive)) {
+    QString why;
+    grab = stream->SetGrabbed(true, &why) ? QStringLiteral(", grabbed")
+                                          : QStringLiteral(", not grabbed (%1)").arg(why);
+  } else if (stream->grabbable) {
+    grab = QStringLiteral(", grabbed while the program is the active key target");
+  }
+  // Whether the key passes is decided as it comes: the grab follows the key target.
+  connect(stream, &CEvdevStream::key, this, [this, stream](const QString& keyName, bool repeat) {
+    if (Passes(m_keyMap, keyName, stream->IsGrabbed())) emit key(keyName, repeat);
   });
   connect(stream, &CEvdevStream::closed, this, [this, path, stream] {
     m_streams.remove(path);

@@ -61,11 +61,31 @@ const DefaultEntry kDefaults[] = {
     {"PAD_DPUP", N(kNavUp)},     {"PAD_DPDOWN", N(kNavDown)},
 };
 
-QString Unquote(const QString& value) {
-  if (value.size() >= 2 && value.front() == value.back() &&
-      (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
-    return value.mid(1, value.size() - 2);
-  return value;
+bool IsCommentStart(QChar c) { return c == QLatin1Char('#') || c == QLatin1Char(';'); }
+
+// The value of a "name = value" line from the text after "=": a quoted value is what
+// is between its quotes; a bare one ends where "#" or ";" follows a blank, so that a
+// comment may follow the value ("grab = no   # ..."), while a bare "#" or ";" is
+// still a value. False when something other than a comment follows a closing quote.
+bool SplitValue(const QString& text, QString* value) {
+  const QString rest = text.trimmed();
+  if (!rest.isEmpty() && (rest.front() == QLatin1Char('"') || rest.front() == QLatin1Char('\''))) {
+    const qsizetype close = rest.indexOf(rest.front(), 1);
+    if (close > 0) {
+      const QString after = rest.mid(close + 1).trimmed();
+      if (!after.isEmpty() && !IsCommentStart(after.front())) return false;
+      *value = rest.mid(1, close - 1);
+      return true;
+    }
+  }
+  for (qsizetype i = 1; i < rest.size(); ++i) {
+    if (IsCommentStart(rest.at(i)) && rest.at(i - 1).isSpace()) {
+      *value = rest.left(i).trimmed();
+      return true;
+    }
+  }
+  *value = rest;
+  return true;
 }
 
 // A yes/no option value; false in *ok when it is neither.
@@ -149,7 +169,11 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       continue;
     }
     const QString name = line.left(eq).trimmed();
-    const QString value = Unquote(line.mid(eq + 1).trimmed());
+    QString value;
+    if (!SplitValue(line.mid(eq + 1), &value)) {
+      problem(lineNo, QStringLiteral("only a comment may follow a quoted value"));
+      continue;
+    }
     if (name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('\t'))) {
       problem(lineNo, QStringLiteral("a key name has no spaces: \"%1\"").arg(name));
       continue;
@@ -159,8 +183,13 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       const QString option = name.toLower();
       bool ok = false;
       if (option == QLatin1String("grab")) {
-        const bool v = ParseBool(value, &ok);
-        if (ok) m_options.grab = v;
+        if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+          ok = true;
+          m_options.grab = Grab::Auto;
+        } else {
+          const bool v = ParseBool(value, &ok);
+          if (ok) m_options.grab = v ? Grab::Always : Grab::Never;
+        }
       } else if (option == QLatin1String("keyboards")) {
         const bool v = ParseBool(value, &ok);
         if (ok) m_options.keyboards = v;
@@ -184,6 +213,8 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
                             ? QStringLiteral("repeat-interval takes milliseconds from 0 to 10000, not \"%1\"").arg(value)
                         : option == QLatin1String("lircd-socket")
                             ? QStringLiteral("lircd-socket needs a path")
+                        : option == QLatin1String("grab")
+                            ? QStringLiteral("grab takes auto, yes or no, not \"%1\"").arg(value)
                             : QStringLiteral("%1 takes yes or no, not \"%2\"").arg(option, value));
       continue;
     }

@@ -82,20 +82,41 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
     return 1;
   }
+  // SIGTERM, SIGINT, SIGHUP end the event loop, so that the companion gives up its
+  // name and takes a shown hint down on the way out. Set before the name is taken and
+  // before the inputs start: a signal that comes meanwhile is not lost (the game
+  // controller library keeps a handler that is there already instead of its own).
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  }
+
   vlremote::CRemoteCompanion companion(bus, keyMap);
   QString why;
   if (!companion.Register(&why)) {
     Say(QStringLiteral("cannot own \"%1\": %2").arg(QLatin1String(vlremote::kBusName), why));
     return 1;
   }
-  if (verbose)
+  if (verbose) {
     QObject::connect(&companion, &vlremote::CRemoteCompanion::keyHandled, &app,
                      [](const QString& key, const QString& what) { Say(key + QStringLiteral(": ") + what); });
+    QObject::connect(&companion, &vlremote::CRemoteCompanion::targetActiveChanged, &app, [](bool active) {
+      Say(active ? QStringLiteral("key target: the program is in front")
+                 : QStringLiteral("key target: the program is not in front"));
+    });
+  }
 
 #ifdef VLREMOTE_HAVE_EVDEV
   vlremote::CEvdevMonitor evdev(companion.keyMap());
   QObject::connect(&evdev, &vlremote::CEvdevMonitor::key, &companion, &vlremote::CRemoteCompanion::OnKey);
   QObject::connect(&evdev, &vlremote::CEvdevMonitor::message, &app, Say);
+  QObject::connect(&companion, &vlremote::CRemoteCompanion::targetActiveChanged, &evdev,
+                   &vlremote::CEvdevMonitor::SetTargetActive);
   Say(QStringLiteral("kernel input devices: watching /dev/input (hot-plug: %1)").arg(evdev.Start()));
 #else
   Say(QStringLiteral("kernel input devices: left out (built without libevdev)"));
@@ -126,6 +147,8 @@ int main(int argc, char** argv) {
     why.clear();
     if (cec.Start(&why))
       Say(QStringLiteral("HDMI-CEC: reading %1").arg(cec.AdapterName()));
+    else if (cec.WatchForAdapter())
+      Say(QStringLiteral("HDMI-CEC: %1; an adapter plugged in later is found").arg(why));
     else
       Say(QStringLiteral("HDMI-CEC: left out (%1)").arg(why));
   } else {
@@ -134,18 +157,6 @@ int main(int argc, char** argv) {
 #else
   Say(QStringLiteral("HDMI-CEC: left out (built without libcec)"));
 #endif
-
-  // SIGTERM, SIGINT, SIGHUP end the event loop, so that the companion gives up its
-  // name and takes a shown hint down on the way out.
-  std::unique_ptr<QSocketNotifier> signalNotifier;
-  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-    signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminate;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
-  }
 
   // The companion lives as long as the desktop session: when its bus goes, so does it.
   QTimer busWatch;

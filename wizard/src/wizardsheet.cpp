@@ -61,6 +61,9 @@ BOOL CWizardPage::CreatePage(CWizardSheet* sheet) {
   if (!tpl || !tessel41::BuildDialog(*tpl, this, &vlplay::Module())) return FALSE;
   m_bCreated = TRUE;
   for (QPushButton* button : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // Return on a page presses the sheet's Next or Finish, also while one of the
+    // page's own buttons ("Settings...") has the focus; Space presses that one.
+    button->setAutoDefault(false);
     const int id = tessel41::GetDlgCtrlID(button);
     if (id > 0) QObject::connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
   }
@@ -127,9 +130,10 @@ BOOL CWizardSheet::SetActivePage(int nPage) {
   next->raise();
   next->OnSetActive();
   // The focus goes to the page's first control that takes it, as a page shown by
-  // the keyboard has it.
-  // A page without such a control leaves it with the default button.
+  // the keyboard has it, but not to a push button of the page: a page with no other
+  // such control leaves the focus with the default button.
   for (QWidget* child : next->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (qobject_cast<QPushButton*>(child)) continue;
     if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(next)) {
       child->setFocus(Qt::TabFocusReason);
       return TRUE;

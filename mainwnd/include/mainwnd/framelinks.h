@@ -18,6 +18,7 @@ class CRemoteLinkAdapter : public IRemoteLink {
   void OnActivate(quint32 windowNumber) override;
   void SetActive(bool active) override;
   void NotifyModal(BOOL closed) override;
+  void SetMinimized(bool minimized) override;
 
  private:
   CRemoteLink& m_link;

@@ -99,4 +99,6 @@ class IRemoteLink {
   virtual void OnActivate(quint32 windowNumber) = 0;
   virtual void SetActive(bool active) = 0;
   virtual void NotifyModal(BOOL closed) = 0;
+  // The frame was minimized (a started program runs) or shown again.
+  virtual void SetMinimized(bool minimized) {}
 };

@@ -8,7 +8,11 @@
 // - exports the frame's bus object at /Frame, whose PostChar delivers the remote's
 //   keys as characters and whose PostKey presses a navigation key (arrows, Return,
 //   Escape, Menu, Tab) as if on the keyboard, modal dialogs included;
-// - passes on the companion's broadcasts "RemoteVisible" and "OrvoShutdown".
+// - passes on the companion's broadcasts "RemoteVisible" and "OrvoShutdown";
+// - tells the companion with the frame's signal "KeyTargetActive" when the program
+//   stops or starts being the active key target (another program in front, the frame
+//   minimized while a started program runs), so that it grabs its receivers only
+//   while the program is in front.
 //
 // Only the current owner of the companion's bus name is obeyed, for the broadcasts
 // and for PostChar alike. The owner is followed through the bus's NameOwnerChanged
@@ -78,10 +82,21 @@ class CRemoteLink : public QObject {
   // The frame has lost the activation.
   void OnDeactivate();
   BOOL IsFrameActive() const { return m_active; }
+  // The frame was minimized (as when a started program runs) or shown again.
+  void SetFrameMinimized(BOOL minimized);
+  // Whether the program is the active key target as the companion was last told: a
+  // window of the program is active and the frame is not minimized. Changes after the
+  // first activation are told with the frame's signal "KeyTargetActive(b)", so that
+  // the companion takes the remote's receivers for itself only then.
+  BOOL IsKeyTargetActive() const { return m_targetActive; }
+  static constexpr const char kTargetActiveSignal[] = "KeyTargetActive";
+  // For tests: the program's windows became active (true) or inactive.
+  void SetApplicationActive(bool active);
 
   // The frame's modal launcher dialogs: FALSE when one opens, TRUE when it is gone.
-  // No characters are passed on while one is open, nor while any modal widget is;
-  // navigation keys are, to the dialog in front, so that the remote can work it.
+  // No characters are passed on while one is open, nor while any modal widget is:
+  // the coloured keys press the button that shows their disc in the dialog in front
+  // instead, and navigation keys go to that dialog, so that the remote can work it.
   void NotifyModal(BOOL bClosed);
   BOOL IsModal() const;
 
@@ -107,6 +122,8 @@ class CRemoteLink : public QObject {
   void charReceived(QChar ch);
   // A navigation key of the remote has been pressed (after PostKey was answered).
   void keyPressed(uint keysym);
+  // A coloured key pressed the button that shows its disc in the dialog in front.
+  void blipButtonPressed(QChar ch);
 
  private slots:
   void OnNameOwnerChanged(const QDBusMessage& message);
@@ -122,8 +139,12 @@ class CRemoteLink : public QObject {
   // The same rule for PostKey; the key itself is pressed after the answer.
   QString HandlePostKey(const QString& sender, uint window, uint keysym);
   BOOL IsFromCompanion(const QDBusMessage& message) const;
+  // A character that came while a modal dialog is open: a coloured key presses the
+  // button showing its disc in the window in front; TRUE when one was pressed.
+  BOOL PressBlipButton(QChar ch);
   void SendKeyTarget();
   void StopSearching();
+  void UpdateTargetActive();
 
   QDBusConnection m_bus{QString()};
   QString m_busName;  // the companion's well-known name
@@ -132,6 +153,9 @@ class CRemoteLink : public QObject {
   BOOL m_active = FALSE;
   std::optional<DWORD> m_window;  // the window given with the last activation
   int m_modalDialogs = 0;
+  bool m_appActive = false;
+  BOOL m_minimized = FALSE;
+  BOOL m_targetActive = FALSE;
   QTimer m_retry;
   QTimer m_giveUp;
   std::unique_ptr<QObject> m_frameObject;

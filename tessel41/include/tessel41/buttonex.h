@@ -52,6 +52,9 @@ class CButtonEx : public QObject {
   void ShowBlips(BOOL bShow);
   BOOL AreBlipsShown() const { return m_bShowBlips; }
   void SetPermanentBlips(BOOL bPermanent) { m_bPermanentBlips = bPermanent; }
+  // The disc is drawn now: a type, blips on, and permanent blips or the button's
+  // window in front.
+  BOOL IsBlipShown() const { return BlipVisible() ? TRUE : FALSE; }
   void SetTextClr(COLORREF cr) { m_crText = cr; }
   void SetBackGndClr(COLORREF cr) { m_crBackGnd = cr; }
   void SetBitmap(CDIB* pImage, CDIB* pMask) {

@@ -55,6 +55,13 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>* out);
 // that requests them, and applies the answer with ApplyCtlColor.
 void ApplyControlColors(const std::vector<QWidget*>& controls,
                         const std::function<QBrush*(QPainter*, QWidget*, UINT)>& handler);
+// The remote's coloured keys as characters ("r", "g", "y", "b", in either case) and
+// the button type whose disc stands for each; irNone for any other character.
+CButtonEx::IRButtonType BlipTypeOfKey(QChar key);
+// Presses the button of window that shows the disc of that type now: the first
+// visible, enabled push button of the window itself (its pages included, not other
+// windows) whose CButtonEx has that type and draws its disc. FALSE when none does.
+BOOL PressBlipButton(QWidget* window, CButtonEx::IRButtonType type);
 // Selects and realizes the product palette on a device context of a window and puts
 // the previous palette back; returns the number of entries that changed.
 UINT RealizeProductPalette();

@@ -5,13 +5,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "tessel41/cmdtargetex.h"
+#include "support/bus_monitor.h"
 #include "support/private_bus.h"
 
 namespace {
@@ -120,6 +123,51 @@ TEST_F(PrivateBus, CallByDispatchIdReachesTheRegisteredObject) {
   EXPECT_FALSE(driver.InvokeHelper(1, {1}, nullptr, &error));
   EXPECT_TRUE(error.startsWith(QLatin1String(tessel41::kErrorBadArguments))) << error.toStdString();
   EXPECT_EQ(remote.m_calls, 1);
+}
+
+// On the wire each argument, and the result, is one variant holding the value; a
+// call from a peer that wraps each value in a variant twice is understood too.
+TEST_F(PrivateBus, EachArgumentIsOneVariantOnTheWireAndDoubleWrappingIsAccepted) {
+  tessel41::SetAutomationBus(m_server);
+  FakeRemote remote;
+  ASSERT_TRUE(remote.RegisterObject(tessel41::kRemoteProgId));
+  vltest::BusMonitor monitor;
+  QString why;
+  ASSERT_TRUE(monitor.Start(m_address, {QStringLiteral("interface='com.velmora.Automation'"),
+                                        QStringLiteral("type='method_return'")},
+                            m_client, &why))
+      << why.toStdString();
+
+  tessel41::SetAutomationBus(m_client);
+  COleDispatchDriverEx driver;
+  ASSERT_TRUE(driver.AttachDispatch(tessel41::kRemoteProgId));
+  ASSERT_TRUE(driver.InvokeHelper(1, {quint32(0x1234), true, true, true, true}));
+  QVariant result;
+  ASSERT_TRUE(driver.InvokeHelper(2, {21}, &result));
+  EXPECT_EQ(result.toInt(), 42);
+  ASSERT_TRUE(monitor.WaitFor(QStringLiteral("int32 42")));
+  const QString wire = monitor.Text();
+  EXPECT_TRUE(wire.contains(QRegularExpression(QStringLiteral("variant\\s+uint32 4660"))))
+      << wire.toStdString();
+  EXPECT_TRUE(wire.contains(QRegularExpression(QStringLiteral("variant\\s+boolean true"))));
+  EXPECT_TRUE(wire.contains(QRegularExpression(QStringLiteral("variant\\s+int32 21"))));
+  EXPECT_TRUE(wire.contains(QRegularExpression(QStringLiteral("variant\\s+int32 42"))));
+  EXPECT_FALSE(wire.contains(QRegularExpression(QStringLiteral("variant\\s+variant"))))
+      << wire.toStdString();
+
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      m_server.baseService(), QString::fromLatin1(tessel41::kAutomationPath),
+      QString::fromLatin1(tessel41::kAutomationInterface), QStringLiteral("Invoke"));
+  QVariantList twice;
+  for (const QVariant& v : QVariantList{quint32(0x4321), true, true, true, true})
+    twice << QVariant::fromValue(QDBusVariant(v));
+  call << 1 << QVariant::fromValue(twice);
+  const QDBusMessage reply = m_client.call(call, QDBus::BlockWithGui, 5000);
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(remote.m_target, 0x4321u);
+  // The monitor tells the two apart.
+  EXPECT_TRUE(monitor.WaitFor(QStringLiteral("uint32 17185")));
+  EXPECT_TRUE(monitor.Text().contains(QRegularExpression(QStringLiteral("variant\\s+variant\\s+uint32 17185"))));
 }
 
 TEST_F(PrivateBus, MapEntriesAnswerByNameToo) {

@@ -120,23 +120,27 @@ TEST(QelMessageBox, ButtonSetsCarryBlipsAndAnswerWithThePlatformCodes) {
   EXPECT_EQ(QelMessageBox(QStringLiteral("no such set"), 0x9, 0), 0);
 }
 
-TEST(QelMessageBox, EscapeAnswersCancelOrTheOnlyOKAndOtherwiseNothing) {
+TEST(QelMessageBox, EscapeAnswersCancelTheOnlyOKOrNoAndOtherwiseNothing) {
   NameTheApplication();
   struct Case {
     const char* name;
     UINT type;
     int result;
+    bool byEscape;  // else Escape and the title bar's close do nothing, and the test clicks the last button
   } cases[] = {
-      {"OK only", MB_OK, IDOK},
-      {"OK Cancel", MB_OKCANCEL, IDCANCEL},
-      {"Retry Cancel", MB_RETRYCANCEL, IDCANCEL},
-      {"Yes No", MB_YESNO, IDNO},  // Escape does nothing; the test then clicks No
-      {"Abort Retry Ignore", MB_ABORTRETRYIGNORE, IDIGNORE},  // likewise, then Ignore
+      {"OK only", MB_OK, IDOK, true},
+      {"OK Cancel", MB_OKCANCEL, IDCANCEL, true},
+      {"Retry Cancel", MB_RETRYCANCEL, IDCANCEL, true},
+      {"Yes No", MB_YESNO, IDNO, true},
+      {"Yes No Cancel", MB_YESNOCANCEL, IDCANCEL, true},
+      {"Abort Retry Ignore", MB_ABORTRETRYIGNORE, IDIGNORE, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    bool answeredByEscape = false;
     dlgtest::WhenModal([&](QWidget* box) {
       QTest::keyClick(box, Qt::Key_Escape);
+      answeredByEscape = !box->isVisible();
       if (box->isVisible()) {
         box->close();  // nor does the title bar's close
         ASSERT_TRUE(box->isVisible());
@@ -144,6 +148,7 @@ TEST(QelMessageBox, EscapeAnswersCancelOrTheOnlyOKAndOtherwiseNothing) {
       }
     });
     EXPECT_EQ(QelMessageBox(QStringLiteral("Escape?"), c.type, 0), c.result);
+    EXPECT_EQ(answeredByEscape, c.byEscape);
   }
 }
 

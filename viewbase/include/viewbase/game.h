@@ -58,6 +58,11 @@ class CGame {
   // Left gives the focus to the panel before the focused one, Right to the one after
   // it; nothing wraps and nothing happens without a focused panel.
   void MoveFocus(bool right);
+  // The keys of the view that holds the panels: while no panel has the focus, an
+  // arrow, Return or Enter gives it to the first panel that is shown and enabled (and
+  // does nothing else, so that a second Return opens it); otherwise Left and Right
+  // move it. TRUE when the key was taken.
+  BOOL HandleViewKey(int key);
 
  private:
   std::vector<CGameExec*> m_panels;

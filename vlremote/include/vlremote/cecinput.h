@@ -4,7 +4,9 @@
 // where it is not installed; the input then says so and stays out. The keys go
 // through the mapping of vlremote/cecmap.h.
 #include <QObject>
+#include <QFileSystemWatcher>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "vlremote/cecmap.h"
@@ -25,6 +27,15 @@ class CCecInput : public QObject {
   // The adapter's name, once open.
   QString AdapterName() const;
 
+  // Hot-plug: after a Start that found libcec but no adapter, looks for one again
+  // each time a node an adapter comes as (ttyACM*, ttyUSB*, cec*) appears in devDir;
+  // the first one found is opened and said with message(). False when libcec is not
+  // loaded or devDir cannot be watched.
+  bool WatchForAdapter(const QString& devDir = QStringLiteral("/dev"));
+  bool IsWatching() const { return m_watcher != nullptr; }
+  // How many times an adapter was looked for since Start (for the log and tests).
+  int Lookups() const { return m_lookups; }
+
   // One key report as libcec gives it; public for libcec's thread, which queues it
   // to this object's thread.
   void HandleReport(unsigned code, unsigned duration);
@@ -35,8 +46,16 @@ class CCecInput : public QObject {
 
  private:
   struct Lib;
+  // Looks for an adapter with the loaded library and opens the first one.
+  bool OpenAdapter(QString* why);
+  void OnDevChanged();
+
   std::unique_ptr<Lib> m_lib;
   CCecKeyTracker m_tracker;
+  std::unique_ptr<QFileSystemWatcher> m_watcher;
+  QString m_devDir;
+  QStringList m_devNodes;  // the adapter nodes seen last time
+  int m_lookups = 0;
 };
 
 }  // namespace vlremote

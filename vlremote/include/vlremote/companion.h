@@ -21,6 +21,8 @@ inline constexpr const char kAutomationInterface[] = "com.velmora.Automation";
 inline constexpr const char kRemoteInterface[] = "com.velmora.Remote";
 inline constexpr const char kFramePath[] = "/Frame";
 inline constexpr const char kFrameInterface[] = "com.velmora.Playmoor.Frame";
+// The frame's signal "KeyTargetActive(b)": whether it is the active key target now.
+inline constexpr const char kTargetActiveSignal[] = "KeyTargetActive";
 inline constexpr int kSetKeyTargetDispId = 1;
 // The name every running copy of the program owns on the bus; SetKeyTarget is taken
 // only from its owner.
@@ -41,6 +43,10 @@ class CRemoteCompanion : public QObject {
   const QString& TargetName() const { return m_target; }
   quint32 TargetWindow() const { return m_window; }
   bool HintVisible() const { return m_hintVisible; }
+  // The key target is the active program: from its SetKeyTarget (sent as its window
+  // is activated) until its frame says "KeyTargetActive" false (another program is
+  // in front, its window is minimized while a started program runs) or it leaves.
+  bool TargetActive() const { return m_targetActive; }
   const CKeyMap& keyMap() const { return m_keyMap; }
 
   // Handles a SetKeyTarget call (also reached through Invoke) that IsProgram let
@@ -57,14 +63,20 @@ class CRemoteCompanion : public QObject {
  signals:
   // For the log: what became of a key.
   void keyHandled(const QString& keyName, const QString& what);
+  // TargetActive() changed: the remote receivers are taken (true) or let go.
+  void targetActiveChanged(bool active);
 
  private slots:
   void OnNameOwnerChanged(const QDBusMessage& message);
+  void OnTargetActive(const QDBusMessage& message);
 
  private:
   class Exporter;
   void Watch(const QString& name);
   void Unwatch();
+  void SetTargetActive(bool active);
+  // No key target any more (it left the bus, or has no frame object).
+  void DropTarget();
   void ShowHint(bool visible);
   // PostChar(window, charCode) or PostKey(window, keysym) to the target, not waiting.
   void Post(const QString& method, quint32 code);
@@ -77,6 +89,7 @@ class CRemoteCompanion : public QObject {
   quint32 m_window = 0;
   QString m_watched;  // the name whose NameOwnerChanged we are subscribed to
   bool m_hintVisible = false;
+  bool m_targetActive = false;
   int m_pendingCalls = 0;
   // Last delivery of each held key, for the repeat limit.
   QHash<QString, qint64> m_lastDelivery;

@@ -5,7 +5,10 @@
 // CEvdevStream reads `struct input_event` records from any file descriptor (a device
 // node, or a pipe in the tests) and reports key presses and the device's own
 // auto-repeats. CEvdevMonitor finds the devices at start and on hot-plug and opens
-// those with keys of the key map, read-only and not grabbed unless the map says so.
+// those with keys of the key map, read-only. With grab = auto (the default) it takes
+// the remote receivers (never keyboards) for the companion alone while the program is
+// the active key target, and lets them go otherwise, so that a started program gets
+// the remote's keys through the desktop.
 #include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
@@ -26,6 +29,13 @@ class CEvdevStream : public QObject {
   ~CEvdevStream() override;
   const QString& Label() const { return m_label; }
 
+  // Takes the device for this reader alone (EVIOCGRAB) or lets it go again. False,
+  // with *why, when the device refuses; the state stays as it was.
+  bool SetGrabbed(bool grabbed, QString* why = nullptr);
+  bool IsGrabbed() const { return m_grabbed; }
+  // Whether the device may be taken at all (no keyboard, grab not "no").
+  bool grabbable = false;
+
   // The name of a key code as the key map spells it ("KEY_RED"); "KEY_<code>" for a
   // code without a name.
   static QString KeyName(unsigned code);
@@ -41,6 +51,7 @@ class CEvdevStream : public QObject {
 
   int m_fd;
   bool m_ownsFd;
+  bool m_grabbed = false;
   QString m_label;
   std::unique_ptr<QSocketNotifier> m_notifier;
   QByteArray m_partial;  // an incomplete record (pipes may split one)
@@ -63,15 +74,28 @@ class CEvdevMonitor : public QObject {
   // Whether a device with these key codes is one the companion reads: it has a key
   // mapped to a character or a navigation key, is no game controller (those are read
   // as controllers) and, unless the map asks for keyboards, no full keyboard without
-  // remote keys.
-  // Navigation keys count only with grab = yes: a device that is not grabbed is read
-  // by the desktop as well, which gives the arrows, Enter and Menu to the window in
-  // front already.
+  // remote keys. With grab = no, navigation keys that the desktop delivers itself do
+  // not count.
   static bool Wanted(const CKeyMap& keyMap, const std::function<bool(unsigned)>& hasKey,
                      QString* why = nullptr);
-  // Whether a key of a device is passed on: not a navigation key of a device that is
-  // not grabbed (the desktop has delivered it), so that no key arrives twice.
+  // Whether the desktop, reading a device that is not grabbed, gives the window in
+  // front this very navigation key for that input key: the arrows, Enter, Escape, Tab
+  // and Compose (Menu) do; OK and Select (codes beyond the desktop's 255), Back and
+  // Exit (XF86Back, XF86Close) and the Menu key (XF86MenuKB) do not.
+  static bool DesktopDelivers(const QString& keyName, quint32 navKeysym);
+  // Whether a key of a device is passed on: everything from a grabbed device; from one
+  // that is not grabbed, not the navigation keys the desktop has delivered already,
+  // so that no key arrives twice.
   static bool Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed);
+  // Whether a device is to be grabbed now: never a keyboard nor with grab = no,
+  // always with grab = yes, and with grab = auto while the program is the active key
+  // target.
+  static bool ShouldGrab(Grab mode, bool keyboard, bool targetActive);
+
+ public slots:
+  // The program became the active key target (true) or stopped being it (false):
+  // with grab = auto the remote receivers are taken or let go.
+  void SetTargetActive(bool active);
 
  signals:
   void key(const QString& keyName, bool repeat);
@@ -86,6 +110,7 @@ class CEvdevMonitor : public QObject {
 
   const CKeyMap& m_keyMap;
   QString m_dir;
+  bool m_targetActive = false;
   QHash<QString, CEvdevStream*> m_streams;  // path -> open device
   QHash<QString, QString> m_refused;        // path -> why it is not read (said once)
   int m_inotify = -1;

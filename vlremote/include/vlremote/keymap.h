@@ -32,8 +32,13 @@ struct Binding {
   bool operator==(const Binding&) const = default;
 };
 
+// When the remote's kernel devices are taken for the companion alone (so that the
+// desktop does not read them too): while the program is the active key target
+// (auto), always (yes) or never (no).
+enum class Grab { Auto, Always, Never };
+
 struct Options {
-  bool grab = false;            // take the remote's kernel devices for ourselves
+  Grab grab = Grab::Auto;
   bool keyboards = false;       // also read full keyboards that have mapped keys
   int repeatIntervalMs = 200;   // least time between two deliveries of a held key
   QString lircdSocket;          // empty: $LIRC_SOCKET_PATH, else the usual place
