@@ -97,8 +97,11 @@ TEST_F(WizardTest, ReturnOnEveryPagePressesNextOrFinish) {
           ASSERT_EQ(Selected(List(sheet)), QStringLiteral("Cave"));
         }
         if (focusOnPageButtons) {
-          for (QPushButton* b : sheet->GetActivePage()->findChildren<QPushButton*>())
-            if (b->isVisible() && b->isEnabled()) ASSERT_TRUE(TabTo(sheet, b));
+          for (QPushButton* b : sheet->GetActivePage()->findChildren<QPushButton*>()) {
+            if (b->isVisible() && b->isEnabled()) {
+              ASSERT_TRUE(TabTo(sheet, b));
+            }
+          }
         } else {
           EXPECT_EQ(qobject_cast<QPushButton*>(sheet->focusWidget()) &&
                         sheet->focusWidget()->parentWidget() == sheet->GetActivePage(),
