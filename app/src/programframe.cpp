@@ -104,9 +104,9 @@ class CProgramFrame : public CMainFrame {
         m_appFrame(*this) {
     SetRemoteLink(&m_linkAdapter);
     SetFeatures(&m_features);
-    SetViewFactory(1, &MakeCatalogueView<CViewContents>);
-    SetViewFactory(2, &MakeCatalogueView<CViewExec>);
-    SetViewFactory(3, &MakeCatalogueView<CViewAll>);
+    SetViewFactory(kViewContents, &MakeCatalogueView<CViewContents>);
+    SetViewFactory(kViewExec, &MakeCatalogueView<CViewExec>);
+    SetViewFactory(kViewAll, &MakeCatalogueView<CViewAll>);
     // The companion's request to close goes through the application object, which
     // ends open dialogs before the window closes.
     disconnect(&m_link, &CRemoteLink::shutdownRequested, this, nullptr);

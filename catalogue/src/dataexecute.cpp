@@ -1,6 +1,7 @@
 #include "catalogue/dataexecute.h"
 
 #include "catalogue/catalogueui.h"
+#include "catalogue/categories.h"
 #include "res/resource.h"
 #include "catalogue/execitem.h"
 #include "catalogue/schema.h"
@@ -17,7 +18,7 @@ void CDataExecute::PrepareDatabase(CDaoDatabase& db) {
 }
 
 BOOL CDataExecute::SetCategory(UINT category, BOOL requery) {
-  if (category >= 4) return FALSE;
+  if (category >= kCategoryCount) return FALSE;
   m_nCategory = static_cast<int>(category);
   SetFilter(QStringLiteral("[Execute].[Category] = %1").arg(category));
   if (requery) {

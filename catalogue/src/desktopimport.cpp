@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "catalogue/categories.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/desktopentry.h"
@@ -80,7 +81,7 @@ BOOL ItemFromLinuxFile(const QString& hostPath, CExecItem* item) {
 
 DesktopImportResult ImportDesktopGames(CVlplayDoc& doc, UINT category) {
   DesktopImportResult result;
-  if (category >= 4) return result;
+  if (category >= kCategoryCount) return result;
   QStringList skip = doc.GetDesktopIds();
   skip << QString::fromLatin1(kOwnDesktopId);
   const UINT before = doc.GetCurrentCategory();
@@ -92,7 +93,7 @@ DesktopImportResult ImportDesktopGames(CVlplayDoc& doc, UINT category) {
     else
       ++result.failed;
   }
-  if (before != category && before < 4) doc.SelectCategory(before);
+  if (before != category && before < kCategoryCount) doc.SelectCategory(before);
   return result;
 }
 

@@ -86,7 +86,7 @@ bool CVlplayDoc::OfferRestore() {
   m_bDamaged = m_bDatabaseOpen &&
                catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
   // The views go on with the category they showed.
-  if (category < 4 && m_pExecute) SelectCategory(category);
+  if (category < kCategoryCount && m_pExecute) SelectCategory(category);
   return restored;
 }
 
@@ -613,7 +613,8 @@ QString CVlplayDoc::GetCategoryPicture(UINT category) {
 
 std::vector<CVlplayDoc::CollageCell> CVlplayDoc::GetCollage(UINT category) {
   std::vector<CollageCell> cells;
-  if (!m_bDatabaseOpen || !m_pExecute || !m_pExecute->IsOpen() || category >= 4) return cells;
+  if (!m_bDatabaseOpen || !m_pExecute || !m_pExecute->IsOpen() || category >= kCategoryCount)
+    return cells;
   // The order of the category's own page (titles without regard to case). The four
   // are found by their [Unique] alone: a condition on the category beside it would
   // have the engine walk the whole category in that order to pick them out.
@@ -660,7 +661,7 @@ BOOL CVlplayDoc::SetSort(int mode) {
   if (!m_pExecute || !m_pExecute->SetSortOrder(mode)) return FALSE;
   const UINT category = GetCurrentCategory();
   // Before any category is chosen (100) there is no flag or stored mode to set.
-  if (category < 4) {
+  if (category < kCategoryCount) {
     m_bSortByTitle[category] = mode == 1;
     StoreSortMode(category, mode);
   }
@@ -673,7 +674,7 @@ BOOL CVlplayDoc::SortByUserOrder() { return SetSort(0); }
 
 BOOL CVlplayDoc::GetSortMode() const {
   const UINT category = GetCurrentCategory();
-  return category < 4 ? m_bSortByTitle[category] : FALSE;
+  return category < kCategoryCount ? m_bSortByTitle[category] : FALSE;
 }
 
 int CVlplayDoc::GetStoredSortMode(UINT category) const {

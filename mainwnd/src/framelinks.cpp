@@ -1,7 +1,9 @@
 #include "mainwnd/framelinks.h"
 
+#include "catalogue/categories.h"
 #include "mainwnd/mainframe.h"
 #include "mainwnd/remotelink.h"
+#include "res/resource.h"
 
 QObject* CRemoteLinkAdapter::SignalSource() { return &m_link; }
 BOOL CRemoteLinkAdapter::IsPresent() const { return m_link.IsRemotePresent(); }
@@ -18,7 +20,7 @@ void CMainFrameAdapter::UpdateBarButtons() { m_frame.UpdateBarButtons(); }
 BOOL CMainFrameAdapter::IsRemotePresent() const { return m_frame.IsRemotePresent(); }
 
 FrameResult CMainFrameAdapter::SwitchView(int viewType, int category) {
-  if (viewType < 1 || viewType > 3) return FrameResult{false, 0, QString()};
+  if (!IsViewType(viewType)) return FrameResult{false, 0, QString()};
   return FrameResult::Done(m_frame.SwitchView(viewType, category));
 }
 FrameResult CMainFrameAdapter::ShowContents() {
@@ -34,7 +36,7 @@ FrameResult CMainFrameAdapter::GoBack() {
   return FrameResult::Done(m_frame.GetActiveViewType());
 }
 FrameResult CMainFrameAdapter::OpenCategory(int category) {
-  if (category < 0 || category > 3) return FrameResult{false, 0, QString()};
+  if (category < 0 || category >= kCategoryCount) return FrameResult{false, 0, QString()};
   m_frame.OpenCategory(category);
   return FrameResult::Done(m_frame.GetActiveViewType());
 }

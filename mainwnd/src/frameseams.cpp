@@ -58,9 +58,9 @@ class CUnavailableView : public IFrameView {
 
 QString UnavailableViewText(int viewType) {
   switch (viewType) {
-    case 1: return QStringLiteral("The start screen is not available yet.");
-    case 2: return QStringLiteral("The programs view is not available yet.");
-    case 3: return QStringLiteral("The all-titles view is not available yet.");
+    case kViewContents: return QStringLiteral("The start screen is not available yet.");
+    case kViewExec: return QStringLiteral("The programs view is not available yet.");
+    case kViewAll: return QStringLiteral("The all-titles view is not available yet.");
     default: return QStringLiteral("This view is not available yet.");
   }
 }

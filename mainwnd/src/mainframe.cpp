@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "catalogue/categories.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "launch/execlauncher.h"
@@ -143,9 +144,9 @@ BOOL CMainFrame::Create() {
     setMinimumSize(2 * 2 * panel.GetWidth(), 2 * bar.GetHeight() + panel.GetHeight());
 
   // The start screen, as the document template makes it with the frame.
-  IFrameView* first = MakeView(1);
+  IFrameView* first = MakeView(kViewContents);
   if (!first) return FALSE;
-  m_nActiveType = 1;
+  m_nActiveType = kViewContents;
   first->Window()->setProperty("controlId", AFX_IDW_PANE_FIRST);
   first->Window()->show();
   // The keys go to the frame (or the view that takes them), not to a bar button.
@@ -266,7 +267,7 @@ int CMainFrame::SwitchView(int viewType, int category) {
   IFrameView* old = GetActiveView();
   const int oldType = m_nActiveType;
   if (m_pDoc) m_pDoc->SelectCategory(UINT(category));
-  if (viewType < 1 || viewType > 3) return 1;
+  if (!IsViewType(viewType)) return kViewContents;
 
   IFrameView* view = GetView(viewType);
   const bool existed = view != nullptr;
@@ -305,7 +306,7 @@ void CMainFrame::ShowSlot2(UINT command) {
 }
 
 void CMainFrame::ShowContents() {
-  SwitchView(1, 0);
+  SwitchView(kViewContents, 0);
   m_titleBar.SetCaption(LoadText(IDS_FRAME_CAPTION));
   m_titleBar.EnableContents(FALSE);
   m_buttonBar.ShowButton(0, FALSE);
@@ -315,9 +316,9 @@ void CMainFrame::ShowContents() {
 
 void CMainFrame::OpenCategory(int category) {
   // Exactly four categories; anything else comes from a fault and changes nothing.
-  if (category < 0 || category > 3) return;
+  if (category < 0 || category >= kCategoryCount) return;
   m_nCurrentCategory = category;
-  SwitchView(2, category);
+  SwitchView(kViewExec, category);
   m_titleBar.SetCaption(m_pDoc ? m_pDoc->GetCategoryName(UINT(category)) : QString());
   m_titleBar.EnableContents(TRUE);
   m_buttonBar.ShowButton(0, TRUE);
@@ -332,7 +333,7 @@ void CMainFrame::PostOpenCategory(int category) {
 }
 
 void CMainFrame::ShowAllTitles() {
-  m_nPreviousView = SwitchView(3, m_nCurrentCategory);
+  m_nPreviousView = SwitchView(kViewAll, m_nCurrentCategory);
   m_titleBar.SetCaption(LoadText(IDS_FRAME_CAPTION));
   m_titleBar.EnableContents(TRUE);
   m_buttonBar.ShowButton(0, TRUE);
@@ -341,7 +342,7 @@ void CMainFrame::ShowAllTitles() {
 }
 
 void CMainFrame::GoBack() {
-  if (m_nPreviousView == 1)
+  if (m_nPreviousView == kViewContents)
     ShowContents();
   else
     OpenCategory(m_nCurrentCategory);

@@ -18,8 +18,11 @@
 #include "viewbase/viewmsgbox.h"
 
 namespace {
+// A page shows four programs, one panel each.
+constexpr int kPanelsPerPage = 4;
 // Slot i shows position first + i with the key disc of the remote's key for it.
-constexpr UINT kSlotKeys[4] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW, IDB_KEY_BLUE};
+constexpr UINT kSlotKeys[kPanelsPerPage] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW,
+                                            IDB_KEY_BLUE};
 
 CGameExec* PanelOf(QWidget* window) {
   for (QWidget* w = window; w; w = w->parentWidget())
@@ -46,8 +49,10 @@ void CViewExec::Init() {
     m_bPanelBackground = FALSE;
   }
 
-  m_commands.Add(ID_NEXT_PAGE, {[this] { OnNextPage(); },
-                                [this] { return BOOL(!GetBusy() && m_nFirst < Count() - 4); }, {}});
+  m_commands.Add(ID_NEXT_PAGE,
+                 {[this] { OnNextPage(); },
+                  [this] { return BOOL(!GetBusy() && m_nFirst < Count() - kPanelsPerPage); },
+                  {}});
   m_commands.Add(ID_PREV_PAGE,
                  {[this] { OnPrevPage(); }, [this] { return BOOL(!GetBusy() && m_nFirst != 0); }, {}});
   m_commands.Add(ID_PROGRAM_RUN, {[this] { OnProgramRun(); }, [this] {
@@ -82,7 +87,7 @@ BOOL CViewExec::Create(CVlplayDoc* document) {
     m_pPanels.reset();
     return FALSE;
   }
-  for (int slot = 0; slot < 4; ++slot) {
+  for (int slot = 0; slot < kPanelsPerPage; ++slot) {
     if (!m_pPanels->AddProgramPanel(m_nFirst + slot, this, kSlotKeys[slot], document,
                                     m_pPanelBackground.get(), CGameExec::kProgramMode)) {
       m_pPanels.reset();
@@ -100,8 +105,10 @@ void CViewExec::resizeEvent(QResizeEvent* event) {
 
 void CViewExec::ClampFirst() {
   const int count = Count();
-  if (count <= 4) m_nFirst = 0;
-  else if (m_nFirst + 4 > count) m_nFirst = ((count - 1) / 4) * 4;
+  if (count <= kPanelsPerPage)
+    m_nFirst = 0;
+  else if (m_nFirst + kPanelsPerPage > count)
+    m_nFirst = ((count - 1) / kPanelsPerPage) * kPanelsPerPage;
 }
 
 void CViewExec::OnUpdate(platform::CView*, long hint, void*) {
@@ -128,14 +135,14 @@ void CViewExec::ShowPage() {
 
 void CViewExec::NextPage() {
   // Asked again here: a burst of requests never pages past the last program.
-  if (m_nFirst >= Count() - 4) return;
-  m_nFirst += 4;
+  if (m_nFirst >= Count() - kPanelsPerPage) return;
+  m_nFirst += kPanelsPerPage;
   setFocus(Qt::OtherFocusReason);
   ShowPage();
 }
 
 void CViewExec::PrevPage() {
-  m_nFirst = m_nFirst <= 4 ? 0 : m_nFirst - 4;
+  m_nFirst = m_nFirst <= kPanelsPerPage ? 0 : m_nFirst - kPanelsPerPage;
   setFocus(Qt::OtherFocusReason);
   ShowPage();
 }
@@ -247,7 +254,7 @@ void CViewExec::OnProgramNew() {
   }
   const int position = doc->FindProgramByTitle(item.m_Title);
   if (position != -1) {
-    m_nFirst = (position / 4) * 4;
+    m_nFirst = (position / kPanelsPerPage) * kPanelsPerPage;
     ShowPage();
   }
 }

@@ -16,6 +16,7 @@
 #include <QWeakPointer>
 #include <QApplication>
 
+#include "catalogue/categories.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
@@ -257,7 +258,8 @@ void CGameExec::FreeCollage() {
 
 void CGameExec::LoadCollage() {
   FreeCollage();
-  if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= 4) return;
+  if (!m_pDocument || !m_pDocument->m_bDatabaseOpen || m_nIndex < 0 || m_nIndex >= kCategoryCount)
+    return;
   // The category's first four programs in its stored order, and no more: the
   // start screen does not read whole categories. Cells without a program keep the
   // application's icon.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "catalogue/categories.h"
 #include "catalogue/desktopimport.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
@@ -116,7 +117,8 @@ BOOL CViewAll::Create(CVlplayDoc* document) {
   m_bTabs = m_pTabs->Create(QRect(10, 10, 490, 32), this, kTabsId);
   if (m_bTabs) {
     m_pTabs->SetTabFont(&m_tabFont, TRUE);
-    for (UINT i = 0; i < 4; ++i) m_pTabs->InsertTab(int(i), document->GetCategoryName(i));
+    for (UINT i = 0; i < kCategoryCount; ++i)
+      m_pTabs->InsertTab(int(i), document->GetCategoryName(i));
     m_pTabs->SizeTabs();
     m_rcTab = QRect(QPoint(10, 10), m_pTabs->size());
     m_pTabs->SetCurSel(0);
@@ -254,7 +256,7 @@ void CViewAll::OnUpdate(platform::CView*, long hint, void*) {
   if (!m_pGrid) return;
   if (hint == HINT_CATEGORY_NAMES) {
     if (CVlplayDoc* doc = GetDoc(); doc && GetTabs())
-      for (UINT i = 0; i < 4; ++i) m_pTabs->SetTab(int(i), doc->GetCategoryName(i));
+      for (UINT i = 0; i < kCategoryCount; ++i) m_pTabs->SetTab(int(i), doc->GetCategoryName(i));
     Layout(width(), height());
   } else if (hint == HINT_CATALOGUE_CHANGED) {
     m_pGrid->Reload();
@@ -409,7 +411,7 @@ void CViewAll::OnImportDesktopGames() {
   CVlplayDoc* doc = GetDoc();
   if (!doc) return;
   const UINT category = doc->GetCurrentCategory();
-  if (category >= 4) return;
+  if (category >= kCategoryCount) return;
   const QString name = doc->GetCategoryName(category);
   QPointer<CViewAll> self(this);
   if (vlplay::ViewMessageBox(vlplay::Module().LoadString(IDS_IMPORT_DESKTOP_ASK).arg(name),

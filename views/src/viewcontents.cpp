@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 
+#include "catalogue/categories.h"
 #include "catalogue/vlplaydoc.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
@@ -14,7 +15,8 @@
 
 namespace {
 // Category i shows the disc of the remote's key that opens it.
-constexpr UINT kCategoryKeys[4] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW, IDB_KEY_BLUE};
+constexpr UINT kCategoryKeys[kCategoryCount] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW,
+                                                IDB_KEY_BLUE};
 
 CGameExec* PanelOf(QWidget* window) {
   for (QWidget* w = window; w; w = w->parentWidget())
@@ -61,7 +63,7 @@ BOOL CViewContents::Create(CVlplayDoc* document) {
     m_pPanels.reset();
     return FALSE;
   }
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kCategoryCount; ++i) {
     if (!m_pPanels->AddPanel(i, document->GetCategoryName(UINT(i)),
                              document->GetCategoryPicture(UINT(i)), this, kCategoryKeys[i],
                              document, m_pPanelBackground.get(), CGameExec::kCategoryMode)) {
@@ -137,7 +139,7 @@ void CViewContents::OnOpenCategory() {
 
 void CViewContents::OnRenameCategory() {
   CVlplayDoc* doc = GetDoc();
-  if (!doc || m_nMenuCategory < 0 || m_nMenuCategory >= 4) return;
+  if (!doc || m_nMenuCategory < 0 || m_nMenuCategory >= kCategoryCount) return;
   const UINT category = UINT(m_nMenuCategory);
   QString title = doc->GetCategoryName(category);
   const FrameResult result = GetMainFrame()->EditCategoryName(title);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "catalogue/categories.h"
 #include "catalogue/daoexception.h"
 #include "catalogue/execitem.h"
 #include "catalogue/installset.h"
@@ -103,7 +104,8 @@ int CInstallWizard::Run(CExecItem& item) {
     std::optional<BOOL> wasInstalled;
     if (change) {
       // No category chosen: the title stays in its own.
-      if (item.m_Category < 0 || item.m_Category > 3) item.m_Category = set.m_Category;
+      if (item.m_Category < 0 || item.m_Category >= kCategoryCount)
+        item.m_Category = set.m_Category;
       wasInstalled = set.m_Installed;
       // Filed in its category now; installed once its install program has done so.
       if (watched) ended = InstallEndCheck(m_pDoc, LONG(set.GetBookmark()), item);

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "catalogue/categories.h"
 #include "catalogue/daoexception.h"
 #include "catalogue/execitem.h"
 #include "catalogue/installset.h"
@@ -208,7 +209,7 @@ BOOL CCategoryPage::OnInitDialog() {
   if (!categories) return TRUE;
   // There are four categories; the list ends at the first one without a name.
   if (m_pDoc) {
-    for (UINT i = 0; i < 4; ++i) {
+    for (UINT i = 0; i < kCategoryCount; ++i) {
       const QString name = m_pDoc->GetCategoryName(i);
       if (name.isEmpty()) break;
       categories->addItem(name);

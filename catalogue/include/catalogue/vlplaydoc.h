@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "catalogue/categories.h"
 #include "platform/document.h"
 #include "platform/win32.h"
 #include "res/resource.h"
@@ -131,7 +132,7 @@ class CVlplayDoc : public platform::CDocument {
   void CallWhenIdle(QObject* context, std::function<void()> fn);
 
   CPublisherSet* m_pPublishers = nullptr;
-  BOOL m_bSortByTitle[4] = {FALSE, FALSE, FALSE, FALSE};
+  BOOL m_bSortByTitle[kCategoryCount] = {FALSE, FALSE, FALSE, FALSE};
   BOOL m_bDatabaseOpen = FALSE;
   CDataContents* m_pContents = nullptr;
   CDataExecute* m_pExecute = nullptr;

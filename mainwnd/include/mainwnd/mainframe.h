@@ -15,6 +15,7 @@
 #include "mainwnd/frameseams.h"
 #include "mainwnd/titlebar.h"
 #include "platform/win32.h"
+#include "res/resource.h"
 #include "viewbase/commandtable.h"
 
 class CExecItem;
@@ -131,7 +132,7 @@ class CMainFrame : public QWidget {
   void ShowSlot2(UINT command);
 
   // Field order as the frame keeps them.
-  int m_nPreviousView = 1;
+  int m_nPreviousView = kViewContents;
   int m_nCurrentCategory = 0;
   CCommandTable m_commands;
   CCommandRoute m_route;

@@ -266,10 +266,15 @@ inline constexpr int ID_WIZFINISH = 0x3025;
 // ---------------------------------------------------------------------------------
 // View-update hints
 
+// The frame's three views: the start screen, one category's programs, all titles.
+// Unscoped, so that a view type still travels as the int the frame's calls take.
+enum ViewType : int { kViewContents = 1, kViewExec = 2, kViewAll = 3 };
+inline constexpr bool IsViewType(int type) { return type >= kViewContents && type <= kViewAll; }
+
 // The frame has just switched to that view type (the view types themselves).
-inline constexpr long HINT_VIEW_CONTENTS = 1;
-inline constexpr long HINT_VIEW_EXEC = 2;
-inline constexpr long HINT_VIEW_ALL = 3;
+inline constexpr long HINT_VIEW_CONTENTS = kViewContents;
+inline constexpr long HINT_VIEW_EXEC = kViewExec;
+inline constexpr long HINT_VIEW_ALL = kViewAll;
 
 // What the document sends after a change.
 inline constexpr long HINT_CATEGORY_NAMES = 3000;       // a category was renamed
