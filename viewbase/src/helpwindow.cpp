@@ -157,6 +157,8 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent), CThemedWindow(FALSE
   const QSize units = tessel41::DialogBaseUnits(font);
 
   m_pBrowser = new CHelpBrowser(this);
+  // The pages' text larger than the buttons' captions: read from across the room.
+  m_pBrowser->setFont(tessel41::DialogFont(QStringLiteral("Arial"), 11));
   m_pBrowser->setSearchPaths(m_folders);
   connect(m_pBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { OnAnchorClicked(url); });
 
