@@ -23,6 +23,7 @@
 #include "launch/startdosdlg.h"
 #include "res/resource.h"
 #include "viewbase/help.h"
+#include "viewbase/helpwindow.h"
 #include "viewbase/programicon.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
@@ -367,9 +368,14 @@ void CMainFrame::UpdateBarButtons() { UpdateCommandButtons(&m_buttonBar); }
 
 BOOL CMainFrame::IsRemotePresent() const { return m_pRemote && m_pRemote->IsPresent() ? TRUE : FALSE; }
 
-void CMainFrame::OnHelpContents() { vlplay::OpenHelpTopic(0); }
+void CMainFrame::OnHelpContents() { vlplay::OpenHelpTopic(0, this); }
 
 void CMainFrame::OnChar(QChar ch) {
+  // While help is open its window takes every character; the view beneath gets none.
+  if (vlplay::CHelpWindow* help = vlplay::CHelpWindow::Current()) {
+    help->HandleChar(ch);
+    return;
+  }
   if (IFrameView* view = GetActiveView()) view->HandleChar(ch);
 }
 
@@ -400,6 +406,11 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
       m_tvSwitch();
     else
       SetTvMode(!m_bTvMode);
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    OnHelpContents();
     event->accept();
     return;
   }

@@ -23,6 +23,8 @@
 #include "viewbase/appframe.h"
 #include "viewbase/dibbutton.h"
 #include "viewbase/help.h"
+#include "viewbase/helpwindow.h"
+#include "mainwnd/framelinks.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 
@@ -585,7 +587,15 @@ TEST_F(FrameTest, FeaturesThatAreNotBuiltSaySoAndNeverSucceed) {
 }
 
 
+// Help opens in the program's own window over the frame (in the television mode in
+// the middle of the screen, over the frame's area), which takes the remote's
+// characters while it is open; the desktop's browser only from its button.
 TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
+  RegisterRecordingViews();
+  FakeRemote remote;
+  frame->SetRemoteLink(&remote);
+  CMainFrameAdapter adapter(*frame);
+  IAppFrame::SetMainFrame(&adapter);
   CreateAndShow();
   // Only the test's own folder: the build tree has the program's pages beside it.
   vlplay::SetHelpFolders({qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/playmoor/help")});
@@ -599,15 +609,69 @@ TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
   AnswerNextBox(&text);
   ASSERT_TRUE(frame->GetRoute().Execute(ID_HELP_CONTENTS));
   EXPECT_TRUE(text.contains(QStringLiteral("is not installed"))) << text.toStdString();
+  EXPECT_EQ(vlplay::CHelpWindow::Current(), nullptr);
   EXPECT_TRUE(opened.empty());
 
-  // The contents page in the desktop's data folder.
+  // The contents page in the desktop's data folder: the title bar's button and F1
+  // show it in the help window, centred over the frame.
   const QString page = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/playmoor/help/index.html");
-  ASSERT_TRUE(vltest::WriteFile(page, "<html><body>Help</body></html>"));
-  QTest::mouseClick(frame->GetTitleBar().GetHelpButton(), Qt::LeftButton);
-  QCoreApplication::sendPostedEvents();
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
+  ASSERT_TRUE(vltest::WriteFile(page, "<html><body><h1>Help</h1><a href=\"index.html#end\">End</a></body></html>"));
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    if (way == 0)
+      QTest::mouseClick(frame->GetTitleBar().GetHelpButton(), Qt::LeftButton);
+    else
+      QTest::keyClick(frame.get(), Qt::Key_F1);
+    QCoreApplication::sendPostedEvents();
+    QPointer<vlplay::CHelpWindow> help = vlplay::CHelpWindow::Current();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), frame.get());
+    EXPECT_EQ(help->CurrentPage(), QUrl::fromLocalFile(page));
+    EXPECT_LE((help->geometry().center() - frame->geometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+
+    // The remote's characters are the window's: none reaches the view; its yellow key
+    // presses "Open in Browser", its red one Back (closing at the first page) as
+    // Escape does.
+    const std::size_t before = logs[1].chars.size();
+    for (QChar ch : {u'5', u',', u'y'}) emit remote.charReceived(ch);
+    EXPECT_EQ(logs[1].chars.size(), before);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
+    opened.clear();
+    ASSERT_TRUE(help);
+    if (way == 0)
+      emit remote.charReceived(u'r');
+    else
+      QTest::keyClick(help->GetBrowser(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(help);
+    EXPECT_EQ(logs[1].chars.size(), before);
+    emit remote.charReceived(u'g');
+    EXPECT_EQ(logs[1].chars.size(), before + 1);
+  }
+
+  // In the television mode the window sits in the middle of the frame's area.
+  frame->SetTvMode(TRUE);
+  frame->ShowInMode();
+  QCoreApplication::processEvents();
+  frame->OnHelpContents();
+  vlplay::CHelpWindow* help = vlplay::CHelpWindow::Current();
+  ASSERT_NE(help, nullptr);
+  const QPoint area = frame->mapToGlobal(frame->FrameArea().center());
+  EXPECT_LE((help->geometry().center() - area).manhattanLength(), 2);
+  const QString shots = qEnvironmentVariable("VL_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    frame->grab().save(QDir(shots).filePath(QStringLiteral("frame_tv_under_help.png")));
+    help->grab().save(QDir(shots).filePath(QStringLiteral("frame_tv_help.png")));
+  }
+  delete help;
+  frame->SetTvMode(FALSE);
+  IAppFrame::SetMainFrame(nullptr);
+  frame->SetRemoteLink(nullptr);
   vlplay::HelpPageOpener() = nullptr;
   vlplay::SetHelpFolders({});
 }

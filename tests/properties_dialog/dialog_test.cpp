@@ -22,6 +22,7 @@
 #include "platform/fileops.h"
 #include "res/vlplay_module.h"
 #include "viewbase/help.h"
+#include "viewbase/helpwindow.h"
 #include "properties/propertiestemplates.h"
 #include "props_fixture.h"
 #include "support/test_env.h"
@@ -376,6 +377,7 @@ TEST_F(Help, OpensTheSelectedPagesTopic) {
   vlplay::SetHelpFolders({folder});
   for (int topic : {1, 2, 3, 4, 5})
     ASSERT_TRUE(vltest::WriteFile(folder + QString("/%1.html").arg(topic), "<html></html>"));
+  // The desktop's browser is never asked: the help window shows the page.
   QList<QUrl> opened;
   vlplay::HelpPageOpener() = [&opened](const QUrl& url) {
     opened << url;
@@ -385,33 +387,36 @@ TEST_F(Help, OpensTheSelectedPagesTopic) {
   Dlg* dlg = Open(&item);
   auto* help = qobject_cast<QAbstractButton*>(dlg->GetDlgItem(IDC_PROPERTIES_HELP));
   ASSERT_NE(help, nullptr);
+  const int topics[] = {1, 4, 2, 5, 3};
   for (int tab : {0, 1, 2, 3, 4}) {
     dlg->GetTabs()->setCurrentIndex(tab);
     help->click();
+    vlplay::CHelpWindow* window = vlplay::CHelpWindow::Current();
+    ASSERT_NE(window, nullptr) << tab;
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QFileInfo(window->CurrentPage().toLocalFile()).fileName(), QString("%1.html").arg(topics[tab]));
   }
-  ASSERT_EQ(opened.size(), 5);
-  const int topics[] = {1, 4, 2, 5, 3};
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(QFileInfo(opened[i].toLocalFile()).fileName(), QString("%1.html").arg(topics[i]));
+  EXPECT_TRUE(opened.isEmpty());
+  delete vlplay::CHelpWindow::Current();
 
-  // A page that is not installed: a message, nothing opened.
+  // A page that is not installed: a message, no window.
   QFile::remove(folder + "/5.html");
   dlg->GetTabs()->setCurrentIndex(3);
   BoxWatcher boxes;
   help->click();
-  EXPECT_EQ(opened.size(), 5) << opened.last().toString().toStdString();
+  EXPECT_EQ(vlplay::CHelpWindow::Current(), nullptr);
   ASSERT_EQ(boxes.texts.size(), 1);
   EXPECT_EQ(boxes.texts[0], QStringLiteral("The help page for this topic (5.html) is not installed."));
   // Without a selected tab, the contents.
   EXPECT_TRUE(vlplay::HelpPagePath(0).isEmpty());
   ASSERT_TRUE(vltest::WriteFile(folder + "/index.html", "<html></html>"));
   EXPECT_TRUE(vlplay::OpenHelpTopic(0));
-  EXPECT_EQ(QFileInfo(opened.last().toLocalFile()).fileName(), QStringLiteral("index.html"));
+  ASSERT_NE(vlplay::CHelpWindow::Current(), nullptr);
+  EXPECT_EQ(QFileInfo(vlplay::CHelpWindow::Current()->CurrentPage().toLocalFile()).fileName(),
+            QStringLiteral("index.html"));
+  delete vlplay::CHelpWindow::Current();
   vlplay::HelpPageOpener() = nullptr;
-  EXPECT_FALSE(vlplay::OpenHelpTopic(1));
   vlplay::SetHelpFolders({});
-  ASSERT_EQ(boxes.texts.size(), 2);
-  EXPECT_EQ(boxes.texts[1], QStringLiteral("The help page 1.html could not be shown: no program to show it was found."));
 }
 
 TEST_F(Keys, TabWithinAPageCtrlTabAcrossPages) {

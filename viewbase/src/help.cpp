@@ -1,12 +1,14 @@
 #include "viewbase/help.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "tessel41/msgbox.h"
+#include "viewbase/appframe.h"
+#include "viewbase/helpwindow.h"
 
 namespace vlplay {
 namespace {
@@ -50,21 +52,18 @@ std::function<bool(const QUrl&)>& HelpPageOpener() {
   return opener;
 }
 
-BOOL OpenHelpTopic(int topic) {
+BOOL OpenHelpTopic(int topic, QWidget* parent) {
   const QString page = HelpPagePath(topic);
   if (page.isEmpty()) {
     QelMessageBox(QStringLiteral("The help page for this topic (%1) is not installed.").arg(PageName(topic)),
                   MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  const auto& open = HelpPageOpener();
-  if (!open || !open(QUrl::fromLocalFile(page))) {
-    QelMessageBox(QStringLiteral("The help page %1 could not be shown: no program to show it was found.")
-                      .arg(PageName(topic)),
-                  MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-  }
-  return TRUE;
+  // Over the window in front (a dialog that asked for its topic), else the frame.
+  if (!parent) parent = QApplication::activeModalWidget();
+  if (!parent) parent = IAppFrame::MainFrame().Window();
+  if (!parent) parent = QApplication::activeWindow();
+  return CHelpWindow::Open(page, parent) ? TRUE : FALSE;
 }
 
 }  // namespace vlplay

@@ -75,7 +75,8 @@ class CMainFrame : public QWidget {
   // The help contents page.
   void OnHelpContents();
 
-  // A character from the keyboard or the remote: to the active view.
+  // A character from the keyboard or the remote: to the active view (to the help
+  // window while that is open).
   void OnChar(QChar ch);
 
   CVlplayDoc* GetDocument() const { return m_pDoc; }

@@ -1,12 +1,15 @@
 #pragma once
-// The program's help: one installed HTML page per topic, shown by the desktop's
-// browser. Topic 0 is the contents.
+// The program's help: one installed HTML page per topic, shown in the program's own
+// help window (the desktop's browser is one button away there). Topic 0 is the
+// contents.
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
 
 #include "platform/win32.h"
+
+class QWidget;
 
 namespace vlplay {
 
@@ -20,12 +23,13 @@ QString HelpPagePath(int topic);
 QStringList HelpFolders();
 void SetHelpFolders(const QStringList& folders);
 
-// Opens the page of a topic (0: the contents). When the page is not installed or
-// the desktop cannot show it, says so in the product message box and returns FALSE.
-BOOL OpenHelpTopic(int topic);
+// Opens the page of a topic (0: the contents) in the help window over parent (null:
+// the window in front, else the frame). When the page is not installed, says so in
+// the product message box and returns FALSE.
+BOOL OpenHelpTopic(int topic, QWidget* parent = nullptr);
 
-// How a page is opened (QDesktopServices::openUrl unless replaced); true when the
-// desktop took it.
+// How the help window's "Open in Browser" hands a page to the desktop
+// (QDesktopServices::openUrl unless replaced); true when the desktop took it.
 std::function<bool(const QUrl&)>& HelpPageOpener();
 
 }  // namespace vlplay
