@@ -309,6 +309,9 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
   const QString copy = vltest::MakeTempDir(QStringLiteral("merge-timing"));
   ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), data + "/playmoor", copy}), 0);
+  // The files as they are before any merge, to start over from (below).
+  const QString pristine = vltest::MakeTempDir(QStringLiteral("merge-pristine"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), data + "/playmoor", pristine}), 0);
   QElapsedTimer timer;
   {
     QProcess child;
@@ -322,10 +325,19 @@ TEST(Merge, KilledChildLeavesConsistentCatalogue) {
   }
   // Kills land anywhere from start-up to the end of what is left of the merge; each
   // run goes on from what earlier runs committed, so the window shrinks as they do.
-  double window = std::max<double>(60.0, static_cast<double>(timer.elapsed()));
+  const double wholeRun = std::max<double>(60.0, static_cast<double>(timer.elapsed()));
+  double window = wholeRun;
   QRandomGenerator rng(20261218);
   int killedMidway = 0;
-  for (int round = 0; round < 20 && QFileInfo::exists(cattest::UpdatePath()); ++round) {
+  for (int round = 0; round < 40; ++round) {
+    if (!QFileInfo::exists(cattest::UpdatePath())) {
+      if (killedMidway >= 5) break;
+      // A run finished the merge before enough kills had landed (a slow machine
+      // makes the start take most of the window): the same files again.
+      ASSERT_EQ(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), data + "/playmoor"}), 0);
+      ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), pristine + "/playmoor", data}), 0);
+      window = wholeRun;
+    }
     QProcess child;
     child.start(QStringLiteral(VL_MERGE_CHILD), {});
     ASSERT_TRUE(child.waitForStarted());
