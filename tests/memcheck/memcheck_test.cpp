@@ -2,8 +2,8 @@
 // memcheck: the context menus of the start screen, the programs view and the
 // all-titles view, each command that opens a dialog or a question, twice in a row,
 // the menu opened by a right click or the Menu key, the item clicked or chosen by its
-// key, answered with OK and with Escape; the
-// caption editor; then the program ends by its window's close, and in a second run
+// key, answered with OK and with Escape; the help window; the caption editor; then
+// the program ends by its window's close, and in a second run
 // by SIGTERM. The sanitizers cannot see inside the toolkit; memcheck can: no invalid
 // read, write or free may show, the program ends with status 0, and the user's
 // AutoPlay setting is back.
@@ -237,6 +237,18 @@ TEST_F(MemcheckTest, EveryMenuCommandTwiceThenTheWindowsClose) {
   // open this menu without a card: nothing in it then opens a dialog.)
   for (int i = 0; i < 2; ++i) Command(kFirstCard, nullptr, "Escape", 1, 2);
   for (int i = 0; i < 2; ++i) Command(kFirstCard, "p", "Return");
+
+  // The help window: F1 opens it, Escape at its first page closes it.
+  for (int i = 0; i < 2; ++i) {
+    std::printf("[ memcheck ] help by F1, closed with Escape\n");
+    XTool({QStringLiteral("windowfocus"), m_main.id});
+    Key("F1");
+    const Window help = WaitForSecond();
+    QTest::qWait(1000);
+    XTool({QStringLiteral("windowfocus"), help.id});
+    Key("Escape");
+    WaitForMainAlone();
+  }
 
   // The caption editor: a rename confirmed and one dropped.
   std::printf("[ memcheck ] the caption editor\n");
