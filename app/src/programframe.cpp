@@ -71,10 +71,16 @@ class CProgramFeatures : public CFrameFeatures {
     return wizard.Run(entry);
   }
 
-  BOOL RunProgram(CVlplayDoc*, QWidget*, const CExecItem& item) override {
+  BOOL RunProgram(CVlplayDoc* doc, QWidget*, const CExecItem& item) override {
     // The launcher works on its own copy: it may fill in what it finds (the CD drive).
     CExecItem copy = item;
     CExecLauncher launcher(&copy);
+    // A disc image chosen at the CD dialog stays with the title.
+    if (doc)
+      launcher.SetDiscImageStore([doc, title = item.m_Title](const QStringList& images) {
+        const int index = doc->FindProgramByTitle(title);
+        return index >= 0 && doc->SetDiscImages(doc->GetProgramUnique(index), images);
+      });
     return launcher.Run();
   }
   int EditProgramProperties(CVlplayDoc*, QWidget* parent, CExecItem& item) override {

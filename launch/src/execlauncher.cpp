@@ -180,8 +180,8 @@ QChar CExecLauncher::DiscLetter() const {
   return first.isNull() ? QChar(QLatin1Char('D')) : first;
 }
 
-BOOL CExecLauncher::InsertDiscImage() {
-  const QString image = m_pItem->m_DiscImages.first();
+BOOL CExecLauncher::InsertDiscImage(const QString& chosen) {
+  const QString image = chosen.isEmpty() ? m_pItem->m_DiscImages.first() : chosen;
   const QChar letter = DiscLetter();
   const QString host = DosToHostPath(image);
   if (auto disc = g_disc.lock(); disc && disc->Letter() == letter && disc->Info().image == host) {
@@ -205,6 +205,20 @@ BOOL CExecLauncher::InsertDiscImage() {
   }
   m_pDiscDrives = std::make_unique<CCDRomDriveList>();
   return TRUE;
+}
+
+void CExecLauncher::UseChosenImage(const QString& image) {
+  // The image in goes first: its letter is free for the chosen one.
+  m_pDiscDrives.reset();
+  m_pDisc.reset();
+  if (!InsertDiscImage(image)) return;
+  const QString host = DosToHostPath(image);
+  for (const QString& stored : m_pItem->m_DiscImages)
+    if (stored.compare(image, Qt::CaseInsensitive) == 0 || (!host.isEmpty() && DosToHostPath(stored) == host))
+      return;
+  m_pItem->m_DiscImages << image;
+  // An image that cannot be stored still serves this run.
+  if (m_storeImages) m_storeImages(m_pItem->m_DiscImages);
 }
 
 BOOL CExecLauncher::RunInstaller(const QString& installProgram, std::function<void()> onEnded) {
@@ -366,9 +380,11 @@ BOOL CExecLauncher::NeedsCD(const QString& execPath) const {
 
 BOOL CExecLauncher::AskForCD(const QString& cdTitle, const QString& bitmap) {
   CIncorrectCDDlg dlg(cdTitle, bitmap, MainWindow(), ILaunchHost::Current().RemotePresent);
+  dlg.m_DiscImages = m_pItem->m_DiscImages;
   g_pOpenCDDlg = &dlg;
   const int result = dlg.DoModal();
   g_pOpenCDDlg = nullptr;
+  if (result == IDOK && !dlg.m_strChosenImage.isEmpty()) UseChosenImage(dlg.m_strChosenImage);
   return result == IDOK;
 }
 
@@ -451,8 +467,11 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
   // audio tracks); the mount made for the CD check goes when this launcher does.
   IDosSession::Request request{host.GetGameScriptFile(), m_bInstallRun};
   if (m_pDisc) {
+    // The image in the drive is the one DOSBox starts with.
     request.discLetter = m_pDisc->Letter();
     request.discImages = m_pItem->m_DiscImages;
+    for (qsizetype i = 0; i < request.discImages.size(); ++i)
+      if (DosToHostPath(request.discImages[i]) == m_pDisc->Info().image) request.discImages.move(i, 0);
   }
   const IDosSession::Result session = IDosSession::Current().Start(request);
   if (session) return TRUE;

@@ -1,5 +1,6 @@
 #include "launch/incorrectcddlg.h"
 
+#include "launch/discimagechooser.h"
 #include "launch/launchtemplates.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
@@ -46,6 +47,16 @@ void CIncorrectCDDlg::OnActivate(UINT nState, QWidget* pWndOther, BOOL bMinimize
   if (!m_bPictureShown)
     if (QWidget* icon = GetDlgItem(IDC_PICTURE_ICON)) icon->show();
   CDialogEx::OnActivate(nState, pWndOther, bMinimized);
+}
+
+BOOL CIncorrectCDDlg::OnCommand(int nID) {
+  if (nID != int(IDC_CD_DISC_IMAGE)) return CDialogEx::OnCommand(nID);
+  // A cancelled choice leaves the dialog as it was.
+  const QString image = CDiscImageChooser::Choose(m_DiscImages, this);
+  if (image.isEmpty()) return TRUE;
+  m_strChosenImage = image;
+  EndDialog(IDOK);
+  return TRUE;
 }
 
 void CIncorrectCDDlg::OnNcDestroy() {

@@ -1,5 +1,6 @@
 #include "launch/launchtemplates.h"
 
+#include "launch/incorrectcddlg.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 
@@ -11,15 +12,17 @@ constexpr DWORD kCtl = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPush = kCtl | WS_TABSTOP;
 }  // namespace
 
-// The picture control is named by its class id ("VELIMAGE.VelImageCtrl.1").
+// The picture control is named by its class id ("VELIMAGE.VelImageCtrl.1"). The
+// Disc Image... button has a row of its own below the two others.
 const tessel41::DialogTemplate kIncorrectCDTemplate{
     IDD_INCORRECT_CD,
     kPopup,
     222,
-    99,
+    110,
     "Incorrect CD-ROM",
     {{IDOK, "Button", kPush | BS_DEFPUSHBUTTON, "&Retry", 77, 74, 67, 14},
      {IDCANCEL, "Button", kPush, "&Select Another", 147, 74, 69, 14},
+     {IDC_CD_DISC_IMAGE, "Button", kPush, "Disc &Image...", 147, 91, 69, 14},
      {IDC_CD_MESSAGE, "Static", kCtl | SS_LEFT, "CDROM is not in the drive.", 83, 17, 126, 37},
      {-1, "Button", kCtl | BS_GROUPBOX, "", 77, 4, 139, 59},
      {IDC_PICTURE_ICON, "Static", WS_CHILD | SS_ICON, "#128", 30, 37, 18, 20},

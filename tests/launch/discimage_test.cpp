@@ -1,6 +1,7 @@
 // A title whose CD is a disc image: the image is in its CD letter for the CD check
 // and the run and out again afterwards; a wrong image asks for the disc as a wrong
-// disc does; an image that cannot be used is said and nothing starts.
+// disc does; an image that cannot be used is said and nothing starts; an image
+// chosen at the CD dialog is the disc for the run and stays with the title.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,8 +9,14 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+
 #include "catalogue/execitem.h"
+#include "launch/discimagechooser.h"
 #include "launch/execlauncher.h"
+#include "launch/incorrectcddlg.h"
 #include "launch_fixture.h"
 #include "platform/discimage.h"
 #include "platform/drivemap.h"
@@ -153,4 +160,122 @@ TEST_F(DiscImageLaunch, AnImageThatCannotBeUsedIsSaidAndNothingStarts) {
     EXPECT_TRUE(AllPutAway());
   }
   SetDiscImageTools(real);
+}
+
+// Dialog 186 answered with an image: from the title's list (arrows and Enter) or from
+// the file chooser. The right one starts the title; one the title did not have is
+// stored with its images; a cancelled choice leaves the dialog as it was.
+TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle) {
+  ASSERT_TRUE(vltest::MakeIsoImage(images + "/other.iso", "OTHER", {{"README.TXT", "another disc"}}));
+  const QString grid = HostToDosPath(images + "/grid.iso"), other = HostToDosPath(images + "/other.iso");
+  // Picks row `down` steps below the first with the keys, then OK with Enter.
+  auto pick = [](int down) {
+    return [down](QWidget* w) {
+      auto* chooser = static_cast<CDiscImageChooser*>(w);
+      for (int i = 0; i < down; ++i) QTest::keyClick(chooser->List(), Qt::Key_Down);
+      QTest::keyClick(chooser->List(), Qt::Key_Return);
+    };
+  };
+  QStringList offered;
+  auto listed = [&offered](QWidget* w) {
+    offered.clear();
+    auto* list = static_cast<CDiscImageChooser*>(w)->List();
+    for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+  };
+  // The file chooser answered as a user does: the name typed, then Open.
+  auto browse = [this](QWidget* w) {
+    auto* files = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(files);
+    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+      ADD_FAILURE() << "no file name field";
+      files->reject();
+      return;
+    }
+    name->setText(images + "/grid.iso");
+    QTest::keyClick(name, Qt::Key_Return);
+    if (files->isVisible()) {
+      ADD_FAILURE() << "the file chooser took no file";
+      files->reject();
+    }
+  };
+  // The window under this one is answered again once this one is closed.
+  auto againAfter = [](QWidget* w) { w->parentWidget()->window()->setProperty("answered", false); };
+  const QString chooserTitle = CDiscImageChooser::kTitle, browseTitle = CDiscImageChooser::kBrowseTitle;
+  struct Case {
+    const char* name;
+    QStringList stored;
+    std::function<void(ModalScript&)> answers;
+    bool started;
+    QStringList offered;          // the chooser's entries
+    QList<QStringList> storedAs;  // what the store was handed
+  };
+  const QString another = CDiscImageChooser::kOtherImage;
+  const Case cases[] = {
+      {"no image yet: the file chooser", {},
+       [&](ModalScript& s) {
+         s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+             .Window(chooserTitle, [&](QWidget* w) { listed(w); pick(0)(w); })
+             .Window(browseTitle, browse);
+       },
+       true, {another}, {{grid}}},
+      {"a wrong image: another from the file chooser", {other},
+       [&](ModalScript& s) {
+         s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+             .Window(chooserTitle, [&](QWidget* w) { listed(w); pick(1)(w); })
+             .Window(browseTitle, browse);
+       },
+       true, {"Disc 1: other.iso", another}, {{other, grid}}},
+      {"disc 2 of the list", {other, grid},
+       [&](ModalScript& s) {
+         s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE).Window(chooserTitle, [&](QWidget* w) {
+           listed(w);
+           pick(1)(w);
+         });
+       },
+       true, {"Disc 1: other.iso", "Disc 2: grid.iso", another}, {}},
+      {"cancelled: the dialog stays, then Select Another", {other},
+       [&](ModalScript& s) {
+         s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+             .Window(chooserTitle, [&](QWidget* w) { listed(w); pick(1)(w); })
+             .Window(browseTitle, [&](QWidget* w) { againAfter(w); static_cast<QDialog*>(w)->reject(); })
+             .Window(chooserTitle, [&](QWidget* w) { againAfter(w); static_cast<QDialog*>(w)->reject(); })
+             .Dialog(IDD_INCORRECT_CD, IDCANCEL);
+       },
+       false, {"Disc 1: other.iso", another}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(record);
+    offered.clear();
+    TestHost host;
+    TestFrame frame(host.events);
+    ModalScript script;
+    c.answers(script);
+    CExecItem item = ImageItem(images + "/grid.iso");
+    item.m_DiscImages = c.stored;
+    QList<QStringList> storedAs;
+    {
+      CExecLauncher launcher(&item);
+      launcher.SetDiscImageStore([&storedAs](const QStringList& images) {
+        storedAs << images;
+        return TRUE;
+      });
+      EXPECT_EQ(launcher.Run(), c.started);
+    }
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0) << script.seen.join(", ").toStdString();
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_EQ(storedAs, c.storedAs);
+    if (c.started) {
+      const QStringList lines = WaitForRecord(record);
+      ASSERT_EQ(lines.size(), 2);
+      EXPECT_EQ(lines[1], QString("the program on the disc"));
+      EXPECT_TRUE(item.m_DiscImages.contains(grid));
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(record));
+      EXPECT_EQ(item.m_DiscImages, c.stored);
+    }
+    EXPECT_TRUE(AllPutAway());
+  }
 }

@@ -81,6 +81,11 @@ ModalScript& ModalScript::Dialog(UINT id, int button, std::function<void(QWidget
   return *this;
 }
 
+ModalScript& ModalScript::Window(const QString& title, std::function<void(QWidget*)> answer) {
+  m_steps.push_back(Step{0, QString(), 0, std::move(answer), title});
+  return *this;
+}
+
 void ModalScript::Poll() {
   QWidget* w = QApplication::activeModalWidget();
   // A window is answered once; the next one may be a new object at the same address.
@@ -105,6 +110,18 @@ void ModalScript::Poll() {
   }
   Step step = m_steps.front();
   m_steps.pop_front();
+  if (!step.windowTitle.isEmpty()) {
+    if (box || dlg || w->windowTitle() != step.windowTitle) {
+      ADD_FAILURE() << "expected window " << step.windowTitle.toStdString() << ", got "
+                    << seen.last().toStdString();
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      return;
+    }
+    // Queued, as the click below: a window it opens runs its own event loop, in
+    // which this timer would not fire again.
+    QTimer::singleShot(0, w, [answer = step.before, w] { answer(w); });
+    return;
+  }
   if (step.before) step.before(w);
   if (box) {
     for (QAbstractButton* b : box->buttons())
@@ -127,7 +144,7 @@ void ModalScript::Poll() {
     static_cast<QDialog*>(dlg)->reject();
     return;
   }
-  button->click();
+  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
 // ---- drives, runner -----------------------------------------------------------------

@@ -77,11 +77,15 @@ class ModalScript {
     QString boxButton;      // message box: the text of the button to press
     int buttonId = IDOK;    // dialog: the id of the button to press
     std::function<void(QWidget*)> before;
+    QString windowTitle;  // another window: `before` answers it
   };
   ModalScript();
   ~ModalScript();
   ModalScript& Box(const QString& button, std::function<void(QWidget*)> before = {});
   ModalScript& Dialog(UINT id, int button, std::function<void(QWidget*)> before = {});
+  // A window that is neither a message box nor a template dialog, by its title;
+  // answer closes it (accepts or rejects it).
+  ModalScript& Window(const QString& title, std::function<void(QWidget*)> answer);
 
   // What was seen, in order: "box: <text>" or "dialog <id>".
   QStringList seen;

@@ -12,8 +12,10 @@
 
 namespace vltest {
 
-// Files by relative path ("SETUP/GAME.EXE"); false when xorriso failed.
-inline bool MakeIsoImage(const QString& iso, const QString& label, const QMap<QString, QByteArray>& files) {
+// Files by relative path ("SETUP/GAME.EXE"); false when xorriso failed. With
+// executables, the files keep the run bit on the disc (Rock Ridge).
+inline bool MakeIsoImage(const QString& iso, const QString& label, const QMap<QString, QByteArray>& files,
+                         bool executables = false) {
   const QString tree = iso + QStringLiteral(".tree");
   QDir(tree).removeRecursively();
   for (auto it = files.begin(); it != files.end(); ++it) {
@@ -21,12 +23,15 @@ inline bool MakeIsoImage(const QString& iso, const QString& label, const QMap<QS
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size()) return false;
+    if (executables) f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
   }
   QDir().mkpath(tree);
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                      QStringLiteral("-V"), label, QStringLiteral("-o"), iso, tree});
+  QStringList args{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet")};
+  if (executables) args << QStringLiteral("-R");
+  args << QStringLiteral("-V") << label << QStringLiteral("-o") << iso << tree;
+  p.start(QStringLiteral("xorriso"), args);
   const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   QDir(tree).removeRecursively();
   return ok;

@@ -2,11 +2,14 @@
 // it in: the program found on the floppy runs in its own folder, without arguments,
 // and the wizard counts it as started. The title is marked installed when the
 // install program has ended and the title's program is there; one that ends without
-// installing, or cannot start, leaves the mark as it was.
+// installing, or cannot start, leaves the mark as it was. A title whose CD is a disc
+// image installs from the image, which is put away once the install program ends.
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include "launch/execlauncher.h"
+#include "platform/discimage.h"
+#include "support/disc_images.h"
 #include "res/vlplay_module.h"
 #include "viewbase/appframe.h"
 #include "wizard_fixture.h"
@@ -129,6 +132,79 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
     }
     main.showNormal();
   }
+  IAppFrame::SetMainFrame(nullptr);
+}
+
+TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
+  Open();
+  Frame frame;
+  frame.window = &main;
+  IAppFrame::SetMainFrame(&frame);
+  ASSERT_TRUE(platform::SetMediaDetection(false));
+  const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
+  QFile::remove(game);
+  QDir().mkpath(QFileInfo(game).path());
+  // The install program on the disc notes where it ran and makes the title's program.
+  const QString marker = vltest::TestRoot() + "/image-installer-ran.txt";
+  const QString iso = vltest::MakeTempDir("images") + "/alpha.iso";
+  ASSERT_TRUE(vltest::MakeIsoImage(
+      iso, "ALPHA",
+      {{"INSTALL.SH", ("#!/bin/sh\npwd > '" + marker + ".part'\nmv '" + marker + ".part' '" + marker +
+                       "'\necho game > '" + game + "'\n")
+                          .toUtf8()}},
+      true));
+  {
+    CDaoDatabase db;
+    db.Open(cattest::CataloguePath());
+    db.Execute(QStringLiteral("UPDATE [Execute] SET [Install Program] = 'D:\\INSTALL.SH', [Install Media] = 0, "
+                              "[Exec Path] = 'C:\\ALPHA\\ALPHA.EXE', [Installed] = 0, [CD Check Path] = '' "
+                              "WHERE [Title] = 'Alpha Run'"));
+  }
+  doc->Refresh();
+  const int index = doc->FindProgramByTitle("Alpha Run");
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(doc->SetDiscImages(doc->GetProgramUnique(index), {platform::HostToDosPath(iso)}));
+  LauncherRunner launcher;
+  CExecItem preset;
+  preset.m_Publisher = "Bolt";
+  preset.m_Title = "Alpha Run";
+  preset.m_Category = 1;
+  CInstallWizard wizard(doc.get(), &main, &preset);
+  wizard.SetInstallerRunner(&launcher);
+  QTimer::singleShot(0, [] {
+    auto* sheet = dynamic_cast<CWizardSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+    Click(sheet, ID_WIZFINISH);
+  });
+  // Nothing asks for the disc: a window that does is noted and closed.
+  QStringList asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && !dynamic_cast<CWizardSheet*>(w)) {
+      asked << w->windowTitle();
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    }
+  });
+  answer.start(20);
+  CExecItem entry;
+  EXPECT_EQ(wizard.Run(entry), ID_WIZFINISH);
+  answer.stop();
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
+  EXPECT_TRUE(vltest::ReadFile(marker).startsWith(platform::DiscMountFolder().toUtf8() + "/D-"))
+      << "the install program runs from the mounted image";
+  QTRY_COMPARE_WITH_TIMEOUT(cattest::QueryValue(cattest::CataloguePath(),
+                                                "SELECT [Installed] FROM [Execute] WHERE [Title] = 'Alpha Run'"),
+                            QStringLiteral("1"), 10000);
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join('\n').toStdString();
+  // Put away after the install program, and still the title's for its CD check.
+  EXPECT_TRUE(QTest::qWaitFor([] { return platform::LiveDiscMounts().isEmpty(); }, 20000));
+  EXPECT_FALSE(QFileInfo::exists(platform::DiscMountJournalPath()));
+  EXPECT_EQ(doc->GetDiscImages(doc->GetProgramUnique(doc->FindProgramByTitle("Alpha Run"))),
+            QStringList{platform::HostToDosPath(iso)});
+  main.showNormal();
   IAppFrame::SetMainFrame(nullptr);
 }
 

@@ -110,6 +110,10 @@ int CInstallWizard::Run(CExecItem& item) {
       // Filed in its category now; installed once its install program has done so.
       if (watched) ended = InstallEndCheck(m_pDoc, LONG(set.GetBookmark()), item);
       set.SetInstalled(item, watched ? *wasInstalled : TRUE);
+      // A CD-ROM medium may be the title's disc image: the launcher inserts it
+      // before it looks for the install program and keeps it in until that ends.
+      if (item.m_Install_Media == 0 && item.m_DiscImages.isEmpty() && m_pDoc)
+        item.m_DiscImages = m_pDoc->GetDiscImages(LONG(set.GetBookmark()));
     }
     if (StartInstaller(item, std::move(ended))) {
       minimise = true;

@@ -12,13 +12,17 @@
 // their files on it, and it is taken out once the program has ended (a Windows
 // program), once the session has it (an MS-DOS program, which DOSBox is given the
 // image itself for), or as soon as nothing was started. An image that cannot be
-// used is said, naming the image and why, and nothing is started.
+// used is said, naming the image and why, and nothing is started. The CD dialog
+// offers the title's images and a file chooser for another: the chosen image goes in
+// at the CD letter, the check runs again, and an image the title did not have yet
+// is added to its images and handed to the image store (SetDiscImageStore).
 //
 // The launcher and the entry live for one call; callers make both on the stack. It
 // reads the application's state through ILaunchHost, the main frame through
 // IAppFrame and the MS-DOS session through IDosSession.
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -60,6 +64,11 @@ class CExecLauncher {
 
   BOOL IsInstallRun() const { return m_bInstallRun; }
 
+  // Stores the title's images (DOS paths, disc 1 first) when the user chose one at
+  // the CD dialog that it did not have; FALSE when they could not be stored. None:
+  // the choice serves this run only.
+  void SetDiscImageStore(std::function<BOOL(const QStringList&)> store) { m_storeImages = std::move(store); }
+
   // The letter a title's disc image goes in: the drive of its CD check path (the
   // first CD-ROM drive with autodetect, when there is one), else of its program
   // when that is not C: or Z:, else the first CD-ROM drive, else D:.
@@ -73,8 +82,12 @@ class CExecLauncher {
   // The CD dialog: TRUE when the user chose Retry.
   BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
   BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
-  // Inserts the entry's first disc image; FALSE (after the message) when it cannot.
-  BOOL InsertDiscImage();
+  // Inserts the entry's first disc image (or the one given); FALSE (after the
+  // message) when it cannot.
+  BOOL InsertDiscImage(const QString& image = QString());
+  // The image chosen at the CD dialog goes in place of the one in, and is added to
+  // the title's images when it is new to them.
+  void UseChosenImage(const QString& image);
   // The CD-ROM drives: the application's, or the launcher's own while a disc image
   // is in (its letter is a CD-ROM drive then).
   const CCDRomDriveList& Drives() const;
@@ -85,6 +98,7 @@ class CExecLauncher {
   CExecItem* m_pItem;
   BOOL m_bInstallRun;
   std::function<void()> m_onInstallEnded;
+  std::function<BOOL(const QStringList&)> m_storeImages;
   std::shared_ptr<platform::CDiscInsertion> m_pDisc;
   std::unique_ptr<CCDRomDriveList> m_pDiscDrives;
 };

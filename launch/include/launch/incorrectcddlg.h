@@ -1,12 +1,18 @@
 #pragma once
 // "Incorrect CD-ROM" (dialog 186): asks for the program's CD, with the program's
 // picture (or the program icon when there is none) beside the message. Retry (IDOK)
-// looks again, Select Another (IDCANCEL) gives up.
+// looks again, Select Another (IDCANCEL) gives up. Disc Image... offers the title's
+// disc images and a file chooser for another one: a choice ends the dialog as Retry
+// does, with the image in m_strChosenImage for the caller to insert.
 #include <QString>
+#include <QStringList>
 
 #include "res/resource.h"
 #include "tessel41/dialogex.h"
 #include "viewbase/velimage.h"
+
+// The Disc Image... button.
+inline constexpr UINT IDC_CD_DISC_IMAGE = 1098;
 
 class CIncorrectCDDlg : public CDialogEx {
  public:
@@ -30,7 +36,10 @@ class CIncorrectCDDlg : public CDialogEx {
   BOOL m_bPictureShown = FALSE;
   QString m_strBitmap;
   QString m_strCDTitle;
+  QStringList m_DiscImages;  // the title's images offered (DOS paths, disc 1 first)
+  QString m_strChosenImage;  // set when the dialog ended with an image chosen
 
  protected:
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
+  BOOL OnCommand(int nID) override;
 };
