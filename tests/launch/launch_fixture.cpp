@@ -72,12 +72,12 @@ ModalScript::ModalScript() {
 ModalScript::~ModalScript() { m_timer.stop(); }
 
 ModalScript& ModalScript::Box(const QString& button, std::function<void(QWidget*)> before) {
-  m_steps.push_back(Step{0, button, 0, std::move(before)});
+  m_steps.push_back(Step{0, button, 0, std::move(before), QString()});
   return *this;
 }
 
 ModalScript& ModalScript::Dialog(UINT id, int button, std::function<void(QWidget*)> before) {
-  m_steps.push_back(Step{id, QString(), button, std::move(before)});
+  m_steps.push_back(Step{id, QString(), button, std::move(before), QString()});
   return *this;
 }
 
