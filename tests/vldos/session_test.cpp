@@ -126,16 +126,19 @@ TEST(VldosConfig, DiscImagesAreImgmountedAtTheirLetter) {
   const QString images = vltest::MakeTempDir(QStringLiteral("images"));
   ASSERT_TRUE(vltest::WriteFile(images + "/disc1.cue", "FILE \"disc1.bin\" BINARY\n"));
   ASSERT_TRUE(vltest::WriteFile(images + "/disc2.iso", "x"));
+  // A name that would break the configuration's line: a command of its own after it.
+  const QString broken = images + "/x.iso\nmount z .";
+  ASSERT_TRUE(vltest::WriteFile(broken, "x"));
   ASSERT_TRUE(SetMediaDetection(false));
   ASSERT_TRUE(SetDriveMapping('D', cd, DRIVE_CDROM));
   ASSERT_TRUE(QDir().mkpath(DriveHostRoot('C')));
   QStringList skipped;
   const QList<Mount> mounts = SessionMounts(&skipped, QChar('d'),
-                                            {images + "/disc1.cue", images + "/disc2.iso", images + "/gone.iso"});
+                                            {images + "/disc1.cue", images + "/disc2.iso", images + "/gone.iso", broken});
   ASSERT_EQ(mounts.size(), 2);
   EXPECT_EQ(mounts[1].letter, QChar('D'));
   EXPECT_EQ(mounts[1].images, QStringList({images + "/disc1.cue", images + "/disc2.iso"}));
-  EXPECT_EQ(skipped, QStringList{"D: " + images + "/gone.iso"});
+  EXPECT_EQ(skipped, QStringList({"D: " + images + "/gone.iso", "D: " + broken}));
   ConfigInput input;
   input.mounts = mounts;
   const QByteArray config = BuildDosBoxConfig(input);

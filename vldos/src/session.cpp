@@ -65,6 +65,17 @@ QString DefaultRestartCommand() {
 
 }  // namespace
 
+namespace {
+// A path DOSBox can be given inside quotes on one line of its configuration: no quote
+// (it would end the path) and no control character (a line break would start a
+// command of its own in the [autoexec] section).
+bool FitsOnAConfigLine(const QString& path) {
+  for (QChar c : path)
+    if (c == QLatin1Char('"') || c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+  return true;
+}
+}  // namespace
+
 QList<Mount> SessionMounts(QStringList* skipped, QChar discLetter, const QStringList& images) {
   QList<Mount> mounts;
   const QChar disc = discLetter.toUpper();
@@ -82,7 +93,7 @@ QList<Mount> SessionMounts(QStringList* skipped, QChar discLetter, const QString
     // A CD-ROM drive's folder is its disc's mount point, looked up now.
     const QString folder = platform::DriveHostRoot(d.letter);
     if (folder.isEmpty()) continue;
-    if (folder.contains(QLatin1Char('"')) || !QFileInfo(folder).isDir()) {
+    if (!FitsOnAConfigLine(folder) || !QFileInfo(folder).isDir()) {
       if (skipped) *skipped << QStringLiteral("%1: %2").arg(d.letter, folder);
       continue;
     }
@@ -91,7 +102,7 @@ QList<Mount> SessionMounts(QStringList* skipped, QChar discLetter, const QString
   if (!images.isEmpty() && !disc.isNull()) {
     QStringList usable;
     for (const QString& image : images) {
-      if (image.contains(QLatin1Char('"')) || !QFileInfo(image).isFile()) {
+      if (!FitsOnAConfigLine(image) || !QFileInfo(image).isFile()) {
         if (skipped) *skipped << QStringLiteral("%1: %2").arg(disc, image);
         continue;
       }
