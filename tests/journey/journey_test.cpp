@@ -424,27 +424,49 @@ class RealCompanionJourneyTest : public JourneyTest {
     return {};
   }
 
+  // The program started with its window given the focus.
+  void StartProgramOnScreen() {
+    m_program = StartProgram();
+    ASSERT_TRUE(FocusProgramWindow()) << "the program's window never took the focus";
+  }
+
+  // The frame on the screen: its title band and what lies below it.
+  void Measure(const QImage& screen) {
+    const QRect frame = WindowArea(screen);
+    ASSERT_GT(frame.height(), 2 * kTitleBand) << "no window on the screen";
+    m_titleBand = QRect(frame.topLeft(), QSize(frame.width(), kTitleBand));
+    m_below = frame.adjusted(0, kTitleBand, 0, 0);
+  }
+
+  // lircd's socket, listening in a folder of the test; its path, empty when it failed.
+  static QString ListenAsLircd(QLocalServer& lircd) {
+    const QString path = vltest::MakeTempDir(QStringLiteral("lirc")) + QStringLiteral("/lircd");
+    lircd.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!lircd.listen(path)) {
+      ADD_FAILURE() << lircd.errorString().toStdString();
+      return {};
+    }
+    return path;
+  }
+
   QProcess m_remote;
   QString m_remoteLog;
   QLocalSocket* m_lirc = nullptr;
+  QRect m_titleBand, m_below;
 };
 
 TEST_F(RealCompanionJourneyTest, ACompanionStartedLaterIsFoundAndItsRemoteWorksTheProgram) {
-  m_program = StartProgram();
-  ASSERT_TRUE(FocusProgramWindow()) << "the program's window never took the focus";
+  ASSERT_NO_FATAL_FAILURE(StartProgramOnScreen());
   ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
   const QImage start = SettledScreen();
-  const QRect frame = WindowArea(start);
-  ASSERT_GT(frame.height(), 2 * kTitleBand) << "no window on the screen";
-  const QRect titleBand(frame.topLeft(), QSize(frame.width(), kTitleBand));
-  const QRect below = frame.adjusted(0, kTitleBand, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(Measure(start));
+  const QRect titleBand = m_titleBand, below = m_below;
   const int discsBefore = DiscPixels(start, below);
 
   // lircd's socket, then the companion, a few seconds after the program.
-  const QString socketPath = vltest::MakeTempDir(QStringLiteral("lirc")) + QStringLiteral("/lircd");
   QLocalServer lircd;
-  lircd.setSocketOptions(QLocalServer::UserAccessOption);
-  ASSERT_TRUE(lircd.listen(socketPath)) << lircd.errorString().toStdString();
+  const QString socketPath = ListenAsLircd(lircd);
+  ASSERT_FALSE(socketPath.isEmpty());
   ASSERT_TRUE(StartCompanionProgram(lircd, socketPath)) << "vlremote did not connect to the lircd socket";
 
   // The program looks for the companion every 5 seconds for a minute: the key discs
@@ -500,19 +522,15 @@ TEST_F(RealCompanionJourneyTest, ACompanionStartedLaterIsFoundAndItsRemoteWorksT
 // first category, and the default map's arrows and OK work the cards from the first
 // key.
 TEST_F(RealCompanionJourneyTest, ARestartedCompanionWorksAtOnceAndOkOpensTheFirstCard) {
-  m_program = StartProgram();
-  ASSERT_TRUE(FocusProgramWindow()) << "the program's window never took the focus";
+  ASSERT_NO_FATAL_FAILURE(StartProgramOnScreen());
   const QImage start = SettledScreen();
-  const QRect frame = WindowArea(start);
-  ASSERT_GT(frame.height(), 2 * kTitleBand) << "no window on the screen";
-  const QRect titleBand(frame.topLeft(), QSize(frame.width(), kTitleBand));
-  const QRect below = frame.adjusted(0, kTitleBand, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(Measure(start));
+  const QRect titleBand = m_titleBand, below = m_below;
   const int discsBefore = DiscPixels(start, below);
 
-  const QString socketPath = vltest::MakeTempDir(QStringLiteral("lirc")) + QStringLiteral("/lircd");
   QLocalServer lircd;
-  lircd.setSocketOptions(QLocalServer::UserAccessOption);
-  ASSERT_TRUE(lircd.listen(socketPath)) << lircd.errorString().toStdString();
+  const QString socketPath = ListenAsLircd(lircd);
+  ASSERT_FALSE(socketPath.isEmpty());
   ASSERT_TRUE(StartCompanionProgram(lircd, socketPath)) << "vlremote did not connect to the lircd socket";
   QImage found;
   ASSERT_TRUE(WaitFor([&] {
