@@ -136,6 +136,10 @@ BOOL CGeneralPage::OnInitDialog() {
   if (QLineEdit* title = Edit(IDC_TITLE)) title->setValidator(new CLimitValidator(title, kTitleLimit));
   CPropertyPageBase::OnInitDialog();
   OnClicked(IDC_BROWSE_PROGRAM, [this] { OnBrowse(); });
+  // A path longer than even the wide field is there whole in its tool tip.
+  if (QLineEdit* program = Edit(IDC_START_PROGRAM))
+    QObject::connect(program, &QLineEdit::textChanged, program,
+                     [program](const QString& text) { program->setToolTip(text); });
   return TRUE;
 }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QUrl>
 
 #include "core/settings.h"
@@ -26,6 +27,7 @@
 #include "properties/propertiestemplates.h"
 #include "props_fixture.h"
 #include "support/test_env.h"
+#include "tessel41/buttonex.h"
 #include "tessel41/dlgitem.h"
 
 using namespace pdtest;
@@ -504,6 +506,41 @@ TEST_F(Keys, ReturnIsOkAndEscapeIsCancelInTheModalRun) {
     }
     EXPECT_EQ(item.m_Title, c.result == IDOK ? QString("Q") : before);
     EXPECT_EQ(dlg.GetGeneralPage(), nullptr) << "the pages go with the window";
+  }
+}
+
+TEST_F(DialogPages, TheStartProgramFieldShowsALongPathWhole) {
+  const char* const paths[] = {
+      "C:\\GAMES\\MAZE.EXE",
+      "C:\\PROGRAM FILES\\VELMORA\\HARBOUR\\HARBOUR.EXE",
+      "Z:\\usr\\local\\games\\harbour-lights\\harbour-lights",
+  };
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    CExecItem item = ValidItem();
+    item.m_Exec_Path = QString::fromLatin1(path);
+    Dlg* dlg = Open(&item);
+    QLineEdit* field = EditOf(dlg->GetGeneralPage(), IDC_START_PROGRAM);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->text(), item.m_Exec_Path);
+    dlg->GetGeneralPage()->GetDlgItem(IDC_COMMAND_LINE)->setFocus();  // no caret in the picture
+    // A text wider than the field scrolls: its start and its end make different
+    // pictures. The whole text in view is one picture, wherever the caret stands.
+    field->setCursorPosition(0);
+    const QImage start = field->grab().toImage();
+    field->end(false);
+    const QImage end = field->grab().toImage();
+    EXPECT_EQ(start, end) << "the field shows only part of the path";
+    EXPECT_EQ(field->toolTip(), item.m_Exec_Path);
+    // Beside it on the page, nothing covers it, and it edits as a field does.
+    for (int id : {IDC_BROWSE_PROGRAM, IDC_TITLE, IDC_COMMAND_LINE})
+      EXPECT_FALSE(field->geometry().intersects(dlg->GetGeneralPage()->GetDlgItem(id)->geometry())) << id;
+    EXPECT_TRUE(dlg->GetGeneralPage()->rect().contains(field->geometry()));
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, "X");
+    EXPECT_EQ(field->text(), item.m_Exec_Path + "X");
+    EXPECT_EQ(field->toolTip(), field->text());
   }
 }
 
