@@ -112,6 +112,10 @@ BOOL CPropertyPageBase::OnInitDialog() {
   for (QLineEdit* e : findChildren<QLineEdit*>()) {
     if (tessel41::GetDlgCtrlID(e) > 0 && !e->validator()) e->setMaxLength(kFieldLimit);
   }
+  // A page's buttons are its Browse buttons: they caption in the page's own font,
+  // the size of the labels and fields beside them, not in the large button font.
+  for (CButtonEx* button : GetButtons())
+    if (button) button->UseSystemFont();
   return TRUE;
 }
 

@@ -544,6 +544,52 @@ TEST_F(DialogPages, TheStartProgramFieldShowsALongPathWhole) {
   }
 }
 
+TEST_F(DialogPages, BrowseButtonsCaptionInTheDialogsFont) {
+  CExecItem item = ValidItem();  // MS-DOS mode: the Run Mode page's Browse buttons enabled
+  Dlg* dlg = Open(&item);
+  const struct {
+    int page;
+    CDialogEx* (*get)(Dlg*);
+    int id;
+  } buttons[] = {
+      {0, [](Dlg* d) -> CDialogEx* { return d->GetGeneralPage(); }, IDC_BROWSE_PROGRAM},
+      {1, [](Dlg* d) -> CDialogEx* { return d->GetPicturePage(); }, IDC_BROWSE_PICTURE},
+      {2, [](Dlg* d) -> CDialogEx* { return d->GetCDCheckPage(); }, IDC_BROWSE_CD_CHECK},
+      {2, [](Dlg* d) -> CDialogEx* { return d->GetCDCheckPage(); }, IDC_BROWSE_DISC_IMAGE},
+      {3, [](Dlg* d) -> CDialogEx* { return d->GetRunModePage(); }, IDC_BROWSE_AUTOEXEC},
+      {3, [](Dlg* d) -> CDialogEx* { return d->GetRunModePage(); }, IDC_BROWSE_CONFIG},
+      {4, [](Dlg* d) -> CDialogEx* { return d->GetInstallPage(); }, IDC_BROWSE_INSTALL},
+      {4, [](Dlg* d) -> CDialogEx* { return d->GetInstallPage(); }, IDC_BROWSE_README},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.id);
+    dlg->GetTabs()->setCurrentIndex(b.page);
+    QApplication::processEvents();
+    CDialogEx* page = b.get(dlg);
+    auto* button = dynamic_cast<CButtonEx*>(tessel41::GetAttachedObject(page->GetDlgItem(b.id)));
+    ASSERT_NE(button, nullptr);
+    QWidget* w = button->GetSafeHwnd();
+    ASSERT_TRUE(w->isEnabled());
+    // The ink of the caption: what changes between a black and a white caption.
+    button->SetTextClr(RGB(0, 0, 0));
+    const QImage black = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->SetTextClr(RGB(255, 255, 255));
+    const QImage white = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->SetTextClr(RGB(0, 0, 0));
+    QRect ink;
+    for (int y = 0; y < black.height(); ++y)
+      for (int x = 0; x < black.width(); ++x)
+        if (black.pixel(x, y) != white.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isNull());
+    // As wide as the caption in the page's font, the font of the labels beside it.
+    QString caption = qobject_cast<QAbstractButton*>(w)->text();
+    caption.remove('&');
+    const QRect want = QFontMetrics(page->font()).boundingRect(caption);
+    EXPECT_LE(std::abs(ink.width() - want.width()), 3) << ink.width() << " vs " << want.width();
+    EXPECT_LE(ink.height(), QFontMetrics(page->font()).height());
+  }
+}
+
 TEST(Templates, EveryButtonCaptionFitsBesideItsDisc) {
   vlplay::RegisterPropertiesTemplates();
   const auto templates = vlplay::PropertiesTemplates();
