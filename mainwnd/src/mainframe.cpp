@@ -25,6 +25,7 @@
 #include "viewbase/help.h"
 #include "viewbase/helpwindow.h"
 #include "viewbase/programicon.h"
+#include "viewbase/surround.h"
 #include "res/vlplay_module.h"
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
@@ -217,6 +218,7 @@ void CMainFrame::RecalcLayout() {
     m_buttonBar.setGeometry(area.x(), area.bottom() + 1 - m_buttonBar.BarHeight(), area.width(),
                             m_buttonBar.BarHeight());
   if (IFrameView* view = GetActiveView()) view->Window()->setGeometry(ViewRect());
+  if (m_pSurround) m_pSurround->setGeometry(rect());
 }
 
 QColor CMainFrame::TvBorderColor() { return QelResolveColor(PALETTERGB(42, 31, 0)); }
@@ -435,6 +437,30 @@ void CMainFrame::showEvent(QShowEvent* event) {
     resize(QSize(kInitialWidth, kInitialHeight) - extra);
     CentreOnScreen();
   }
+}
+
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() != vlplay::CSurroundEvent::EventType()) return QWidget::event(event);
+  const bool alone = static_cast<vlplay::CSurroundEvent*>(event)->Alone();
+  if (!alone) {
+    delete m_pSurround.data();
+    event->accept();
+    return true;
+  }
+  // Only a full-screen window on the screen is a surround; otherwise the caller hides it.
+  if (!m_bTvMode || !isVisible() || isMinimized()) return true;
+  if (!m_pSurround) {
+    m_pSurround = new QWidget(this);
+    m_pSurround->setAutoFillBackground(true);
+    QPalette pal = m_pSurround->palette();
+    pal.setColor(QPalette::Window, TvBorderColor());
+    m_pSurround->setPalette(pal);
+  }
+  m_pSurround->setGeometry(rect());
+  m_pSurround->raise();
+  m_pSurround->show();
+  event->accept();
+  return true;
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

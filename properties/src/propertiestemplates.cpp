@@ -37,15 +37,17 @@ const DialogTemplate kGeneralPage{
     "General",
     {{-1, "Static", kCtl, "&Title:", 7, 10, 60, 8},
      {int(IDC_TITLE), "Edit", kEdit, "", 70, 8, 172, 12},
+     // The program's path has the page's whole width below its label, so that a
+     // long one is read whole; Browse stands at the right of the label.
      {-1, "Static", kCtl, "&Start Program:", 7, 30, 60, 8},
-     {int(IDC_START_PROGRAM), "Edit", kEdit, "", 70, 28, 103, 12},
+     {int(IDC_START_PROGRAM), "Edit", kEdit, "", 7, 44, 236, 12},
      {int(IDC_BROWSE_PROGRAM), "Button", kButton, "B&rowse...", 177, 27, 66, 14},
-     {-1, "Static", kCtl, "Command &Line:", 7, 50, 60, 8},
-     {int(IDC_COMMAND_LINE), "Edit", kEdit, "", 70, 48, 172, 12},
-     {-1, "Static", kCtl, "&Working folder:", 7, 70, 60, 8},
-     {int(IDC_WORKING_FOLDER), "Edit", kEdit | WS_DISABLED, "", 70, 68, 172, 12},
-     {-1, "Static", kCtl, "P&ublisher:", 7, 90, 60, 8},
-     {int(IDC_PUBLISHER), "Edit", kEdit, "", 70, 88, 172, 12}}};
+     {-1, "Static", kCtl, "Command &Line:", 7, 66, 60, 8},
+     {int(IDC_COMMAND_LINE), "Edit", kEdit, "", 70, 64, 172, 12},
+     {-1, "Static", kCtl, "&Working folder:", 7, 86, 60, 8},
+     {int(IDC_WORKING_FOLDER), "Edit", kEdit | WS_DISABLED, "", 70, 84, 172, 12},
+     {-1, "Static", kCtl, "P&ublisher:", 7, 106, 60, 8},
+     {int(IDC_PUBLISHER), "Edit", kEdit, "", 70, 104, 172, 12}}};
 
 const DialogTemplate kPicturePage{
     IDD_PICTURE_PAGE,

@@ -112,6 +112,10 @@ BOOL CPropertyPageBase::OnInitDialog() {
   for (QLineEdit* e : findChildren<QLineEdit*>()) {
     if (tessel41::GetDlgCtrlID(e) > 0 && !e->validator()) e->setMaxLength(kFieldLimit);
   }
+  // A page's buttons are its Browse buttons: they caption in the page's own font,
+  // the size of the labels and fields beside them, not in the large button font.
+  for (CButtonEx* button : GetButtons())
+    if (button) button->UseSystemFont();
   return TRUE;
 }
 
@@ -136,6 +140,10 @@ BOOL CGeneralPage::OnInitDialog() {
   if (QLineEdit* title = Edit(IDC_TITLE)) title->setValidator(new CLimitValidator(title, kTitleLimit));
   CPropertyPageBase::OnInitDialog();
   OnClicked(IDC_BROWSE_PROGRAM, [this] { OnBrowse(); });
+  // A path longer than even the wide field is there whole in its tool tip.
+  if (QLineEdit* program = Edit(IDC_START_PROGRAM))
+    QObject::connect(program, &QLineEdit::textChanged, program,
+                     [program](const QString& text) { program->setToolTip(text); });
   return TRUE;
 }
 

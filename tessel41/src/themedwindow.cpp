@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVariant>
@@ -46,9 +47,21 @@ UINT CtlColorKind(const QWidget* control) {
   return UINT(-1);  // controls that paint all of themselves
 }
 
+QColor DisabledFaceTextColor() { return QColor(88, 72, 56); }
+
 void ApplyCtlColor(QWidget* control, QBrush* brush, Qt::BGMode mode) {
   if (!control) return;
   QPalette pal = control->palette();
+  const bool onFace = brush != WhiteBrush() &&
+                      ((qobject_cast<QAbstractButton*>(control) && !qobject_cast<QPushButton*>(control)) ||
+                       qobject_cast<QGroupBox*>(control) || qobject_cast<QLabel*>(control));
+  if (onFace) {
+    // The desktop's grey for disabled text all but vanishes on the light texture;
+    // a dark brown-grey still reads from a distance and stays apart from black.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      pal.setColor(QPalette::Disabled, role, DisabledFaceTextColor());
+    control->setPalette(pal);
+  }
   if (!brush || brush == HollowBrush() || brush->style() == Qt::NoBrush) {
     control->setAutoFillBackground(false);
   } else if (brush == WhiteBrush()) {

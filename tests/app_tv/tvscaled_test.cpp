@@ -174,6 +174,42 @@ TEST_F(TvFrameTest, TheMenuAndTheDialogOpenedFromTheFrameAreScaledToo) {
   EXPECT_EQ(doc->GetCategoryName(2), QStringLiteral("Cat 2")) << "cancelled: nothing renamed";
 }
 
+TEST_F(TvFrameTest, TheInstallWizardStandsInTheMiddleOfTheDarkSurround) {
+  const QRgb brown = CMainFrame::TvBorderColor().rgb();
+  const QRect area = frame->FrameArea();
+  bool seen = false;
+  QTimer::singleShot(50, [&] {
+    auto* wizard = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!wizard) return;
+    seen = true;
+    // The frame stays on the screen, full screen, its bars and view covered: the
+    // surround alone, also where the frame area was.
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isFullScreen());
+    const QImage surround = frame->grab().toImage();
+    const QString dir = qEnvironmentVariable("VL_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) surround.save(dir + "/tv_wizard_surround_2x.png");
+    for (QPoint p : {QPoint(0, 0), area.topLeft() * kFactor + QPoint(4, 4), area.center() * kFactor,
+                     area.bottomRight() * kFactor - QPoint(4, 4)})
+      EXPECT_EQ(surround.pixel(p), brown) << p.x() << "," << p.y();
+    // The wizard at the program's scale, in the middle of the screen.
+    EXPECT_DOUBLE_EQ(wizard->windowHandle()->devicePixelRatio(), kFactor);
+    EXPECT_LE((wizard->frameGeometry().center() - QPoint(480, 270)).manhattanLength(), 3)
+        << wizard->frameGeometry().center().x() << "," << wizard->frameGeometry().center().y();
+    if (!dir.isEmpty()) wizard->grab().save(dir + "/tv_wizard_2x.png");
+    wizard->reject();
+  });
+  frame->StartInstallWizard(nullptr);
+  QApplication::processEvents();
+  EXPECT_TRUE(seen) << "the wizard opened";
+  // Cancelled: the frame as it was, full screen with its start screen in the middle.
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(frame->isFullScreen());
+  const QImage after = frame->grab().toImage();
+  EXPECT_EQ(after.pixel(0, 0), brown);
+  EXPECT_NE(after.pixel(area.center() * kFactor), brown);
+}
+
 TEST_F(TvFrameTest, ADragInTheAllTitlesViewAtTheScale) {
   frame->ShowAllTitles();
   QApplication::processEvents();

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QUrl>
 
 #include "core/settings.h"
@@ -26,6 +27,7 @@
 #include "properties/propertiestemplates.h"
 #include "props_fixture.h"
 #include "support/test_env.h"
+#include "tessel41/buttonex.h"
 #include "tessel41/dlgitem.h"
 
 using namespace pdtest;
@@ -504,6 +506,87 @@ TEST_F(Keys, ReturnIsOkAndEscapeIsCancelInTheModalRun) {
     }
     EXPECT_EQ(item.m_Title, c.result == IDOK ? QString("Q") : before);
     EXPECT_EQ(dlg.GetGeneralPage(), nullptr) << "the pages go with the window";
+  }
+}
+
+TEST_F(DialogPages, TheStartProgramFieldShowsALongPathWhole) {
+  const char* const paths[] = {
+      "C:\\GAMES\\MAZE.EXE",
+      "C:\\PROGRAM FILES\\VELMORA\\HARBOUR\\HARBOUR.EXE",
+      "Z:\\usr\\local\\games\\harbour-lights\\harbour-lights",
+  };
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    CExecItem item = ValidItem();
+    item.m_Exec_Path = QString::fromLatin1(path);
+    Dlg* dlg = Open(&item);
+    QLineEdit* field = EditOf(dlg->GetGeneralPage(), IDC_START_PROGRAM);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->text(), item.m_Exec_Path);
+    dlg->GetGeneralPage()->GetDlgItem(IDC_COMMAND_LINE)->setFocus();  // no caret in the picture
+    // A text wider than the field scrolls: its start and its end make different
+    // pictures. The whole text in view is one picture, wherever the caret stands.
+    field->setCursorPosition(0);
+    const QImage start = field->grab().toImage();
+    field->end(false);
+    const QImage end = field->grab().toImage();
+    EXPECT_EQ(start, end) << "the field shows only part of the path";
+    EXPECT_EQ(field->toolTip(), item.m_Exec_Path);
+    // Beside it on the page, nothing covers it, and it edits as a field does.
+    for (int id : {IDC_BROWSE_PROGRAM, IDC_TITLE, IDC_COMMAND_LINE})
+      EXPECT_FALSE(field->geometry().intersects(dlg->GetGeneralPage()->GetDlgItem(id)->geometry())) << id;
+    EXPECT_TRUE(dlg->GetGeneralPage()->rect().contains(field->geometry()));
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, "X");
+    EXPECT_EQ(field->text(), item.m_Exec_Path + "X");
+    EXPECT_EQ(field->toolTip(), field->text());
+  }
+}
+
+TEST_F(DialogPages, BrowseButtonsCaptionInTheDialogsFont) {
+  CExecItem item = ValidItem();  // MS-DOS mode: the Run Mode page's Browse buttons enabled
+  Dlg* dlg = Open(&item);
+  const struct {
+    int page;
+    CDialogEx* (*get)(Dlg*);
+    int id;
+  } buttons[] = {
+      {0, [](Dlg* d) -> CDialogEx* { return d->GetGeneralPage(); }, IDC_BROWSE_PROGRAM},
+      {1, [](Dlg* d) -> CDialogEx* { return d->GetPicturePage(); }, IDC_BROWSE_PICTURE},
+      {2, [](Dlg* d) -> CDialogEx* { return d->GetCDCheckPage(); }, IDC_BROWSE_CD_CHECK},
+      {2, [](Dlg* d) -> CDialogEx* { return d->GetCDCheckPage(); }, IDC_BROWSE_DISC_IMAGE},
+      {3, [](Dlg* d) -> CDialogEx* { return d->GetRunModePage(); }, IDC_BROWSE_AUTOEXEC},
+      {3, [](Dlg* d) -> CDialogEx* { return d->GetRunModePage(); }, IDC_BROWSE_CONFIG},
+      {4, [](Dlg* d) -> CDialogEx* { return d->GetInstallPage(); }, IDC_BROWSE_INSTALL},
+      {4, [](Dlg* d) -> CDialogEx* { return d->GetInstallPage(); }, IDC_BROWSE_README},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.id);
+    dlg->GetTabs()->setCurrentIndex(b.page);
+    QApplication::processEvents();
+    CDialogEx* page = b.get(dlg);
+    auto* button = dynamic_cast<CButtonEx*>(tessel41::GetAttachedObject(page->GetDlgItem(b.id)));
+    ASSERT_NE(button, nullptr);
+    QWidget* w = button->GetSafeHwnd();
+    ASSERT_TRUE(w->isEnabled());
+    // The ink of the caption: what changes between a black and a white caption.
+    button->SetTextClr(RGB(0, 0, 0));
+    const QImage black = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->SetTextClr(RGB(255, 255, 255));
+    const QImage white = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->SetTextClr(RGB(0, 0, 0));
+    QRect ink;
+    for (int y = 0; y < black.height(); ++y)
+      for (int x = 0; x < black.width(); ++x)
+        if (black.pixel(x, y) != white.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isNull());
+    // As wide as the caption in the page's font, the font of the labels beside it.
+    QString caption = qobject_cast<QAbstractButton*>(w)->text();
+    caption.remove('&');
+    const QRect want = QFontMetrics(page->font()).boundingRect(caption);
+    EXPECT_LE(std::abs(ink.width() - want.width()), 3) << ink.width() << " vs " << want.width();
+    EXPECT_LE(ink.height(), QFontMetrics(page->font()).height());
   }
 }
 

@@ -475,6 +475,14 @@ void CGameExec::DrawCaption(QPainter& dc) const {
   dc.save();
   dc.setFont(m_font);
   dc.setClipRect(m_rcCaption, Qt::IntersectClip);
+  if (!m_bInstalled) {
+    // The grey caption is close to the dark card in brightness: a black edge all
+    // round each letter keeps its shape apart from the texture behind it.
+    dc.setPen(Qt::black);
+    for (const QPoint d : {QPoint(-1, -1), QPoint(0, -1), QPoint(1, -1), QPoint(-1, 0), QPoint(1, 0),
+                           QPoint(-1, 1), QPoint(0, 1), QPoint(1, 1)})
+      dc.drawText(m_rcCaption.translated(d), flags, m_strCaption);
+  }
   dc.setPen(m_bInstalled ? QColor(Qt::white) : QColor(128, 128, 128));
   dc.drawText(m_rcCaption, flags, m_strCaption);
   dc.restore();

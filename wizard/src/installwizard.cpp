@@ -15,6 +15,7 @@
 #include "res/vlplay_module.h"
 #include "tessel41/msgbox.h"
 #include "viewbase/pathutil.h"
+#include "viewbase/surround.h"
 #include "viewbase/viewmsgbox.h"
 #include "wizard/templates.h"
 #include "wizard/wizardpages.h"
@@ -87,8 +88,10 @@ int CInstallWizard::Run(CExecItem& item) {
   for (CWizardPage* page : std::initializer_list<CWizardPage*>{&intro, &name, &category, &info, &run})
     sheet.AddPage(page);
 
+  // The main window goes for the time of the sheet; in the television mode it stays
+  // as the dark surround the sheet stands in.
   QWidget* mainWindow = m_pParent ? m_pParent->window() : nullptr;
-  if (mainWindow) mainWindow->hide();
+  const bool surround = vlplay::PutMainWindowAway(mainWindow);
 
   int result = sheet.DoModal();
   bool minimise = false;
@@ -124,9 +127,10 @@ int CInstallWizard::Run(CExecItem& item) {
   }
 
   if (mainWindow) {
+    if (surround) vlplay::UncoverMainWindow(mainWindow);
     if (minimise)
       mainWindow->showMinimized();
-    else
+    else if (!surround)  // a surround is on the screen in its full-screen state already
       mainWindow->showNormal();
   }
   set.Close();

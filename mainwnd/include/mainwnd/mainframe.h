@@ -124,6 +124,8 @@ class CMainFrame : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The surround request of a window that stands alone (see viewbase/surround.h).
+  bool event(QEvent* event) override;
 
  private:
   void AddCommands();
@@ -153,6 +155,9 @@ class CMainFrame : public QWidget {
   bool m_bSized = false;
   BOOL m_bTvMode = FALSE;
   std::function<void()> m_tvSwitch;
+  // While a window stands alone in the television mode: the dark cover over the bars
+  // and the view.
+  QPointer<QWidget> m_pSurround;
   quint32 m_nWindowNumber;
 };
 

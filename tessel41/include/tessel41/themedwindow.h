@@ -19,6 +19,7 @@
 
 class CDIB;
 class QBrush;
+class QColor;
 class QEvent;
 class QKeyEvent;
 class QPainter;
@@ -45,6 +46,9 @@ QBrush* WhiteBrush();
 QBrush* HollowBrush();
 // The request kind a control of that class asks its window for.
 UINT CtlColorKind(const QWidget* control);
+// The colour of a disabled text drawn straight on a window's face (check box, radio
+// button, group box and static labels).
+QColor DisabledFaceTextColor();
 // Makes the control paint as the handler's answer says: a hollow brush leaves the
 // parent's texture visible, another brush fills the control's background with it.
 void ApplyCtlColor(QWidget* control, QBrush* brush, Qt::BGMode mode);

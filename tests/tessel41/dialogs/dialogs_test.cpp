@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "dialogs_support.h"
 #include "tessel41/buttonex.h"
@@ -309,6 +314,85 @@ TEST(CDialogEx, TextureShowsThroughStaticsAndCheckBoxes) {
   EXPECT_EQ(shot.pixel(2, shot.height() - 3), texture.pixel(2, shot.height() - 3));
   const QRect edit = dlg.GetDlgItem(1005)->geometry();
   EXPECT_EQ(QColor(shot.pixel(edit.center())), QColor(Qt::white));
+}
+
+// Contrast of two colours as the readability guidelines reckon it: 1 (none) to 21.
+double Contrast(QRgb a, QRgb b) {
+  const auto lum = [](QRgb c) {
+    const auto lin = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+  };
+  const double la = lum(a), lb = lum(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(CDialogEx, DisabledTextsOnTheFaceStayReadableAndApartFromEnabledOnes) {
+  Registered reg;
+  CDialogEx dlg(100, nullptr, FALSE);
+  ASSERT_TRUE(dlg.Create(100));
+  QImage face(dlg.size(), QImage::Format_RGB32);
+  {
+    QPainter p(&face);
+    QelGetLightDIB()->BitBltTile(&p, face.rect());
+  }
+  auto* group = dlg.findChild<QGroupBox*>();
+  ASSERT_NE(group, nullptr);
+  // Where each control draws its text, in the dialog: the label beside a box or
+  // disc, the title in a group box's top line, a static's whole rectangle.
+  const auto textArea = [&](QWidget* w) {
+    QRect r = w->rect();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      QStyleOptionButton opt;
+      opt.initFrom(button);
+      opt.text = button->text();
+      r = button->style()->subElementRect(
+          qobject_cast<QRadioButton*>(w) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+          &opt, button);
+    } else if (w == group) {
+      r = QRect(8, 0, w->fontMetrics().horizontalAdvance(group->title()), w->fontMetrics().height());
+    }
+    return r.translated(w->mapTo(&dlg, QPoint()));
+  };
+  // The pixel of the text that stands out most from the face behind it.
+  const auto strongest = [&](const QImage& shot, const QRect& area) {
+    QRgb best = face.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (Contrast(shot.pixel(x, y), face.pixel(x, y)) > Contrast(best, face.pixel(x, y)))
+          best = shot.pixel(x, y);
+    return best;
+  };
+  const auto contrast = [&](const QImage& shot, const QRect& area) {
+    double most = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        most = std::max(most, Contrast(shot.pixel(x, y), face.pixel(x, y)));
+    return most;
+  };
+  const struct {
+    const char* what;
+    QWidget* control;
+  } cases[] = {{"check box", dlg.GetDlgItem(1001)},
+               {"radio button", dlg.GetDlgItem(1003)},
+               {"group box", group},
+               {"static text", dlg.GetDlgItem(1000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.control, nullptr);
+    const QRect area = textArea(c.control);
+    c.control->setEnabled(true);
+    const QImage enabled = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(Contrast(strongest(enabled, area), qRgb(0, 0, 0)), 1.1) << "an enabled text stays black";
+    c.control->setEnabled(false);
+    const QImage disabled = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Readable across a room: at least the contrast asked of body text.
+    EXPECT_GE(contrast(disabled, area), 4.5);
+    // And still not the enabled colour.
+    EXPECT_GE(Contrast(strongest(disabled, area), qRgb(0, 0, 0)), 1.8);
+  }
 }
 
 TEST(CDialogEx, ModalRunsEndWithThePlatformCodes) {
