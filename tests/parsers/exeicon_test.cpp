@@ -1,19 +1,14 @@
-// The icon group reader for PE and NE program files, and GetProgramIcon's choice of
-// icon file, program icon, type icon and the program's own icon.
+// The icon group reader for PE and NE program files: the groups it finds, the
+// entries it checks against the images, the damaged files it refuses.
 #include <gtest/gtest.h>
 
-#include "qt_print.h"
+#include "viewbase/qt_print.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QImage>
 
 #include "exe_builder.h"
-#include "platform/drivemap.h"
-#include "platform/fileops.h"
-#include "support/test_env.h"
-#include "viewbase/exeicon.h"
-#include "viewbase/programicon.h"
+#include "parsers/exeicon.h"
+#include "parsers/icodecode.h"
 
 namespace {
 
@@ -26,27 +21,11 @@ QList<GroupImage> TwoImages(QColor fill32 = kBlue) {
           {vbtest::IconImage(32, fill32, kRed), 9, 32}};
 }
 
-// The 32 x 32 image of an icon and its top-left and centre pixels.
-void ExpectIcon32(const QIcon& icon, QColor corner, QColor fill) {
-  ASSERT_FALSE(icon.isNull());
-  ASSERT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
-  const QImage image = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(image.size(), QSize(32, 32));
-  EXPECT_EQ(QColor(image.pixel(0, 0)), corner);
-  EXPECT_EQ(QColor(image.pixel(16, 16)), fill);
-  EXPECT_EQ(QColor(image.pixel(31, 31)), fill);
-}
-
-// Writes bytes to a DOS path on drive C: with a given modification time.
-void WriteDos(const QString& dosPath, const QByteArray& bytes, const QDateTime& mtime = {}) {
-  const QString host = platform::DosToHostPath(dosPath);
-  ASSERT_FALSE(host.isEmpty()) << dosPath.toStdString();
-  ASSERT_TRUE(vltest::WriteFile(host, bytes));
-  if (mtime.isValid()) {
-    QFile f(host);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
-  }
+// The image of that side among images, or a null image.
+QImage ImageOfSide(const QList<QImage>& images, int side) {
+  for (const QImage& image : images)
+    if (image.size() == QSize(side, side)) return image.convertToFormat(QImage::Format_RGB32);
+  return {};
 }
 
 TEST(ExeIconReader, PeAndNeGroupsDecodeToTheirImages) {
@@ -65,9 +44,13 @@ TEST(ExeIconReader, PeAndNeGroupsDecodeToTheirImages) {
     ASSERT_FALSE(ico.isEmpty());
     // The same bytes as an .ico file of the two images: NE padding is cut off.
     EXPECT_EQ(ico, vbtest::IcoFile(TwoImages()));
-    const QIcon icon = vlplay::IconFromIcoData(ico);
-    ExpectIcon32(icon, kRed, kBlue);
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+    const QList<QImage> images = vlplay::DecodeDibIconFile(ico);
+    const QImage image = ImageOfSide(images, 32);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(QColor(image.pixel(0, 0)), kRed);
+    EXPECT_EQ(QColor(image.pixel(16, 16)), kBlue);
+    EXPECT_EQ(QColor(image.pixel(31, 31)), kBlue);
+    EXPECT_FALSE(ImageOfSide(images, 16).isNull());
   }
 }
 
@@ -108,7 +91,7 @@ TEST(ExeIconReader, DamagedFilesGiveNothingAndNeverReadOutside) {
       std::vector<std::uint8_t> cut(file->begin(), file->begin() + n);
       const QByteArray ico = vlplay::ExtractExeIconGroup(cut.data(), cut.size());
       if (!ico.isEmpty()) {
-        EXPECT_FALSE(vlplay::IconFromIcoData(ico).isNull()) << n;
+        EXPECT_FALSE(vlplay::DecodeDibIconFile(ico).isEmpty()) << n;
       }
     }
   }
@@ -151,7 +134,7 @@ TEST(ExeIconReader, DamagedFilesGiveNothingAndNeverReadOutside) {
     const QByteArray ico = vlplay::ExtractExeIconGroup(bytes.data(), bytes.size());
     // Whatever is returned must decode; most of these give nothing.
     if (!ico.isEmpty()) {
-      EXPECT_FALSE(vlplay::IconFromIcoData(ico).isNull());
+      EXPECT_FALSE(vlplay::DecodeDibIconFile(ico).isEmpty());
     }
   }
   EXPECT_TRUE(vlplay::ExtractExeIconGroup(nullptr, 100).isEmpty());
@@ -166,63 +149,6 @@ TEST(ExeIconReader, GroupCountsAndImageSizesAreBounded) {
   EXPECT_TRUE(vlplay::ExtractExeIconGroup(vbtest::Pe32WithIcons(many)).isEmpty());
   many.removeLast();
   EXPECT_FALSE(vlplay::ExtractExeIconGroup(vbtest::Pe32WithIcons(many)).isEmpty());
-}
-
-class ProgramIconTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::CreateDirectory(QStringLiteral("C:\\GAMES"));
-    platform::CreateDirectory(QStringLiteral("C:\\ICONS"));
-  }
-};
-
-TEST_F(ProgramIconTest, IconFileComesFirstThenTheProgramsOwnIcon) {
-  WriteDos(QStringLiteral("C:\\ICONS\\GAME.ICO"), vbtest::IcoFile(TwoImages(kGreen)));
-  WriteDos(QStringLiteral("C:\\GAMES\\GAME.EXE"), vbtest::Pe32WithIcons(TwoImages(kBlue)));
-  WriteDos(QStringLiteral("C:\\GAMES\\OLD.EXE"), vbtest::NeWithIcons(TwoImages(kWhite)));
-
-  ExpectIcon32(GetProgramIcon(QStringLiteral("C:\\ICONS\\GAME.ICO"), QStringLiteral("C:\\GAMES\\GAME.EXE")),
-               kRed, kGreen);
-  // Case does not matter in DOS paths.
-  ExpectIcon32(GetProgramIcon(QStringLiteral("c:\\icons\\game.ico"), QString()), kRed, kGreen);
-  // No icon file, or one that is missing or not an icon: the program's icon group.
-  ExpectIcon32(GetProgramIcon(QString(), QStringLiteral("C:\\GAMES\\GAME.EXE")), kRed, kBlue);
-  ExpectIcon32(GetProgramIcon(QStringLiteral("C:\\ICONS\\NONE.ICO"), QStringLiteral("C:\\GAMES\\GAME.EXE")),
-               kRed, kBlue);
-  ExpectIcon32(GetProgramIcon(QStringLiteral("C:\\GAMES\\GAME.EXE"), QStringLiteral("C:\\GAMES\\OLD.EXE")),
-               kRed, kWhite);
-  ExpectIcon32(GetProgramIcon(QString(), QStringLiteral("C:\\GAMES\\OLD.EXE")), kRed, kWhite);
-}
-
-TEST_F(ProgramIconTest, ChangedFileIsReadAgain) {
-  const QString path = QStringLiteral("C:\\GAMES\\CHANGE.EXE");
-  const QDateTime t0 = QDateTime::currentDateTime().addSecs(-100);
-  WriteDos(path, vbtest::Pe32WithIcons(TwoImages(kBlue)), t0);
-  ExpectIcon32(GetProgramIcon(QString(), path), kRed, kBlue);
-  WriteDos(path, vbtest::Pe32WithIcons(TwoImages(kGreen)), t0.addSecs(10));
-  ExpectIcon32(GetProgramIcon(QString(), path), kRed, kGreen);
-  // The program loses its icons: no longer its old icon.
-  WriteDos(path, QByteArray("MZ") + QByteArray(200, '\0'), t0.addSecs(20));
-  const QIcon after = GetProgramIcon(QString(), path);
-  ASSERT_FALSE(after.isNull());
-  EXPECT_FALSE(after.availableSizes().contains(QSize(32, 32)) &&
-               QColor(after.pixmap(32, 32).toImage().pixel(16, 16)) == kGreen);
-}
-
-TEST_F(ProgramIconTest, WithoutAnyIconTheProgramsOwnIcon128) {
-  const QIcon own = vlplay::ApplicationIcon();
-  ASSERT_FALSE(own.isNull());
-  const QImage expected = own.pixmap(32, 32).toImage();
-  for (const QString& program : {QString(), QStringLiteral("Q:\\NO\\DRIVE.EXE")}) {
-    const QIcon icon = GetProgramIcon(QString(), program);
-    ASSERT_FALSE(icon.isNull());
-    if (program.isEmpty()) {
-      EXPECT_EQ(icon.pixmap(32, 32).toImage(), expected);
-    }
-  }
-  // A program file that is no program gets an icon (its type's, or the program's own).
-  WriteDos(QStringLiteral("C:\\GAMES\\README.TXT"), QByteArray("hello\r\n"));
-  EXPECT_FALSE(GetProgramIcon(QString(), QStringLiteral("C:\\GAMES\\README.TXT")).isNull());
 }
 
 }  // namespace
