@@ -1,5 +1,6 @@
 // GetProgramIcon's choice of icon file, program icon, type icon and the program's
-// own icon, on icon files and programs made for the test.
+// own icon, on icon files and programs made for the test; LoadProgramIcon on a
+// catalogue's entry.
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 
+#include "catalogue/vlplaydoc.h"
+#include "catalogue_fixture.h"
 #include "parsers/exe_builder.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
@@ -105,6 +108,17 @@ TEST_F(ProgramIconTest, WithoutAnyIconTheProgramsOwnIcon128) {
   // A program file that is no program gets an icon (its type's, or the program's own).
   WriteDos(QStringLiteral("C:\\GAMES\\README.TXT"), QByteArray("hello\r\n"));
   EXPECT_FALSE(GetProgramIcon(QString(), QStringLiteral("C:\\GAMES\\README.TXT")).isNull());
+}
+
+TEST(ProgramIcon, FromTheDocumentsBytes) {
+  cattest::MakeCatalogue({{"A", "Pub", 0, 1, 1}});
+  CVlplayDoc doc;
+  doc.SelectCategory(0);
+  const QIcon icon = LoadProgramIcon(doc, 0);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.pixmap(32, 32).isNull());
+  // No program there: still the application's icon, never a null one.
+  EXPECT_FALSE(LoadProgramIcon(doc, 5).isNull());
 }
 
 }  // namespace

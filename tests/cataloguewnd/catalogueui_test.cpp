@@ -1,6 +1,6 @@
 // The catalogue's windows: the merge's progress window with its Cancel button and
-// the gate that serves only that window while the merge runs, the product message
-// box for the catalogue's questions, and the program icon.
+// the gate that serves only that window while the merge runs, and the product
+// message box for the catalogue's questions.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,11 +17,10 @@
 #include "catalogue/dataexecute.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
+#include "cataloguewnd/catalogueui.h"
+#include "cataloguewnd/updateprogressdlg.h"
 #include "res/vlplay_module.h"
 #include "support/test_env.h"
-#include "viewbase/catalogueui.h"
-#include "viewbase/programicon.h"
-#include "viewbase/updateprogressdlg.h"
 
 using cattest::Row;
 
@@ -234,15 +233,4 @@ TEST(CatalogueUi, DamagedCatalogueQuestionInTheProductMessageBox) {
   EXPECT_TRUE(doc.m_bDatabaseOpen);
   EXPECT_FALSE(doc.m_bDamaged);
   EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath() + QStringLiteral(".damaged")), bytes);
-}
-
-TEST(CatalogueUi, ProgramIconFromTheDocumentsBytes) {
-  cattest::MakeCatalogue({{"A", "Pub", 0, 1, 1}});
-  CVlplayDoc doc;
-  doc.SelectCategory(0);
-  const QIcon icon = LoadProgramIcon(doc, 0);
-  ASSERT_FALSE(icon.isNull());
-  EXPECT_FALSE(icon.pixmap(32, 32).isNull());
-  // No program there: still the application's icon, never a null one.
-  EXPECT_FALSE(LoadProgramIcon(doc, 5).isNull());
 }
