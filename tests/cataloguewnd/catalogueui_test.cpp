@@ -75,13 +75,18 @@ TEST(CatalogueUi, ProgressWindowLooksRight) {
   dlg.Create();
   for (int i = 0; i < 25; ++i) dlg.Step();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Playmoor"));
-  EXPECT_EQ(dlg.ProgressBar()->value(), 25);
-  EXPECT_EQ(dlg.ProgressBar()->maximum(), 40);
+  const QProgressBar* bar = dlg.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->value(), 25);
+  EXPECT_EQ(bar->maximum(), 40);
   const QImage image = dlg.grab().toImage();
   EXPECT_FALSE(image.isNull());
   const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
   if (!dir.isEmpty()) image.save(dir + QStringLiteral("/update_progress.png"));
-  dlg.CancelButton()->click();
+  QPushButton* cancel = dlg.findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  cancel->click();
   EXPECT_TRUE(dlg.m_bCancelled);
   EXPECT_FALSE(dlg.isVisible());
 }
@@ -96,7 +101,7 @@ TEST(CatalogueUi, CancelClickedWhileRunningThenMergedAgain) {
     CUpdateProgressDlg::PumpHook() = [n = 0](CUpdateProgressDlg& dlg) mutable {
       EXPECT_TRUE(dlg.isVisible());
       if (++n == 3) {
-        QPushButton* cancel = dlg.CancelButton();
+        QPushButton* cancel = dlg.findChild<QPushButton*>();
         QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
       }
     };

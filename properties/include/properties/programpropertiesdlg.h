@@ -53,8 +53,6 @@ class CProgramPropertiesDlg : public CDialogEx {
   QTabBar* GetTabs() const { return m_tabCtrl.GetSafeHwnd(); }
   // The page at a tab index, or null.
   CPropertyPageBase* GetPage(int index) const;
-  // The tab whose page is visible, -1 before the pages exist.
-  int GetCurrentPage() const;
   CGeneralPage* GetGeneralPage() const { return m_pGeneralPage; }
   CPicturePage* GetPicturePage() const { return m_pPicturePage; }
   CCDCheckPage* GetCDCheckPage() const { return m_pCDCheckPage; }

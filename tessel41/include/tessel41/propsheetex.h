@@ -107,7 +107,6 @@ class CPropertySheetEx : public QDialog, public CThemedWindow {
   BOOL SetActivePage(int nPage);
   QTabBar* GetTabControl() const { return m_pTabBar; }
   CTabCtrlEx& GetTabCtrlEx() { return m_tabCtrl; }
-  DWORD GetFlags() const { return m_dwFlags; }
 
   // Modal run: IDOK or IDCANCEL. Create makes the sheet modeless.
   virtual int DoModal();
