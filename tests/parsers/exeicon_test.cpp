@@ -12,13 +12,13 @@
 
 namespace {
 
-using vbtest::GroupImage;
+using exetest::GroupImage;
 
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255);
 
 QList<GroupImage> TwoImages(QColor fill32 = kBlue) {
-  return {{vbtest::IconImage(16, kGreen, kWhite), 7, 16},
-          {vbtest::IconImage(32, fill32, kRed), 9, 32}};
+  return {{exetest::IconImage(16, kGreen, kWhite), 7, 16},
+          {exetest::IconImage(32, fill32, kRed), 9, 32}};
 }
 
 // The image of that side among images, or a null image.
@@ -33,17 +33,17 @@ TEST(ExeIconReader, PeAndNeGroupsDecodeToTheirImages) {
     const char* what;
     QByteArray file;
   } cases[] = {
-      {"PE32", vbtest::Pe32WithIcons(TwoImages())},
-      {"PE32+", vbtest::Pe64WithIcons(TwoImages())},
-      {"NE, 16-byte alignment", vbtest::NeWithIcons(TwoImages())},
-      {"NE, 512-byte alignment", vbtest::NeWithIcons(TwoImages(), 1, 9)},
+      {"PE32", exetest::Pe32WithIcons(TwoImages())},
+      {"PE32+", exetest::Pe64WithIcons(TwoImages())},
+      {"NE, 16-byte alignment", exetest::NeWithIcons(TwoImages())},
+      {"NE, 512-byte alignment", exetest::NeWithIcons(TwoImages(), 1, 9)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QByteArray ico = vlplay::ExtractExeIconGroup(c.file);
     ASSERT_FALSE(ico.isEmpty());
     // The same bytes as an .ico file of the two images: NE padding is cut off.
-    EXPECT_EQ(ico, vbtest::IcoFile(TwoImages()));
+    EXPECT_EQ(ico, exetest::IcoFile(TwoImages()));
     const QList<QImage> images = vlplay::DecodeDibIconFile(ico);
     const QImage image = ImageOfSide(images, 32);
     ASSERT_FALSE(image.isNull());
@@ -57,13 +57,13 @@ TEST(ExeIconReader, PeAndNeGroupsDecodeToTheirImages) {
 TEST(ExeIconReader, GroupEntriesAreCheckedAgainstTheImages) {
   const QList<GroupImage> both = TwoImages();
   // The group lists ids 7 and 9; the program holds only 9: the .ico has 9 alone.
-  EXPECT_EQ(vlplay::ExtractExeIconGroup(vbtest::Pe32WithGroup({both[1]}, vbtest::GroupDirectory(both))),
-            vbtest::IcoFile({both[1]}));
+  EXPECT_EQ(vlplay::ExtractExeIconGroup(exetest::Pe32WithGroup({both[1]}, exetest::GroupDirectory(both))),
+            exetest::IcoFile({both[1]}));
   // A group entry that claims more bytes than its image has: the image's own size.
-  QByteArray claims = vbtest::GroupDirectory({both[1]});
-  vbtest::Put32(claims, 6 + 8, 0x7FFFFFFF);
-  EXPECT_EQ(vlplay::ExtractExeIconGroup(vbtest::Pe32WithGroup({both[1]}, claims)),
-            vbtest::IcoFile({both[1]}));
+  QByteArray claims = exetest::GroupDirectory({both[1]});
+  exetest::Put32(claims, 6 + 8, 0x7FFFFFFF);
+  EXPECT_EQ(vlplay::ExtractExeIconGroup(exetest::Pe32WithGroup({both[1]}, claims)),
+            exetest::IcoFile({both[1]}));
 
   struct Bad {
     const char* what;
@@ -73,17 +73,17 @@ TEST(ExeIconReader, GroupEntriesAreCheckedAgainstTheImages) {
   for (const Bad& bad : {Bad{"reserved not 0", 0, 1}, Bad{"type not 1 (icon)", 2, 2},
                          Bad{"no images", 4, 0}, Bad{"more entries than bytes", 4, 40}}) {
     SCOPED_TRACE(bad.what);
-    QByteArray group = vbtest::GroupDirectory(both);
-    vbtest::Put16(group, bad.offset, bad.value);
-    EXPECT_TRUE(vlplay::ExtractExeIconGroup(vbtest::Pe32WithGroup(both, group)).isEmpty());
+    QByteArray group = exetest::GroupDirectory(both);
+    exetest::Put16(group, bad.offset, bad.value);
+    EXPECT_TRUE(vlplay::ExtractExeIconGroup(exetest::Pe32WithGroup(both, group)).isEmpty());
   }
   // None of the listed images exists.
-  EXPECT_TRUE(vlplay::ExtractExeIconGroup(vbtest::Pe32WithGroup({}, vbtest::GroupDirectory(both))).isEmpty());
+  EXPECT_TRUE(vlplay::ExtractExeIconGroup(exetest::Pe32WithGroup({}, exetest::GroupDirectory(both))).isEmpty());
 }
 
 TEST(ExeIconReader, DamagedFilesGiveNothingAndNeverReadOutside) {
-  const QByteArray pe = vbtest::Pe32WithIcons(TwoImages());
-  const QByteArray ne = vbtest::NeWithIcons(TwoImages());
+  const QByteArray pe = exetest::Pe32WithIcons(TwoImages());
+  const QByteArray ne = exetest::NeWithIcons(TwoImages());
   // Every prefix of both programs: a cut file is refused or yields a whole .ico
   // (ASan catches a read past the end of each exactly-sized copy).
   for (const QByteArray* file : {&pe, &ne}) {
@@ -101,11 +101,11 @@ TEST(ExeIconReader, DamagedFilesGiveNothingAndNeverReadOutside) {
     QByteArray file;
   };
   auto patched16 = [](QByteArray f, int offset, std::uint16_t v) {
-    vbtest::Put16(f, offset, v);
+    exetest::Put16(f, offset, v);
     return f;
   };
   auto patched32 = [](QByteArray f, int offset, std::uint32_t v) {
-    vbtest::Put32(f, offset, v);
+    exetest::Put32(f, offset, v);
     return f;
   };
   const int peOpt = 0x44 + 20, peSec = peOpt + 224;
@@ -145,10 +145,10 @@ TEST(ExeIconReader, GroupCountsAndImageSizesAreBounded) {
   // A group that claims more images than allowed is refused outright.
   QList<GroupImage> many;
   for (int i = 0; i < vlplay::kMaxIconGroupImages + 1; ++i)
-    many.append({vbtest::IconImage(16, kGreen, kWhite), std::uint16_t(i + 1), 16});
-  EXPECT_TRUE(vlplay::ExtractExeIconGroup(vbtest::Pe32WithIcons(many)).isEmpty());
+    many.append({exetest::IconImage(16, kGreen, kWhite), std::uint16_t(i + 1), 16});
+  EXPECT_TRUE(vlplay::ExtractExeIconGroup(exetest::Pe32WithIcons(many)).isEmpty());
   many.removeLast();
-  EXPECT_FALSE(vlplay::ExtractExeIconGroup(vbtest::Pe32WithIcons(many)).isEmpty());
+  EXPECT_FALSE(vlplay::ExtractExeIconGroup(exetest::Pe32WithIcons(many)).isEmpty());
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 
 namespace {
 
-using vbtest::GroupImage;
+using exetest::GroupImage;
 
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255);
 
 QList<GroupImage> TwoImages(QColor fill32 = kBlue) {
-  return {{vbtest::IconImage(16, kGreen, kWhite), 7, 16},
-          {vbtest::IconImage(32, fill32, kRed), 9, 32}};
+  return {{exetest::IconImage(16, kGreen, kWhite), 7, 16},
+          {exetest::IconImage(32, fill32, kRed), 9, 32}};
 }
 
 // The 32 x 32 image of an icon and its top-left and centre pixels.
@@ -60,9 +60,9 @@ class ProgramIconTest : public ::testing::Test {
 };
 
 TEST_F(ProgramIconTest, IconFileComesFirstThenTheProgramsOwnIcon) {
-  WriteDos(QStringLiteral("C:\\ICONS\\GAME.ICO"), vbtest::IcoFile(TwoImages(kGreen)));
-  WriteDos(QStringLiteral("C:\\GAMES\\GAME.EXE"), vbtest::Pe32WithIcons(TwoImages(kBlue)));
-  WriteDos(QStringLiteral("C:\\GAMES\\OLD.EXE"), vbtest::NeWithIcons(TwoImages(kWhite)));
+  WriteDos(QStringLiteral("C:\\ICONS\\GAME.ICO"), exetest::IcoFile(TwoImages(kGreen)));
+  WriteDos(QStringLiteral("C:\\GAMES\\GAME.EXE"), exetest::Pe32WithIcons(TwoImages(kBlue)));
+  WriteDos(QStringLiteral("C:\\GAMES\\OLD.EXE"), exetest::NeWithIcons(TwoImages(kWhite)));
 
   ExpectIcon32(GetProgramIcon(QStringLiteral("C:\\ICONS\\GAME.ICO"), QStringLiteral("C:\\GAMES\\GAME.EXE")),
                kRed, kGreen);
@@ -80,9 +80,9 @@ TEST_F(ProgramIconTest, IconFileComesFirstThenTheProgramsOwnIcon) {
 TEST_F(ProgramIconTest, ChangedFileIsReadAgain) {
   const QString path = QStringLiteral("C:\\GAMES\\CHANGE.EXE");
   const QDateTime t0 = QDateTime::currentDateTime().addSecs(-100);
-  WriteDos(path, vbtest::Pe32WithIcons(TwoImages(kBlue)), t0);
+  WriteDos(path, exetest::Pe32WithIcons(TwoImages(kBlue)), t0);
   ExpectIcon32(GetProgramIcon(QString(), path), kRed, kBlue);
-  WriteDos(path, vbtest::Pe32WithIcons(TwoImages(kGreen)), t0.addSecs(10));
+  WriteDos(path, exetest::Pe32WithIcons(TwoImages(kGreen)), t0.addSecs(10));
   ExpectIcon32(GetProgramIcon(QString(), path), kRed, kGreen);
   // The program loses its icons: no longer its old icon.
   WriteDos(path, QByteArray("MZ") + QByteArray(200, '\0'), t0.addSecs(20));
