@@ -18,22 +18,24 @@ import sys
 # Each library and the libraries it may include. Siblings of one layer (launch,
 # properties, wizard, views) do not see each other: where one must reach another,
 # it calls an interface it owns and the frame or the application supplies it.
-_UI = {"viewbase", "tessel41", "catalogue", "core", "res", "platform"}
+_UI = {"viewbase", "tessel41", "parsers", "catalogue", "core", "res", "platform"}
 LAYERS = {
     "platform": set(),
     "tessel41": {"platform"},
     "velimage": {"tessel41", "platform"},
     "res": {"platform"},
     "core": {"res", "platform"},
+    "parsers": {"core", "res", "platform"},
     "catalogue": {"core", "res", "platform"},
     "setup": {"catalogue", "core", "res", "platform"},
-    "viewbase": {"tessel41", "catalogue", "core", "res", "platform"},
+    "viewbase": {"tessel41", "parsers", "catalogue", "core", "res", "platform"},
+    "cataloguewnd": {"tessel41", "catalogue", "core", "res", "platform"},
     "launch": _UI,
     "properties": _UI,
     "wizard": _UI,
     "views": _UI,
     "mainwnd": _UI | {"launch", "properties", "wizard", "views"},
-    "app": _UI | {"launch", "properties", "wizard", "views", "mainwnd", "setup"},
+    "app": _UI | {"launch", "properties", "wizard", "views", "mainwnd", "setup", "cataloguewnd"},
     "vlremote": {"platform"},
     "vldos": {"core", "res", "platform"},
 }

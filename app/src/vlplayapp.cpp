@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "catalogue/vlplaydoc.h"
+#include "cataloguewnd/catalogueui.h"
 #include "core/dosbox.h"
 #include "core/dossessionstarter.h"
 #include "core/settings.h"
@@ -32,7 +33,6 @@
 #include "tessel41/cmdtargetex.h"
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
-#include "viewbase/catalogueui.h"
 #include "viewbase/gameexec.h"
 
 namespace {

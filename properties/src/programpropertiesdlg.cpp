@@ -119,12 +119,6 @@ CPropertyPageBase* CProgramPropertiesDlg::GetPage(int index) const {
   }
 }
 
-int CProgramPropertiesDlg::GetCurrentPage() const {
-  for (int i = 0; i < kPageCount; ++i)
-    if (GetPage(i) && !GetPage(i)->isHidden()) return i;
-  return -1;
-}
-
 void CProgramPropertiesDlg::ShowPage(int index) {
   CPropertyPageBase* shown = GetPage(index);
   if (!shown) return;

@@ -111,8 +111,6 @@ QWidget* MainWindow() {
   return nullptr;
 }
 
-QString MessageBoxAppName() { return State().appName; }
-
 }  // namespace tessel41
 
 LONG CBTHookProc(int nCode, QWidget* hWnd, void*) {

@@ -95,10 +95,10 @@ TEST_F(DialogPages, FivePagesInsideTheTabControlBelowTheTabsOneVisible) {
   for (int i : {3, 1, 4, 2, 0}) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
     for (int j = 0; j < 5; ++j) EXPECT_EQ(dlg->GetPage(j)->isVisible(), j == i) << i << "/" << j;
-    EXPECT_EQ(dlg->GetCurrentPage(), i);
+    EXPECT_EQ(ShownPage(*dlg), i);
   }
   dlg->ShowPage(7);  // no such tab: nothing changes
-  EXPECT_EQ(dlg->GetCurrentPage(), 0);
+  EXPECT_EQ(ShownPage(*dlg), 0);
   // The Working folder field is there, with its id, and disabled.
   QLineEdit* working = EditOf(dlg->GetGeneralPage(), IDC_WORKING_FOLDER);
   ASSERT_NE(working, nullptr);
@@ -438,10 +438,10 @@ TEST_F(Keys, TabWithinAPageCtrlTabAcrossPages) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(dlg->GetCurrentPage(), 1);
+  EXPECT_EQ(ShownPage(*dlg), 1);
   EXPECT_EQ(QApplication::focusWidget(), EditOf(dlg->GetPicturePage(), IDC_PICTURE_PATH));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(dlg->GetCurrentPage(), 2);
+  EXPECT_EQ(ShownPage(*dlg), 2);
   EXPECT_EQ(QApplication::focusWidget(), EditOf(dlg->GetCDCheckPage(), IDC_CD_TITLE));
   EXPECT_EQ(EditOf(dlg->GetCDCheckPage(), IDC_CD_TITLE)->selectedText(), item.m_CD_Title);
   // Within the CD Check page: title, path, Browse, Auto Detect, disc image, its Browse.
@@ -452,12 +452,12 @@ TEST_F(Keys, TabWithinAPageCtrlTabAcrossPages) {
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(dlg->GetCurrentPage(), 4);
+  EXPECT_EQ(ShownPage(*dlg), 4);
   EXPECT_EQ(QApplication::focusWidget(), EditOf(dlg->GetInstallPage(), IDC_INSTALL_PROGRAM));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(dlg->GetCurrentPage(), 0) << "round to the first";
+  EXPECT_EQ(ShownPage(*dlg), 0) << "round to the first";
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(dlg->GetCurrentPage(), 4) << "and back to the last";
+  EXPECT_EQ(ShownPage(*dlg), 4) << "and back to the last";
   EXPECT_EQ(dlg->GetTabs()->currentIndex(), 4);
 }
 
@@ -631,5 +631,5 @@ TEST_F(DialogPages, Screenshots) {
   poll.start(10);
   EXPECT_FALSE(dlg->ValidateAndSave());
   EXPECT_EQ(text, Text(IDS_NEED_AUTOEXEC));
-  EXPECT_EQ(dlg->GetCurrentPage(), 3);
+  EXPECT_EQ(ShownPage(*dlg), 3);
 }

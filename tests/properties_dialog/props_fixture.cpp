@@ -114,6 +114,16 @@ QLineEdit* EditOf(CDialogEx* page, int id) {
   return page ? qobject_cast<QLineEdit*>(page->GetDlgItem(id)) : nullptr;
 }
 
+int ShownPage(const CProgramPropertiesDlg& dlg) {
+  int shown = -1;
+  for (int i = 0; i < CProgramPropertiesDlg::kPageCount; ++i) {
+    if (!dlg.GetPage(i) || dlg.GetPage(i)->isHidden()) continue;
+    if (shown >= 0) return -1;
+    shown = i;
+  }
+  return shown;
+}
+
 void DialogTest::SetUp() {
   m_scope = std::make_unique<tessel41::ResourceModuleScope>(&vlplay::Module());
   vlplay::FileDialogOptions() = QFileDialog::DontUseNativeDialog;

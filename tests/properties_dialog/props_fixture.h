@@ -67,6 +67,9 @@ QString Text(UINT id);
 // The edit with that id on a page.
 QLineEdit* EditOf(CDialogEx* page, int id);
 
+// The tab of the one page the dialog shows; -1 when it shows none or several.
+int ShownPage(const CProgramPropertiesDlg& dlg);
+
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -143,7 +143,7 @@ TEST_P(Validate, FirstFailureSelectsItsPageFocusesItsFieldAndWritesNothing) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(boxes.texts, QStringList{Text(c.message)});
   EXPECT_EQ(dlg->GetTabs()->currentIndex(), c.tab);
-  EXPECT_EQ(dlg->GetCurrentPage(), c.tab);
+  EXPECT_EQ(ShownPage(*dlg), c.tab);
   for (int i = 0; i < Dlg::kPageCount; ++i) EXPECT_EQ(dlg->GetPage(i)->isVisible(), i == c.tab) << i;
   QWidget* focus = dlg->focusWidget();
   ASSERT_NE(focus, nullptr);

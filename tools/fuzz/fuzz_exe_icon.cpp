@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "viewbase/exeicon.h"
+#include "parsers/exeicon.h"
 
 namespace {
 std::uint32_t U32(const QByteArray& b, qsizetype at) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "viewbase/icodecode.h"
+#include "parsers/icodecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray ico(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -10,11 +10,11 @@
 #include <QMimeDatabase>
 #include <QPixmap>
 
+#include "catalogue/vlplaydoc.h"
+#include "parsers/exeicon.h"
+#include "parsers/icodecode.h"
 #include "platform/drivemap.h"
 #include "res/vlplay_module.h"
-#include "catalogue/vlplaydoc.h"
-#include "viewbase/exeicon.h"
-#include "viewbase/icodecode.h"
 
 namespace vlplay {
 

@@ -26,7 +26,7 @@ struct DosBoxCommand {
 bool FindDosBox(DosBoxCommand* command);
 // Sets the configured command (an empty text: there is no DOSBox); a null string
 // removes the value, so that "dosbox" on PATH is looked for again.
-bool SetDosBoxCommand(const QString& text);
+bool SetDosBoxCommand(const QString& text);  // for tests
 
 // Whether a session program holds the session's name now: its owner answers. The
 // name is not taken for the look (a session that is just starting would refuse).

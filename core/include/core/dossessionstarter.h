@@ -31,7 +31,7 @@ class CDosSessionStarter : public IDosSession {
 
   // Whether the session program of the last Start has ended (true when none ran).
   // The program's own end is heard by this thread's event loop.
-  bool SessionProgramEnded() const;
+  bool SessionProgramEnded() const;  // for tests
 
   // The command text Start runs for a request (for the tests and for messages).
   QString CommandFor(const Request& request, const QString& statusFile) const;

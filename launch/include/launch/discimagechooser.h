@@ -20,7 +20,7 @@ class CDiscImageChooser : public QDialog {
   // The chosen image as a DOS path; empty when the user cancelled (here or in the
   // file chooser).
   QString Chosen() const { return m_chosen; }
-  QListWidget* List() const { return m_list; }
+  QListWidget* List() const { return m_list; }  // for tests
 
   // Runs the chooser; the chosen image or empty.
   static QString Choose(const QStringList& images, QWidget* parent);

@@ -62,7 +62,7 @@ class CExecLauncher {
   // Puts the start-up files back while the program still runs.
   void RollbackDOSRestart();
 
-  BOOL IsInstallRun() const { return m_bInstallRun; }
+  BOOL IsInstallRun() const { return m_bInstallRun; }  // for tests
 
   // Stores the title's images (DOS paths, disc 1 first) when the user chose one at
   // the CD dialog that it did not have; FALSE when they could not be stored. None:

@@ -182,7 +182,7 @@ QString InprocServerPath(const CLSID& clsid);
 HRESULT CoGetClassObject(const CLSID& clsid, IClassFactory** factory);
 HRESULT CoCreateInstance(const CLSID& clsid, QWidget* parent, IControl** control);
 // Unloads every loaded library whose DllCanUnloadNow returns S_OK.
-void CoFreeUnusedLibraries();
+void CoFreeUnusedLibraries();  // for tests
 // True while the library at that path is loaded by the class registry.
 bool IsServerLoaded(const QString& libraryPath);
 
@@ -200,7 +200,7 @@ HRESULT VerifyInprocServer(const CLSID& clsid);
 // turns the result into SELFREG_E_TYPELIB (type library and interface entries) or
 // SELFREG_E_CLASS (the rest).
 HRESULT RegisterServer(const QString& libraryPath);
-HRESULT UnregisterServer(const QString& libraryPath);
+HRESULT UnregisterServer(const QString& libraryPath);  // for tests
 
 // What the last failing call of the creation, verification and self-registration
 // functions above found on this thread, in plain words naming the library file or

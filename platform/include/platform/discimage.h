@@ -82,7 +82,7 @@ class CDiscInsertion {
   QChar Letter() const { return m_letter; }
   // Where the image is mounted, and the drive's root: links to the image's
   // top-level entries beside the label file Wine reads (".windows-label").
-  QString MountPoint() const { return m_mountPoint; }
+  QString MountPoint() const { return m_mountPoint; }  // for tests
   QString Root() const { return m_mountPoint + QStringLiteral(".root"); }
   const DiscImageInfo& Info() const { return m_info; }
 

@@ -103,12 +103,12 @@ std::vector<MountEntry> ParseMountInfo(const QByteArray& mountinfo);
 // Maps letter to hostRoot with a type and records it in the registry store (FALSE
 // when the letter or type is invalid, the folder is not absolute or the store
 // cannot be written). The folder need not exist yet.
-BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type);
+BOOL SetDriveMapping(QChar letter, const QString& hostRoot, UINT type);  // for tests
 // Removes a configured mapping (C: and Z: fall back to their defaults).
-BOOL RemoveDriveMapping(QChar letter);
+BOOL RemoveDriveMapping(QChar letter);  // for tests
 // Switches the detection of the machine's drives (optical drives, mounted images) on
 // or off (recorded in the store).
-BOOL SetMediaDetection(bool on);
+BOOL SetMediaDetection(bool on);  // for tests
 // Re-reads the configured drives and the machine's drives.
 void ReloadDriveMap();
 

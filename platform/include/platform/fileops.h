@@ -43,7 +43,7 @@ struct FileStatus {
 BOOL GetFileStatus(const QString& dosPath, FileStatus* status = nullptr);
 
 // FILE_ATTRIBUTE_* bits, FILE_ATTRIBUTE_NORMAL alone when none is set.
-DWORD GetFileAttributes(const QString& dosPath);
+DWORD GetFileAttributes(const QString& dosPath);  // for tests
 // Sets read-only, hidden, system and archive as given (FILE_ATTRIBUTE_NORMAL clears
 // them all); other bits are ignored.
 BOOL SetFileAttributes(const QString& dosPath, DWORD attributes);
@@ -93,6 +93,7 @@ BOOL SetProfileString(QByteArray* text, const QString& section, const QString& k
                       const QString& value);
 // The value of key in section (blanks around it removed, one pair of enclosing
 // double quotes removed), or defaultValue when the file, section or key is missing.
+// For tests.
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, const QString& fileDosPath);
 

@@ -89,7 +89,7 @@ LONG RegSetValueEx(HKEY key, const QString& valueName, DWORD reserved, DWORD typ
 
 LONG RegDeleteValue(HKEY key, const QString& valueName);
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some).
-LONG RegDeleteKey(HKEY key, const QString& subKey);
+LONG RegDeleteKey(HKEY key, const QString& subKey);  // for tests
 // Deletes a key with all its subkeys and values; an empty subKey deletes the
 // contents of key but not key itself.
 LONG RegDeleteTree(HKEY key, const QString& subKey);
@@ -108,6 +108,6 @@ LONG RegQueryDwordValue(HKEY key, const QString& valueName, DWORD* value);
 LONG RegSetDwordValue(HKEY key, const QString& valueName, DWORD value);
 
 // The file that holds the store.
-QString RegistryFilePath();
+QString RegistryFilePath();  // for tests
 
 }  // namespace platform

@@ -53,13 +53,11 @@ class CProgramPropertiesDlg : public CDialogEx {
   QTabBar* GetTabs() const { return m_tabCtrl.GetSafeHwnd(); }
   // The page at a tab index, or null.
   CPropertyPageBase* GetPage(int index) const;
-  // The tab whose page is visible, -1 before the pages exist.
-  int GetCurrentPage() const;
-  CGeneralPage* GetGeneralPage() const { return m_pGeneralPage; }
-  CPicturePage* GetPicturePage() const { return m_pPicturePage; }
-  CCDCheckPage* GetCDCheckPage() const { return m_pCDCheckPage; }
-  CRunModePage* GetRunModePage() const { return m_pRunModePage; }
-  CInstallPage* GetInstallPage() const { return m_pInstallPage; }
+  CGeneralPage* GetGeneralPage() const { return m_pGeneralPage; }  // for tests
+  CPicturePage* GetPicturePage() const { return m_pPicturePage; }  // for tests
+  CCDCheckPage* GetCDCheckPage() const { return m_pCDCheckPage; }  // for tests
+  CRunModePage* GetRunModePage() const { return m_pRunModePage; }  // for tests
+  CInstallPage* GetInstallPage() const { return m_pInstallPage; }  // for tests
 
  protected:
   void OnOK() override;

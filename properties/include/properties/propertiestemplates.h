@@ -13,6 +13,6 @@ void RegisterPropertiesTemplates();
 
 // The templates: the dialog (255) and the General (252), Picture (253), CD Check
 // (256), Run Mode (254) and Install (266) pages.
-std::vector<const tessel41::DialogTemplate*> PropertiesTemplates();
+std::vector<const tessel41::DialogTemplate*> PropertiesTemplates();  // for tests
 
 }  // namespace vlplay

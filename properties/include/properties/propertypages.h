@@ -77,7 +77,7 @@ class CPicturePage : public CPropertyPageBase {
   // when it shows the picture. The control's answer.
   BOOL ShowPicture(const QString& path);
   // Whether the placeholder icon is up.
-  bool IsPlaceholderShown() const;
+  bool IsPlaceholderShown() const;  // for tests
   void OnBrowse();
 
  protected:

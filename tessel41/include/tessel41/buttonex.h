@@ -50,7 +50,7 @@ class CButtonEx : public QObject {
   void SetIRButtonType(IRButtonType type) { m_IRButtonType = type; }
   IRButtonType GetIRButtonType() const { return m_IRButtonType; }
   void ShowBlips(BOOL bShow);
-  BOOL AreBlipsShown() const { return m_bShowBlips; }
+  BOOL AreBlipsShown() const { return m_bShowBlips; }  // for tests
   void SetPermanentBlips(BOOL bPermanent) { m_bPermanentBlips = bPermanent; }
   // The disc is drawn now: a type, blips on, and permanent blips or the button's
   // window in front.
@@ -68,10 +68,10 @@ class CButtonEx : public QObject {
     m_bUseCustomFont = 1;
   }
   // The caption font in use: null until the first custom-font caption is drawn.
-  const QFont* GetFont() const { return m_pFont; }
-  COLORREF GetTextClr() const { return m_crText; }
-  COLORREF GetDisabledTextClr() const { return m_crDisabledText; }
-  COLORREF GetFocusClr() const { return m_crFocus; }
+  const QFont* GetFont() const { return m_pFont; }  // for tests
+  COLORREF GetTextClr() const { return m_crText; }  // for tests
+  COLORREF GetDisabledTextClr() const { return m_crDisabledText; }  // for tests
+  COLORREF GetFocusClr() const { return m_crFocus; }  // for tests
   void UseSystemFont() { m_bUseCustomFont = 0; }
   void UseCustomFont() { m_bUseCustomFont = 1; }
   BOOL IsUsingCustomFont() const { return m_bUseCustomFont == 1; }

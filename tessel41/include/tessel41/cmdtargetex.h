@@ -42,8 +42,8 @@ inline constexpr const char kOrvoShutdownSignal[] = "OrvoShutdown";
 // The connection automation uses: the session bus unless a test or the program set
 // another one.
 QDBusConnection AutomationBus();
-void SetAutomationBus(const QDBusConnection& connection);
-void ResetAutomationBus();
+void SetAutomationBus(const QDBusConnection& connection);  // for tests
+void ResetAutomationBus();  // for tests
 
 // The bus name that stands for a ProgID: the ProgID itself, with "_" in front of any
 // element that starts with a digit. Empty when the ProgID cannot name a bus service
@@ -51,7 +51,8 @@ void ResetAutomationBus();
 QString BusNameFromProgId(const char* progId);
 
 // Whether a received message (a broadcast signal) comes from the current owner of the
-// ProgID's bus name on that connection; others on the bus must not be obeyed.
+// ProgID's bus name on that connection; others on the bus must not be obeyed. For
+// tests.
 BOOL IsSenderOwnerOf(const QDBusConnection& connection, const QDBusMessage& message,
                      const char* progId);
 
@@ -77,7 +78,7 @@ class CCmdTargetEx : public QObject {
   void UnregisterObject();
   BOOL IsValid() const { return m_bValid; }
   void SetValid(BOOL bValid) { m_bValid = bValid; }
-  DWORD GetRegisterCookie() const { return m_dwRegister; }
+  DWORD GetRegisterCookie() const { return m_dwRegister; }  // for tests
 
   // Dispatch map: dispId -> name and method.
   void AddDispatchMethod(DISPID dispId, const QString& name, DispatchMethod method);
@@ -90,7 +91,7 @@ class CCmdTargetEx : public QObject {
   const QString& CurrentCaller() const { return m_currentCaller; }
 
   // Sends a signal from this object (path "/") on an interface, e.g. the companion's
-  // broadcasts; FALSE when not registered or the bus refuses it.
+  // broadcasts; FALSE when not registered or the bus refuses it. For tests.
   BOOL Broadcast(const char* interfaceName, const char* signalName,
                  const QVariantList& args = {});
 
@@ -124,16 +125,17 @@ class COleDispatchDriverEx {
   BOOL AttachDispatch(const char* progId);
   // Lets go of the attached object.
   void ReleaseDispatch();
-  BOOL IsAttached() const { return !m_owner.isEmpty(); }
+  BOOL IsAttached() const { return !m_owner.isEmpty(); }  // for tests
   BOOL IsValid() const { return m_bValid; }
 
   // Calls the attached object's method by dispatch id. FALSE when nothing is
   // attached, the object is gone or the call fails; pError then gets the reason.
+  // For tests.
   BOOL InvokeHelper(DISPID dispId, const QVariantList& args, QVariant* pResult = nullptr,
                     QString* pError = nullptr);
 
   // The unique bus name of the attached object, empty when none.
-  const QString& GetOwner() const { return m_owner; }
+  const QString& GetOwner() const { return m_owner; }  // for tests
 
   // Longest wait for a call's answer.
   static constexpr int kCallTimeoutMs = 5000;

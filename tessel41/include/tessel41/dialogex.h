@@ -46,7 +46,7 @@ class CDialogEx : public QDialog, public CThemedWindow {
   void EnableAutoIR();
   void SetAutoDelete() { m_bAutoDelete = 1; }
   BOOL IsAutoDeletable() const { return m_bAutoDelete == 1; }
-  BOOL IsPrepared() const { return m_bPrepared; }
+  BOOL IsPrepared() const { return m_bPrepared; }  // for tests
 
   // One step of the walk over the dialog's descendants; FALSE only for a null dialog.
   static BOOL EnumChildWindowsProc(QWidget* hWnd, CDialogEx* pDlg);
@@ -62,7 +62,7 @@ class CDialogEx : public QDialog, public CThemedWindow {
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
   const std::vector<CButtonEx*>& GetButtons() const { return m_buttons; }
-  const std::vector<CIconEx*>& GetIcons() const { return m_icons; }
+  const std::vector<CIconEx*>& GetIcons() const { return m_icons; }  // for tests
   const std::vector<QWidget*>& GetSliders() const { return m_sliders; }
   UINT GetTemplateId() const { return m_nIDTemplate; }
 

@@ -212,7 +212,7 @@ class CDIBitmap {
   void DrawRegion(QPainter* pDC, const QRect* pRect, const QPoint* pSrc, DWORD rop = SRCCOPY);
   CDIBPal* GetPalette();
   CDIB* GetDIB() { return &m_dib; }
-  BOOL IsLoaded() const { return m_bLoaded; }
+  BOOL IsLoaded() const { return m_bLoaded; }  // for tests
 
  protected:
   BOOL m_bLoaded = FALSE;

@@ -67,7 +67,7 @@ class CPalette {
 // before (null for the context's default palette); selecting null puts the default back.
 CPalette* SelectPalette(QPainter* pDC, CPalette* pPalette, BOOL bForceBackground);
 UINT RealizePalette(QPainter* pDC);
-CPalette* GetCurrentPalette(const QPainter* pDC);
+CPalette* GetCurrentPalette(const QPainter* pDC);  // for tests
 
 class CDIBPal : public CPalette {
  public:

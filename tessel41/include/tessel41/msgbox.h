@@ -60,6 +60,4 @@ namespace tessel41 {
 // visible top-level main window of the application.
 void SetMainWindow(QWidget* w);
 QWidget* MainWindow();
-// The application's name as the first message box took it (empty before).
-QString MessageBoxAppName();
 }  // namespace tessel41

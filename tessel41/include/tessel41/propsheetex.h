@@ -102,12 +102,11 @@ class CPropertySheetEx : public QDialog, public CThemedWindow {
   void AddPage(CPropertyPageEx* pPage);
   int GetPageCount() const { return int(m_pages.size()); }
   CPropertyPageEx* GetPage(int nPage) const;
-  int GetActiveIndex() const { return m_nActive; }
+  int GetActiveIndex() const { return m_nActive; }  // for tests
   CPropertyPageEx* GetActivePage() const { return GetPage(m_nActive); }
   BOOL SetActivePage(int nPage);
   QTabBar* GetTabControl() const { return m_pTabBar; }
   CTabCtrlEx& GetTabCtrlEx() { return m_tabCtrl; }
-  DWORD GetFlags() const { return m_dwFlags; }
 
   // Modal run: IDOK or IDCANCEL. Create makes the sheet modeless.
   virtual int DoModal();

@@ -16,14 +16,10 @@ class QWidget;
 
 class CSliderCtrlEx : public QObject {
  public:
-  static constexpr const char kRuntimeClass[] = "CSliderCtrlEx";
-
   CSliderCtrlEx() = default;
   ~CSliderCtrlEx() override;
   CSliderCtrlEx(const CSliderCtrlEx&) = delete;
   CSliderCtrlEx& operator=(const CSliderCtrlEx&) = delete;
-
-  const char* GetRuntimeClass() const { return kRuntimeClass; }
 
   BOOL CreateFromDlgItem(UINT nID, QWidget* pParent);
   BOOL Attach(QSlider* pSlider);

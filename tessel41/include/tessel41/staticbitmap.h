@@ -41,8 +41,8 @@ class CStaticBitmap : public QObject {
 
   CDIB* GetImage() { return &m_image; }
   CDIB* GetMask() { return &m_mask; }
-  BOOL IsMasked() const { return m_bMasked; }
-  COLORREF GetBackGndColor() const { return m_crBackGnd; }
+  BOOL IsMasked() const { return m_bMasked; }  // for tests
+  COLORREF GetBackGndColor() const { return m_crBackGnd; }  // for tests
 
  protected:
   void OnPaint();

@@ -62,9 +62,9 @@ class CTabCtrlEx : public QObject {
 
   CDIB* GetBackGndDIB() const { return m_pBackGndDIB; }
   CDIB* GetFaceDIB() const { return m_pFaceDIB; }
-  COLORREF GetShadowColor() const { return m_crShadow; }
-  COLORREF GetHighlightColor() const { return m_crHighlight; }
-  COLORREF GetFocusColor() const { return m_crFocus; }
+  COLORREF GetShadowColor() const { return m_crShadow; }  // for tests
+  COLORREF GetHighlightColor() const { return m_crHighlight; }  // for tests
+  COLORREF GetFocusColor() const { return m_crFocus; }  // for tests
 
  protected:
   BOOL OnEraseBkgnd(QPainter* pDC);

@@ -81,7 +81,7 @@ class CThemedWindow {
   // a window without one.
   static CThemedWindow* FromHandle(const QWidget* hWnd);
   // The window this object themes; null once a taken-over window is gone.
-  QWidget* GetThemedWindow() const { return m_hThemed.data(); }
+  QWidget* GetThemedWindow() const { return m_hThemed.data(); }  // for tests
 
   // Remote navigation on (only the value 1 counts).
   BOOL IsIREnabled() const { return m_bIREnabled == 1; }

@@ -34,7 +34,6 @@ TEST(SliderCtrlEx, PlatformSliderWithABlackAndWhiteFramedThumb) {
   const QImage plain = Grab(slider);
 
   CSliderCtrlEx ctl;
-  EXPECT_STREQ(ctl.GetRuntimeClass(), "CSliderCtrlEx");
   ASSERT_TRUE(ctl.CreateFromDlgItem(1010, &parent));
   ctl.SetBkResource(nullptr, 131);  // accepted, no effect
   const QImage img = Grab(slider);

@@ -177,9 +177,14 @@ TEST(QelMessageBox, TakesOverOnlyDialogsTitledWithTheApplicationName) {
   EXPECT_EQ(GetAttachedObject(early->findChild<QPushButton*>()), nullptr);
   delete early;
 
-  dlgtest::WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+  // The first box takes the application's name as its title.
+  QString title;
+  dlgtest::WhenModal([&title](QWidget* box) {
+    title = box->windowTitle();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
   ASSERT_EQ(QelMessageBox(QStringLiteral("first"), MB_OK, 0), IDOK);
-  EXPECT_EQ(MessageBoxAppName(), kAppName);
+  EXPECT_EQ(title, kAppName);
 
   QDialog* other = showDialog(QStringLiteral("Another title"));
   EXPECT_EQ(GetAttachedObject(other->findChild<QPushButton*>()), nullptr);

@@ -101,7 +101,7 @@ TEST(CPropertySheetEx, ButtonsCarryOKRedCancelGreenHelpYellowAndThereIsNoApply) 
     pages.AddTo(sheet.get());
     ASSERT_TRUE(sheet->Create());
     EXPECT_EQ(sheet->windowTitle(), "Program Properties");
-    EXPECT_EQ(sheet->GetFlags() & (PSH_NOAPPLYNOW | PSH_HASHELP), PSH_NOAPPLYNOW | PSH_HASHELP);
+    // No Apply button, and a Help button (below).
     EXPECT_EQ(GetDlgItem(sheet.get(), ID_APPLY_NOW), nullptr);
     const std::pair<int, CButtonEx::IRButtonType> want[] = {
         {IDOK, c.ok}, {IDCANCEL, c.cancel}, {IDHELP, c.help}};

@@ -32,7 +32,7 @@ class CCecInput : public QObject {
   // the first one found is opened and said with message(). False when libcec is not
   // loaded or devDir cannot be watched.
   bool WatchForAdapter(const QString& devDir = QStringLiteral("/dev"));
-  bool IsWatching() const { return m_watcher != nullptr; }
+  bool IsWatching() const { return m_watcher != nullptr; }  // for tests
   // How many times an adapter was looked for since Start (for the log and tests).
   int Lookups() const { return m_lookups; }
 

@@ -40,13 +40,13 @@ class CRemoteCompanion : public QObject {
 
   // The current key target: the unique name of the last SetKeyTarget caller (empty
   // when none, or once it has left the bus) and its window handle.
-  const QString& TargetName() const { return m_target; }
-  quint32 TargetWindow() const { return m_window; }
-  bool HintVisible() const { return m_hintVisible; }
+  const QString& TargetName() const { return m_target; }  // for tests
+  quint32 TargetWindow() const { return m_window; }  // for tests
+  bool HintVisible() const { return m_hintVisible; }  // for tests
   // The key target is the active program: from its SetKeyTarget (sent as its window
   // is activated) until its frame says "KeyTargetActive" false (another program is
   // in front, its window is minimized while a started program runs) or it leaves.
-  bool TargetActive() const { return m_targetActive; }
+  bool TargetActive() const { return m_targetActive; }  // for tests
   const CKeyMap& keyMap() const { return m_keyMap; }
 
   // Handles a SetKeyTarget call (also reached through Invoke) that IsProgram let

@@ -69,7 +69,7 @@ class CEvdevMonitor : public QObject {
   // Opens the devices present now and starts watching for new ones. Returns how
   // hot-plug is followed ("udev", "inotify" or "none: <why>").
   QString Start();
-  QStringList OpenDevices() const;
+  QStringList OpenDevices() const;  // for tests
 
   // Whether a device with these key codes is one the companion reads: it has a key
   // mapped to a character or a navigation key, is no game controller (those are read

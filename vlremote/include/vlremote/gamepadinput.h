@@ -18,7 +18,7 @@ class CGamepadInput : public QObject {
 
   // Starts SDL's controller subsystem; false (with *why) when it cannot.
   bool Start(QString* why = nullptr);
-  int OpenControllers() const { return static_cast<int>(m_controllers.size()); }
+  int OpenControllers() const { return static_cast<int>(m_controllers.size()); }  // for tests
   // Reads what SDL has queued now (the timer does this on its own).
   void Poll();
 

@@ -32,7 +32,7 @@ class CLircInput : public QObject {
 
   // Connects now, and again every retry interval while lircd is not there.
   void Start();
-  bool IsConnected() const { return m_fd >= 0; }
+  bool IsConnected() const { return m_fd >= 0; }  // for tests
 
  signals:
   void key(const QString& keyName, bool repeat);

@@ -8,7 +8,7 @@
 namespace vlplay {
 // IDD_WIZARD_INTRO (259), IDD_WIZARD_NAME (260), IDD_WIZARD_CATEGORY (267),
 // IDD_WIZARD_INFO (264) and IDD_WIZARD_RUN (261), in the order the wizard shows them.
-std::vector<const tessel41::DialogTemplate*> WizardTemplates();
+std::vector<const tessel41::DialogTemplate*> WizardTemplates();  // for tests
 // Registers the templates with VLPLAY's module; once is enough, more calls do nothing.
 void RegisterWizardTemplates();
 }  // namespace vlplay

@@ -74,13 +74,13 @@ class CWizardSheet : public QDialog {
 
   // The sheet's own controls (the line and the four buttons) as a template, with
   // the page area of one 296 x 159 page at (7, 7).
-  static const tessel41::DialogTemplate& SheetTemplate();
+  static const tessel41::DialogTemplate& SheetTemplate();  // for tests
 
   // Pages are not owned; they become children of the sheet when it is built.
   void AddPage(CWizardPage* pPage);
   int GetPageCount() const { return int(m_pages.size()); }
   CWizardPage* GetPage(int nPage) const;
-  int GetActiveIndex() const { return m_nActive; }
+  int GetActiveIndex() const { return m_nActive; }  // for tests
   CWizardPage* GetActivePage() const { return GetPage(m_nActive); }
   // Shows that page (building it first); the page that was shown is not asked.
   BOOL SetActivePage(int nPage);

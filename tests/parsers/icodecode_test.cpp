@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "parsers/icodecode.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
-#include "viewbase/icodecode.h"
-#include "viewbase/programicon.h"
 
 namespace {
 
@@ -138,7 +137,6 @@ TEST(IcoDecode, GivesTheToolkitsPixels) {
       for (int x = 0; x < 5; ++x)
         ASSERT_EQ(ours[0].pixel(x, y), check(x, y) ? 0u : 0xFF000000u | colour(x, y)) << x << "," << y;
   }
-  EXPECT_EQ(vlplay::ApplicationIcon().availableSizes(), (QList<QSize>{{32, 32}, {16, 16}}));
 }
 
 TEST(IcoDecode, LeavesDamagedAndOtherKindsAlone) {

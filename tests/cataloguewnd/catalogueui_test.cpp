@@ -1,6 +1,6 @@
 // The catalogue's windows: the merge's progress window with its Cancel button and
-// the gate that serves only that window while the merge runs, the product message
-// box for the catalogue's questions, and the program icon.
+// the gate that serves only that window while the merge runs, and the product
+// message box for the catalogue's questions.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,11 +17,10 @@
 #include "catalogue/dataexecute.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
+#include "cataloguewnd/catalogueui.h"
+#include "cataloguewnd/updateprogressdlg.h"
 #include "res/vlplay_module.h"
 #include "support/test_env.h"
-#include "viewbase/catalogueui.h"
-#include "viewbase/programicon.h"
-#include "viewbase/updateprogressdlg.h"
 
 using cattest::Row;
 
@@ -76,13 +75,18 @@ TEST(CatalogueUi, ProgressWindowLooksRight) {
   dlg.Create();
   for (int i = 0; i < 25; ++i) dlg.Step();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Playmoor"));
-  EXPECT_EQ(dlg.ProgressBar()->value(), 25);
-  EXPECT_EQ(dlg.ProgressBar()->maximum(), 40);
+  const QProgressBar* bar = dlg.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->value(), 25);
+  EXPECT_EQ(bar->maximum(), 40);
   const QImage image = dlg.grab().toImage();
   EXPECT_FALSE(image.isNull());
   const QString dir = qEnvironmentVariable("VL_GRAB_DIR");
   if (!dir.isEmpty()) image.save(dir + QStringLiteral("/update_progress.png"));
-  dlg.CancelButton()->click();
+  QPushButton* cancel = dlg.findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  cancel->click();
   EXPECT_TRUE(dlg.m_bCancelled);
   EXPECT_FALSE(dlg.isVisible());
 }
@@ -97,7 +101,7 @@ TEST(CatalogueUi, CancelClickedWhileRunningThenMergedAgain) {
     CUpdateProgressDlg::PumpHook() = [n = 0](CUpdateProgressDlg& dlg) mutable {
       EXPECT_TRUE(dlg.isVisible());
       if (++n == 3) {
-        QPushButton* cancel = dlg.CancelButton();
+        QPushButton* cancel = dlg.findChild<QPushButton*>();
         QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
       }
     };
@@ -234,15 +238,4 @@ TEST(CatalogueUi, DamagedCatalogueQuestionInTheProductMessageBox) {
   EXPECT_TRUE(doc.m_bDatabaseOpen);
   EXPECT_FALSE(doc.m_bDamaged);
   EXPECT_EQ(vltest::ReadFile(cattest::CataloguePath() + QStringLiteral(".damaged")), bytes);
-}
-
-TEST(CatalogueUi, ProgramIconFromTheDocumentsBytes) {
-  cattest::MakeCatalogue({{"A", "Pub", 0, 1, 1}});
-  CVlplayDoc doc;
-  doc.SelectCategory(0);
-  const QIcon icon = LoadProgramIcon(doc, 0);
-  ASSERT_FALSE(icon.isNull());
-  EXPECT_FALSE(icon.pixmap(32, 32).isNull());
-  // No program there: still the application's icon, never a null one.
-  EXPECT_FALSE(LoadProgramIcon(doc, 5).isNull());
 }

@@ -1,4 +1,4 @@
-#include "viewbase/icodecode.h"
+#include "parsers/icodecode.h"
 
 #include <cstdint>
 

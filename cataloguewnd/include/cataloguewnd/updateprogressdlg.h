@@ -29,9 +29,6 @@ class CUpdateProgressDlg : public QDialog {
   void PumpMessages();
   void DestroyWindow();
 
-  QProgressBar* ProgressBar() const { return m_pProgress; }
-  QPushButton* CancelButton() const { return m_pCancel; }
-
   long m_nTotal;
   BOOL m_bCancelled = FALSE;
 

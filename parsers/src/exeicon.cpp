@@ -1,4 +1,4 @@
-#include "viewbase/exeicon.h"
+#include "parsers/exeicon.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "viewbase/catalogueui.h"
+#include "cataloguewnd/catalogueui.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "cataloguewnd/updateprogressdlg.h"
 #include "res/vlplay_module.h"
 #include "tessel41/msgbox.h"
-#include "viewbase/updateprogressdlg.h"
 
 static_assert(catalogue::kMbOk == MB_OK && catalogue::kMbYesNo == MB_YESNO);
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-namespace vbtest {
+namespace exetest {
 
 void Put16(QByteArray& b, int offset, std::uint16_t v) {
   if (b.size() < offset + 2) b.resize(offset + 2, '\0');
@@ -244,4 +244,4 @@ QByteArray NeWithIcons(const QList<GroupImage>& images, std::uint16_t groupId, u
   return f;
 }
 
-}  // namespace vbtest
+}  // namespace exetest

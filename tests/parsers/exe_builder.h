@@ -6,7 +6,7 @@
 #include <QList>
 #include <cstdint>
 
-namespace vbtest {
+namespace exetest {
 
 // A 32-bit icon image (BITMAPINFOHEADER, bottom-up BGRA rows, AND mask): every
 // pixel fill, the top-left pixel corner.
@@ -40,4 +40,4 @@ QByteArray NeWithIcons(const QList<GroupImage>& images, std::uint16_t groupId = 
 void Put16(QByteArray& b, int offset, std::uint16_t v);
 void Put32(QByteArray& b, int offset, std::uint32_t v);
 
-}  // namespace vbtest
+}  // namespace exetest

@@ -1,4 +1,4 @@
-#include "viewbase/updateprogressdlg.h"
+#include "cataloguewnd/updateprogressdlg.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
