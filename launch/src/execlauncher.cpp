@@ -24,6 +24,7 @@
 #include "res/vlplay_module.h"
 #include "tessel41/msgbox.h"
 #include "viewbase/appframe.h"
+#include "viewbase/discimagefile.h"
 
 using namespace platform;
 namespace startup = vlplay::startup;
@@ -91,24 +92,6 @@ void ReportNotStarted(const QString& execPath, UINT code) {
 // wizard's launcher inside the one that offered it): the same image at the same
 // letter is not mounted twice.
 std::weak_ptr<CDiscInsertion> g_disc;
-
-QString ImageReason(DiscImageError error, const DiscImageInfo& info) {
-  const QString file = info.badFile.isEmpty() ? QString() : HostToDosPath(info.badFile);
-  switch (error) {
-    case DiscImageError::Missing:
-      return Text(IDS_IMAGE_MISSING).arg(file);
-    case DiscImageError::Unreadable:
-      return Text(IDS_IMAGE_UNREADABLE).arg(file);
-    case DiscImageError::NotAnImage:
-      return Text(IDS_IMAGE_NOT_AN_IMAGE);
-    case DiscImageError::Truncated:
-      return Text(IDS_IMAGE_TRUNCATED);
-    case DiscImageError::NoFuse:
-      return Text(IDS_IMAGE_NO_FUSE);
-    default:
-      return Text(IDS_IMAGE_MOUNT_FAILED);
-  }
-}
 
 // The drive letter a path names ("D:\..." or "d:..."), else none.
 QChar DriveLetterOf(const QString& path) {
@@ -196,8 +179,7 @@ BOOL CExecLauncher::InsertDiscImage(const QString& chosen) {
     else
       inserted = CDiscInsertion::Insert(letter, host, &error, &info);
     if (!inserted) {
-      const QString reason = host.isEmpty() ? Text(IDS_IMAGE_MISSING).arg(image) : ImageReason(error, info);
-      QelMessageBox(Text(IDS_DISC_IMAGE_FAILED).arg(image, reason), MB_OK | MB_ICONEXCLAMATION);
+      QelMessageBox(vlplay::DiscImageFailureText(image, error, info), MB_OK | MB_ICONEXCLAMATION);
       return FALSE;
     }
     m_pDisc = std::move(inserted);
