@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "catalogue/discimages.h"
 #include "catalogue/execitem.h"
 #include "core/cdromdrivelist.h"
 #include "core/dossession.h"
@@ -193,14 +194,18 @@ void CExecLauncher::UseChosenImage(const QString& image) {
   // The image in goes first: its letter is free for the chosen one.
   m_pDiscDrives.reset();
   m_pDisc.reset();
-  if (!InsertDiscImage(image)) return;
-  const QString host = DosToHostPath(image);
-  for (const QString& stored : m_pItem->m_DiscImages)
-    if (stored.compare(image, Qt::CaseInsensitive) == 0 || (!host.isEmpty() && DosToHostPath(stored) == host))
-      return;
-  m_pItem->m_DiscImages << image;
+  m_strChosenImage.clear();
+  if (InsertDiscImage(image)) m_strChosenImage = image;
+}
+
+void CExecLauncher::KeepChosenImage() {
+  if (m_strChosenImage.isEmpty()) return;
+  const QStringList images = catalogue::WithDiscImageFirst(m_pItem->m_DiscImages, m_strChosenImage);
+  m_strChosenImage.clear();
+  if (images == m_pItem->m_DiscImages) return;
+  m_pItem->m_DiscImages = images;
   // An image that cannot be stored still serves this run.
-  if (m_storeImages) m_storeImages(m_pItem->m_DiscImages);
+  if (m_storeImages) m_storeImages(images);
 }
 
 BOOL CExecLauncher::RunInstaller(const QString& installProgram, std::function<void()> onEnded) {
@@ -223,6 +228,7 @@ BOOL CExecLauncher::Run() {
     if (QelMessageBox(Text(IDS_RUN_INSTALL_WIZARD), MB_YESNO) != IDYES) return FALSE;
     for (;;) {
       if (CheckCD(m_pItem->m_CD_Autodetect)) {
+        KeepChosenImage();
         const FrameResult r = IAppFrame::MainFrame().StartInstallWizard(m_pItem);
         if (!r.done && !r.message.isEmpty()) QelMessageBox(r.message, MB_OK | MB_ICONEXCLAMATION);
         break;
@@ -241,7 +247,10 @@ BOOL CExecLauncher::Run() {
   if (!commandLine.isEmpty()) commandLine.prepend(QLatin1Char(' '));
 
   for (;;) {
-    if (CheckCD(m_pItem->m_CD_Autodetect) && Drives().Locate(execPath)) break;
+    if (CheckCD(m_pItem->m_CD_Autodetect) && Drives().Locate(execPath)) {
+      KeepChosenImage();
+      break;
+    }
     // No disc can bring back a program missing from a fixed drive of a title that
     // checks for no CD: the user is told which file is missing instead.
     if (!NeedsCD(execPath)) {
