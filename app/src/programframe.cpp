@@ -52,6 +52,8 @@ class CLauncherInstallerRunner : public IInstallerRunner {
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
     CExecLauncher launcher(&copy, TRUE);
+    // A disc image chosen at the CD dialog goes to the wizard's store.
+    if (GetDiscImageStore()) launcher.SetDiscImageStore(GetDiscImageStore());
     return launcher.RunInstaller(path, std::move(onEnded));
   }
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "catalogue/daorecordset.h"
+#include "platform/drivemap.h"
 
 namespace catalogue {
 namespace {
@@ -55,6 +56,19 @@ void WriteDiscImages(CDaoDatabase& db, LONG unique, const QStringList& images) {
     db.Execute(QStringLiteral("INSERT INTO [Disc Images] ([Unique], [Disc], [Path]) VALUES (?, ?, ?)"),
                {qlonglong(unique), disc++, path.trimmed()});
   }
+}
+
+bool SameDiscImage(const QString& a, const QString& b) {
+  if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
+  const QString host = platform::DosToHostPath(a);
+  return !host.isEmpty() && host == platform::DosToHostPath(b);
+}
+
+QStringList WithDiscImageFirst(const QStringList& images, const QString& image) {
+  QStringList result{image};
+  for (const QString& other : images)
+    if (!SameDiscImage(other, image)) result << other;
+  return result;
 }
 
 }  // namespace catalogue

@@ -6,37 +6,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "platform/drivemap.h"
-#include "res/resource.h"
-#include "res/vlplay_module.h"
-
-namespace {
-
-// "Disc Images|*.iso;*.cue;*.bin|All Files|*.*||" as the file dialog's filters.
-QStringList NameFilters(const QString& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' ')).replace(QStringLiteral("*.*"), QStringLiteral("*"));
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-  }
-  return filters;
-}
-
-// The open-file dialog for one image; its DOS path, or empty on Cancel.
-QString BrowseForImage(QWidget* parent, const QString& near) {
-  QFileDialog dialog(parent, QString::fromLatin1(CDiscImageChooser::kBrowseTitle));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(NameFilters(vlplay::Module().LoadString(IDS_FILTER_DISC_IMAGES)));
-  const QString host = near.isEmpty() ? QString() : platform::DosToHostPath(near);
-  if (!host.isEmpty()) dialog.setDirectory(QFileInfo(host).absolutePath());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return platform::HostToDosPath(dialog.selectedFiles().first());
-}
-
-}  // namespace
+#include "viewbase/discimagefile.h"
 
 CDiscImageChooser::CDiscImageChooser(const QStringList& images, QWidget* parent)
     : QDialog(parent), m_images(images), m_list(new QListWidget(this)) {
@@ -65,7 +35,7 @@ void CDiscImageChooser::accept() {
     m_chosen = m_images[row];
   } else {
     // The file chooser; its Cancel leaves the list open.
-    m_chosen = BrowseForImage(this, m_images.isEmpty() ? QString() : m_images.first());
+    m_chosen = vlplay::BrowseForDiscImage(this, m_images.isEmpty() ? QString() : m_images.first());
     if (m_chosen.isEmpty()) return;
   }
   QDialog::accept();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "catalogue/discimages.h"
 #include "catalogue/execitem.h"
 #include "core/cdromdrivelist.h"
 #include "core/dossession.h"
@@ -24,6 +25,7 @@
 #include "res/vlplay_module.h"
 #include "tessel41/msgbox.h"
 #include "viewbase/appframe.h"
+#include "viewbase/discimagefile.h"
 
 using namespace platform;
 namespace startup = vlplay::startup;
@@ -91,24 +93,6 @@ void ReportNotStarted(const QString& execPath, UINT code) {
 // wizard's launcher inside the one that offered it): the same image at the same
 // letter is not mounted twice.
 std::weak_ptr<CDiscInsertion> g_disc;
-
-QString ImageReason(DiscImageError error, const DiscImageInfo& info) {
-  const QString file = info.badFile.isEmpty() ? QString() : HostToDosPath(info.badFile);
-  switch (error) {
-    case DiscImageError::Missing:
-      return Text(IDS_IMAGE_MISSING).arg(file);
-    case DiscImageError::Unreadable:
-      return Text(IDS_IMAGE_UNREADABLE).arg(file);
-    case DiscImageError::NotAnImage:
-      return Text(IDS_IMAGE_NOT_AN_IMAGE);
-    case DiscImageError::Truncated:
-      return Text(IDS_IMAGE_TRUNCATED);
-    case DiscImageError::NoFuse:
-      return Text(IDS_IMAGE_NO_FUSE);
-    default:
-      return Text(IDS_IMAGE_MOUNT_FAILED);
-  }
-}
 
 // The drive letter a path names ("D:\..." or "d:..."), else none.
 QChar DriveLetterOf(const QString& path) {
@@ -196,8 +180,7 @@ BOOL CExecLauncher::InsertDiscImage(const QString& chosen) {
     else
       inserted = CDiscInsertion::Insert(letter, host, &error, &info);
     if (!inserted) {
-      const QString reason = host.isEmpty() ? Text(IDS_IMAGE_MISSING).arg(image) : ImageReason(error, info);
-      QelMessageBox(Text(IDS_DISC_IMAGE_FAILED).arg(image, reason), MB_OK | MB_ICONEXCLAMATION);
+      QelMessageBox(vlplay::DiscImageFailureText(image, error, info), MB_OK | MB_ICONEXCLAMATION);
       return FALSE;
     }
     m_pDisc = std::move(inserted);
@@ -211,14 +194,18 @@ void CExecLauncher::UseChosenImage(const QString& image) {
   // The image in goes first: its letter is free for the chosen one.
   m_pDiscDrives.reset();
   m_pDisc.reset();
-  if (!InsertDiscImage(image)) return;
-  const QString host = DosToHostPath(image);
-  for (const QString& stored : m_pItem->m_DiscImages)
-    if (stored.compare(image, Qt::CaseInsensitive) == 0 || (!host.isEmpty() && DosToHostPath(stored) == host))
-      return;
-  m_pItem->m_DiscImages << image;
+  m_strChosenImage.clear();
+  if (InsertDiscImage(image)) m_strChosenImage = image;
+}
+
+void CExecLauncher::KeepChosenImage() {
+  if (m_strChosenImage.isEmpty()) return;
+  const QStringList images = catalogue::WithDiscImageFirst(m_pItem->m_DiscImages, m_strChosenImage);
+  m_strChosenImage.clear();
+  if (images == m_pItem->m_DiscImages) return;
+  m_pItem->m_DiscImages = images;
   // An image that cannot be stored still serves this run.
-  if (m_storeImages) m_storeImages(m_pItem->m_DiscImages);
+  if (m_storeImages) m_storeImages(images);
 }
 
 BOOL CExecLauncher::RunInstaller(const QString& installProgram, std::function<void()> onEnded) {
@@ -241,6 +228,7 @@ BOOL CExecLauncher::Run() {
     if (QelMessageBox(Text(IDS_RUN_INSTALL_WIZARD), MB_YESNO) != IDYES) return FALSE;
     for (;;) {
       if (CheckCD(m_pItem->m_CD_Autodetect)) {
+        KeepChosenImage();
         const FrameResult r = IAppFrame::MainFrame().StartInstallWizard(m_pItem);
         if (!r.done && !r.message.isEmpty()) QelMessageBox(r.message, MB_OK | MB_ICONEXCLAMATION);
         break;
@@ -259,7 +247,10 @@ BOOL CExecLauncher::Run() {
   if (!commandLine.isEmpty()) commandLine.prepend(QLatin1Char(' '));
 
   for (;;) {
-    if (CheckCD(m_pItem->m_CD_Autodetect) && Drives().Locate(execPath)) break;
+    if (CheckCD(m_pItem->m_CD_Autodetect) && Drives().Locate(execPath)) {
+      KeepChosenImage();
+      break;
+    }
     // No disc can bring back a program missing from a fixed drive of a title that
     // checks for no CD: the user is told which file is missing instead.
     if (!NeedsCD(execPath)) {

@@ -226,6 +226,13 @@ bool Unmount(const QString& mountPoint) {
 
 }  // namespace
 
+bool IsDiscImageName(const QString& name) {
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  for (const char* kind : {"iso", "cue", "bin", "img", "mdf", "nrg"})
+    if (suffix == QLatin1String(kind)) return true;
+  return false;
+}
+
 DiscImageError InspectDiscImage(const QString& hostPath, DiscImageInfo* out) {
   DiscImageInfo info;
   info.image = hostPath;

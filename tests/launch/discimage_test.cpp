@@ -163,10 +163,13 @@ TEST_F(DiscImageLaunch, AnImageThatCannotBeUsedIsSaidAndNothingStarts) {
 }
 
 // Dialog 186 answered with an image: from the title's list (arrows and Enter) or from
-// the file chooser. The right one starts the title; one the title did not have is
-// stored with its images; a cancelled choice leaves the dialog as it was.
+// the file chooser. The right one starts the title and becomes its disc 1 (moved up
+// or put in front, the others behind it), so that the next start finds the disc at
+// once; a chosen image that is wrong too is not kept; a cancelled choice leaves the
+// dialog as it was.
 TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle) {
   ASSERT_TRUE(vltest::MakeIsoImage(images + "/other.iso", "OTHER", {{"README.TXT", "another disc"}}));
+  ASSERT_TRUE(vltest::MakeIsoImage(images + "/third.iso", "THIRD", {{"README.TXT", "a third disc"}}));
   const QString grid = HostToDosPath(images + "/grid.iso"), other = HostToDosPath(images + "/other.iso");
   // Picks row `down` steps below the first with the keys, then OK with Enter.
   auto pick = [](int down) {
@@ -183,7 +186,7 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
     for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
   };
   // The file chooser answered as a user does: the name typed, then Open.
-  auto browse = [this](QWidget* w) {
+  auto browseFor = [this](const QString& file) { return [this, file](QWidget* w) {
     auto* files = qobject_cast<QFileDialog*>(w);
     ASSERT_TRUE(files);
     auto* name = files->findChild<QLineEdit*>("fileNameEdit");
@@ -192,13 +195,14 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
       files->reject();
       return;
     }
-    name->setText(images + "/grid.iso");
+    name->setText(images + "/" + file);
     QTest::keyClick(name, Qt::Key_Return);
     if (files->isVisible()) {
       ADD_FAILURE() << "the file chooser took no file";
       files->reject();
     }
-  };
+  }; };
+  const auto browse = browseFor("grid.iso");
   // The window under this one is answered again once this one is closed.
   auto againAfter = [](QWidget* w) { w->parentWidget()->window()->setProperty("answered", false); };
   const QString chooserTitle = CDiscImageChooser::kTitle, browseTitle = CDiscImageChooser::kBrowseTitle;
@@ -225,7 +229,7 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
              .Window(chooserTitle, [&](QWidget* w) { listed(w); pick(1)(w); })
              .Window(browseTitle, browse);
        },
-       true, {"Disc 1: other.iso", another}, {{other, grid}}},
+       true, {"Disc 1: other.iso", another}, {{grid, other}}},
       {"disc 2 of the list", {other, grid},
        [&](ModalScript& s) {
          s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE).Window(chooserTitle, [&](QWidget* w) {
@@ -233,7 +237,23 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
            pick(1)(w);
          });
        },
-       true, {"Disc 1: other.iso", "Disc 2: grid.iso", another}, {}},
+       true, {"Disc 1: other.iso", "Disc 2: grid.iso", another}, {{grid, other}}},
+      {"disc 1 chosen again, then the right one", {other, grid},
+       [&](ModalScript& s) {
+         s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+             .Window(chooserTitle, [&](QWidget* w) { listed(w); pick(0)(w); })
+             .Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+             .Window(chooserTitle, pick(1));
+       },
+       true, {"Disc 1: other.iso", "Disc 2: grid.iso", another}, {{grid, other}}},
+      {"another wrong image: not kept", {other},
+       [&](ModalScript& s) {
+         s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+             .Window(chooserTitle, [&](QWidget* w) { listed(w); pick(1)(w); })
+             .Window(browseTitle, browseFor("third.iso"))
+             .Dialog(IDD_INCORRECT_CD, IDCANCEL);
+       },
+       false, {"Disc 1: other.iso", another}, {}},
       {"cancelled: the dialog stays, then Select Another", {other},
        [&](ModalScript& s) {
          s.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
@@ -271,11 +291,24 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
       const QStringList lines = WaitForRecord(record);
       ASSERT_EQ(lines.size(), 2);
       EXPECT_EQ(lines[1], QString("the program on the disc"));
-      EXPECT_TRUE(item.m_DiscImages.contains(grid));
+      EXPECT_EQ(item.m_DiscImages, c.storedAs.isEmpty() ? c.stored : c.storedAs.last());
     } else {
       EXPECT_FALSE(QFileInfo::exists(record));
       EXPECT_EQ(item.m_DiscImages, c.stored);
     }
+    EXPECT_TRUE(AllPutAway());
+    if (!c.started) continue;
+    // Started again with the images as stored: the disc is found without a word.
+    QFile::remove(record);
+    ModalScript none;
+    CExecItem again = ImageItem(images + "/grid.iso");
+    again.m_DiscImages = item.m_DiscImages;
+    {
+      CExecLauncher launcher(&again);
+      EXPECT_EQ(launcher.Run(), TRUE);
+    }
+    EXPECT_TRUE(none.seen.isEmpty()) << none.seen.join(", ").toStdString();
+    EXPECT_EQ(WaitForRecord(record).size(), 2);
     EXPECT_TRUE(AllPutAway());
   }
 }

@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 #include <memory>
 
@@ -14,7 +16,10 @@
 #include "catalogue/vlplaydoc.h"
 #include "mainwnd/viewexec.h"
 #include "res/resource.h"
+#include "platform/drivemap.h"
 #include "support/command_menu.h"
+#include "support/disc_images.h"
+#include "support/test_env.h"
 #include "support/fake_frame.h"
 #include "support/view_fixture.h"
 #include "support/view_messages.h"
@@ -24,6 +29,7 @@
 #include "tessel41/dib.h"
 #include "res/vlplay_module.h"
 #include "viewbase/widget_util.h"
+#include "views/drag_events.h"
 
 namespace {
 
@@ -164,6 +170,27 @@ TEST_F(ViewExecTest, SwitchBringsFirstBackIntoRange) {
     view.reset();
     doc.reset();
   }
+}
+
+// An image file dropped on a card of the second page is the disc of the title that
+// card shows, a real image made here.
+TEST_F(ViewExecTest, AnImageDroppedOnACardIsTheDiscOfTheTitleItShows) {
+  Open(Programs(8));
+  while (view->GetFirst() < 4) view->NextPage();
+  const QString dir = vltest::MakeTempDir("images");
+  ASSERT_TRUE(vltest::MakeIsoImage(dir + "/p5.iso", "P5", {{"P5.EXE", "x"}}));
+  CGameExec* card = view->GetPanels()->GetPanel(1);
+  ASSERT_EQ(card->GetCaption(), QString("P5"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(dir + "/p5.iso")});
+  const vwtest::DropAnswer a =
+      vwtest::DragAndDrop(card, card->GetPictureRect().center(), &data, Qt::CopyAction | Qt::MoveAction);
+  EXPECT_TRUE(a.dropAccepted);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(doc->GetDiscImages(doc->GetProgramUnique(i)),
+              i == 5 ? QStringList{platform::HostToDosPath(dir + "/p5.iso")} : QStringList{})
+        << i;
+  EXPECT_TRUE(answers.shown.isEmpty());
 }
 
 TEST_F(ViewExecTest, ColourKeysNeedTheRemote) {

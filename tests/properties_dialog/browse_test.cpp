@@ -219,7 +219,7 @@ TEST_F(BrowseButtons, DiscImageTakesTheChosenFileAsTheFirstDisc) {
   const Seen seen = Browse(cd, IDC_BROWSE_DISC_IMAGE, "NEW.CUE");
   EXPECT_EQ(seen.folder, Host("C:\\ISO"));
   EXPECT_EQ(seen.name, "DISC1.ISO");
-  EXPECT_EQ(seen.filters, (QStringList{"Disc Images (*.iso *.cue *.bin)", "All Files (*)"}));
+  EXPECT_EQ(seen.filters, (QStringList{"Disc Images (*.iso *.cue *.bin *.img *.mdf *.nrg)", "All Files (*)"}));
   EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO");
   EXPECT_EQ(Browse(cd, IDC_BROWSE_DISC_IMAGE, "").filters.size(), 2);
   EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO") << "Cancel changes nothing";

@@ -1,6 +1,7 @@
 #pragma once
 // Drag and drop by real events: the enter, move and drop events a drag over a widget
 // brings, each sent to the widget, with what it answered.
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>

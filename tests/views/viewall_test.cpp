@@ -25,6 +25,9 @@
 #include "platform/drivemap.h"
 #include "res/resource.h"
 #include "support/command_menu.h"
+#include "support/disc_images.h"
+#include "support/test_env.h"
+#include "res/vlplay_module.h"
 #include "support/fake_frame.h"
 #include "support/qstring_print.h"
 #include "support/view_fixture.h"
@@ -569,6 +572,35 @@ TEST_F(ViewAllTest, DroppedFilesAreAddedAndStay) {
   EXPECT_FALSE(none.dropAccepted);
   EXPECT_EQ(none.dropAction, Qt::IgnoreAction);
   EXPECT_EQ(Grid()->GetCellCount(), 4);
+}
+
+// A disc image dropped on a cell is that title's disc, a real image made here; a file
+// that is no image is said and changes nothing; neither adds a title.
+TEST_F(ViewAllTest, ADiscImageDroppedOnACellIsThatTitlesDisc) {
+  Open(Programs(2));
+  const QString dir = vltest::MakeTempDir("images");
+  ASSERT_TRUE(vltest::MakeIsoImage(dir + "/game.iso", "GAME", {{"GAME.EXE", "x"}}));
+  ASSERT_TRUE(vltest::WriteFile(dir + "/notes.iso", QByteArray(50000, 'n')));
+  const QString good = platform::HostToDosPath(dir + "/game.iso"), bad = platform::HostToDosPath(dir + "/notes.iso");
+  auto drop = [&](int cell, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    return vwtest::DragAndDrop(Grid(), Grid()->GetPictureRect(cell).center(), &data, Qt::CopyAction | Qt::MoveAction);
+  };
+  auto images = [&](int i) { return doc->GetDiscImages(doc->GetProgramUnique(i)); };
+  const vwtest::DropAnswer a = drop(1, dir + "/game.iso");
+  EXPECT_TRUE(a.dropAccepted);
+  EXPECT_EQ(a.dropAction, Qt::CopyAction);
+  EXPECT_EQ(images(1), QStringList{good});
+  EXPECT_TRUE(images(0).isEmpty()) << "only the title it was dropped on";
+  EXPECT_TRUE(answers.shown.isEmpty());
+  const vwtest::DropAnswer refused = drop(1, dir + "/notes.iso");
+  EXPECT_FALSE(refused.dropAccepted);
+  EXPECT_EQ(answers.shown, QStringList{vlplay::Module().LoadString(IDS_DISC_IMAGE_FAILED)
+                                           .arg(bad, vlplay::Module().LoadString(IDS_IMAGE_NOT_AN_IMAGE))});
+  EXPECT_EQ(images(1), QStringList{good});
+  EXPECT_EQ(Grid()->GetCellCount(), 2);
+  EXPECT_EQ(Stored("SELECT count(*) FROM Execute"), "2");
 }
 
 TEST(ProgramPathFromDrop, OnlyTheLastComponentsExtensionCaseKept) {

@@ -219,3 +219,23 @@ TEST_F(WizardTest, SettingsButtonOpensTheSoundSettings) {
 }
 
 }  // namespace
+
+// The page offers an image only for a title installed from CD-ROM.
+TEST_F(WizardTest, TheDiscImageButtonIsOnlyForACdRom) {
+  Open();
+  for (const auto& [title, publisher, shown] :
+       {std::tuple{"Cave", "Acme", true}, std::tuple{"Alpha Run", "Bolt", false}}) {
+    SCOPED_TRACE(title);
+    CExecItem preset;
+    preset.m_Publisher = publisher;
+    preset.m_Title = title;
+    bool visible = !shown;
+    CExecItem entry;
+    RunWizard(entry, &preset, [&](CWizardSheet* sheet) {
+      while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+      if (QWidget* b = sheet->GetActivePage()->GetDlgItem(int(IDC_BROWSE_DISC_IMAGE))) visible = b->isVisible();
+      Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(visible, shown);
+  }
+}

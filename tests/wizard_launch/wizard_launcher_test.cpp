@@ -3,11 +3,19 @@
 // and the wizard counts it as started. The title is marked installed when the
 // install program has ended and the title's program is there; one that ends without
 // installing, or cannot start, leaves the mark as it was. A title whose CD is a disc
-// image installs from the image, which is put away once the install program ends.
+// image installs from the image, which is put away once the install program ends; so
+// does one given an image on the last page or at the CD dialog, and the title keeps
+// that image as its disc 1.
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "launch/discimagechooser.h"
 #include "launch/execlauncher.h"
+#include "launch/incorrectcddlg.h"
 #include "platform/discimage.h"
 #include "support/disc_images.h"
 #include "res/vlplay_module.h"
@@ -23,6 +31,7 @@ struct LauncherRunner : IInstallerRunner {
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
     CExecLauncher launcher(&copy, TRUE);
+    if (GetDiscImageStore()) launcher.SetDiscImageStore(GetDiscImageStore());
     return launcher.RunInstaller(path, std::move(onEnded));
   }
 };
@@ -205,6 +214,135 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   EXPECT_EQ(doc->GetDiscImages(doc->GetProgramUnique(doc->FindProgramByTitle("Alpha Run"))),
             QStringList{platform::HostToDosPath(iso)});
   main.showNormal();
+  IAppFrame::SetMainFrame(nullptr);
+}
+
+// An image the title does not have yet, chosen on the wizard's last page or at the CD
+// dialog while the install program is looked for: the install program runs from it,
+// and the title keeps it, in front of a wrong one it had. A file that is no image is
+// said on the page and not taken.
+TEST_F(WizardTest, AnImageChosenForTheInstallIsItsDiscAndStaysWithTheTitle) {
+  Open();
+  Frame frame;
+  frame.window = &main;
+  IAppFrame::SetMainFrame(&frame);
+  ASSERT_TRUE(platform::SetMediaDetection(false));
+  const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
+  const QString marker = vltest::TestRoot() + "/chosen-installer-ran.txt";
+  const QString dir = vltest::MakeTempDir("chosen-images");
+  ASSERT_TRUE(vltest::MakeIsoImage(
+      dir + "/alpha.iso", "ALPHA",
+      {{"INSTALL.SH", ("#!/bin/sh\npwd > '" + marker + ".part'\nmv '" + marker + ".part' '" + marker +
+                       "'\necho game > '" + game + "'\n")
+                          .toUtf8()}},
+      true));
+  ASSERT_TRUE(vltest::MakeIsoImage(dir + "/other.iso", "OTHER", {{"README.TXT", "another disc"}}));
+  ASSERT_TRUE(vltest::WriteFile(dir + "/notes.iso", QByteArray(50000, 'n')));
+  const QString alpha = platform::HostToDosPath(dir + "/alpha.iso"), other = platform::HostToDosPath(dir + "/other.iso");
+  const QString bad = vlplay::Module()
+                          .LoadString(IDS_DISC_IMAGE_FAILED)
+                          .arg(platform::HostToDosPath(dir + "/notes.iso"),
+                               vlplay::Module().LoadString(IDS_IMAGE_NOT_AN_IMAGE));
+  struct Case {
+    const char* what;
+    QStringList stored;
+    QStringList onPage;  // files chosen with the page's Disc Image button, in turn
+    bool atCdDialog;     // the CD dialog answered with alpha.iso from the file chooser
+    QStringList boxes;
+    QStringList kept;
+  } cases[] = {
+      {"on the page, after one that is no image", {}, {"notes.iso", "alpha.iso"}, false, {bad}, {alpha}},
+      {"on the page, over a wrong one", {other}, {"alpha.iso"}, false, {}, {alpha, other}},
+      {"at the CD dialog", {other}, {}, true, {}, {alpha, other}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(marker);
+    QFile::remove(game);
+    QDir().mkpath(QFileInfo(game).path());
+    {
+      CDaoDatabase db;
+      db.Open(cattest::CataloguePath());
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Install Program] = 'D:\\INSTALL.SH', [Install Media] = 0, "
+                                "[Exec Path] = 'C:\\ALPHA\\ALPHA.EXE', [Installed] = 0, [CD Check Path] = '' "
+                                "WHERE [Title] = 'Alpha Run'"));
+    }
+    doc->Refresh();
+    const LONG unique = doc->GetProgramUnique(doc->FindProgramByTitle("Alpha Run"));
+    ASSERT_TRUE(doc->SetDiscImages(unique, c.stored));
+    boxes.shown.clear();
+    // The windows over the sheet, answered as a user does. Each is answered once, after
+    // the poll has returned (an answer may open the next window).
+    QStringList files = c.onPage, seen;
+    if (c.atCdDialog) files << "alpha.iso";
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || dynamic_cast<CWizardSheet*>(w) || w->property("answered").toBool()) return;
+      w->setProperty("answered", true);
+      QPointer<QWidget> target(w);
+      QTimer::singleShot(0, [&, target] {
+        if (!target) return;
+        if (auto* files_ = qobject_cast<QFileDialog*>(target.data())) {
+          seen << "file chooser";
+          auto* name = files_->findChild<QLineEdit*>("fileNameEdit");
+          if (!name || files.isEmpty()) {
+            files_->reject();
+            return;
+          }
+          name->setText(dir + "/" + files.takeFirst());
+          QTest::keyClick(name, Qt::Key_Return);
+        } else if (dynamic_cast<CIncorrectCDDlg*>(target.data())) {
+          seen << "CD dialog";
+          for (auto* b : target->findChildren<QAbstractButton*>())
+            if (b->text() == "Disc &Image...") b->click();
+        } else if (auto* chooser = dynamic_cast<CDiscImageChooser*>(target.data())) {
+          seen << "chooser";
+          chooser->List()->setCurrentRow(chooser->List()->count() - 1);  // another image
+          QTest::keyClick(chooser->List(), Qt::Key_Return);
+        } else {
+          seen << target->windowTitle();
+          if (auto* d = qobject_cast<QDialog*>(target.data())) d->reject();
+        }
+      });
+    });
+    answer.start(20);
+    LauncherRunner launcher;
+    CExecItem preset;
+    preset.m_Publisher = "Bolt";
+    preset.m_Title = "Alpha Run";
+    preset.m_Category = 1;
+    CInstallWizard wizard(doc.get(), &main, &preset);
+    wizard.SetInstallerRunner(&launcher);
+    QString shownName;
+    QTimer::singleShot(0, [&] {
+      auto* sheet = dynamic_cast<CWizardSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+      auto* button = qobject_cast<QAbstractButton*>(sheet->GetActivePage()->GetDlgItem(int(IDC_BROWSE_DISC_IMAGE)));
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isVisible()) << "offered for a title installed from CD-ROM";
+      for (qsizetype i = 0; i < c.onPage.size(); ++i) QTest::mouseClick(button, Qt::LeftButton);
+      if (auto* name = qobject_cast<QLabel*>(sheet->GetActivePage()->GetDlgItem(int(IDC_DISC_IMAGE))))
+        shownName = name->text();
+      Click(sheet, ID_WIZFINISH);
+    });
+    CExecItem entry;
+    EXPECT_EQ(wizard.Run(entry), ID_WIZFINISH);
+    answer.stop();
+    EXPECT_EQ(boxes.shown, c.boxes);
+    EXPECT_TRUE(files.isEmpty()) << "every file chosen: " << seen.join(", ").toStdString();
+    EXPECT_EQ(shownName, c.onPage.isEmpty() ? QString() : QString("alpha.iso"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
+    EXPECT_TRUE(vltest::ReadFile(marker).startsWith(platform::DiscMountFolder().toUtf8() + "/D-"))
+        << "the install program runs from the mounted image";
+    QTRY_COMPARE_WITH_TIMEOUT(cattest::QueryValue(cattest::CataloguePath(),
+                                                  "SELECT [Installed] FROM [Execute] WHERE [Title] = 'Alpha Run'"),
+                              QStringLiteral("1"), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::LiveDiscMounts().isEmpty(); }, 20000));
+    EXPECT_EQ(doc->GetDiscImages(unique), c.kept);
+    main.showNormal();
+  }
   IAppFrame::SetMainFrame(nullptr);
 }
 

@@ -28,6 +28,7 @@
 #include "tessel41/theme.h"
 #include "viewbase/appframe.h"
 #include "viewbase/captionedit.h"
+#include "viewbase/discimagefile.h"
 #include "viewbase/pictureimage.h"
 #include "viewbase/programicon.h"
 #include "viewbase/viewmsgbox.h"
@@ -389,18 +390,19 @@ void CGameExec::paintEvent(QPaintEvent* event) {
   SelectPalette(&dc, old, FALSE);
 }
 
-QString CGameExec::DroppedPicture(const QMimeData* data) const {
+QString CGameExec::DroppedFile(const QMimeData* data) const {
   if (m_nMode != kProgramMode || !m_pDocument || !m_pDocument->HasProgram(m_nIndex) || !data ||
       !data->hasUrls())
     return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
   const QString file = urls[0].toLocalFile();
-  return vlplay::IsPictureFile(file) ? file : QString();
+  // A disc image is told by its name: one that turns out bad is said at the drop.
+  return vlplay::IsPictureFile(file) || platform::IsDiscImageName(file) ? file : QString();
 }
 
 void CGameExec::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedPicture(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+  if (DroppedFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
     event->ignore();
     return;
   }
@@ -409,7 +411,7 @@ void CGameExec::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CGameExec::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppedPicture(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+  if (DroppedFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
     event->ignore();
     return;
   }
@@ -418,16 +420,24 @@ void CGameExec::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CGameExec::dropEvent(QDropEvent* event) {
-  const QString file = DroppedPicture(event->mimeData());
-  if (file.isEmpty() || !vlplay::SetProgramPictureFromFile(*m_pDocument, m_nIndex, file)) {
+  const QString file = DroppedFile(event->mimeData());
+  QPointer<CGameExec> self(this);
+  const bool picture = !file.isEmpty() && vlplay::IsPictureFile(file);
+  const BOOL taken = file.isEmpty() ? FALSE
+                     : picture     ? vlplay::SetProgramPictureFromFile(*m_pDocument, m_nIndex, file)
+                                   : vlplay::SetProgramDiscImageFromFile(*m_pDocument, m_nIndex, file);
+  // The message about a bad image is modal: the card may have gone meanwhile.
+  if (!self || !taken) {
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
     return;
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  Reload(m_nIndex, FALSE);
-  update();
+  if (picture) {
+    Reload(m_nIndex, FALSE);
+    update();
+  }
 }
 
 bool CGameExec::EnsureImage(qreal devicePixelRatio) {

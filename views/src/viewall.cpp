@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "catalogue/desktopimport.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
+#include "platform/discimage.h"
 #include "platform/drivemap.h"
 #include "res/menus.h"
 #include "res/resource.h"
@@ -20,6 +22,7 @@
 #include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
 #include "tessel41/theme.h"
+#include "viewbase/discimagefile.h"
 #include "viewbase/pathutil.h"
 #include "viewbase/pictureimage.h"
 #include "viewbase/viewmsgbox.h"
@@ -486,6 +489,13 @@ Qt::DropAction CViewAll::OnGridDrop(int target, const QMimeData* data) {
         m_pGrid->Reload();
         m_pGrid->update();
         return Qt::CopyAction;
+      }
+      // One disc image, its title's disc; a bad one is said and changes nothing.
+      if (urls.size() == 1 && urls[0].isLocalFile() && platform::IsDiscImageName(urls[0].toLocalFile())) {
+        if (target < 0 || target >= Count()) return Qt::IgnoreAction;
+        QPointer<CViewAll> self(this);
+        const BOOL set = vlplay::SetProgramDiscImageFromFile(*doc, target, urls[0].toLocalFile());
+        return self && set ? Qt::CopyAction : Qt::IgnoreAction;
       }
       return AddDroppedFiles(urls) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
     }

@@ -6,6 +6,7 @@
 
 #include "catalogue/categories.h"
 #include "catalogue/daoexception.h"
+#include "catalogue/discimages.h"
 #include "catalogue/execitem.h"
 #include "catalogue/installset.h"
 #include "catalogue/vlplaydoc.h"
@@ -118,8 +119,24 @@ int CInstallWizard::Run(CExecItem& item) {
       if (item.m_Install_Media == 0 && item.m_DiscImages.isEmpty() && m_pDoc)
         item.m_DiscImages = m_pDoc->GetDiscImages(LONG(set.GetBookmark()));
     }
-    if (StartInstaller(item, std::move(ended))) {
+    // An image chosen on the last page is the disc the install starts from.
+    const QString chosen = item.m_Install_Media == 0 ? run.m_strDiscImage : QString();
+    if (!chosen.isEmpty()) item.m_DiscImages = catalogue::WithDiscImageFirst(item.m_DiscImages, chosen);
+    // The title keeps an image that proved to be its disc; one chosen at the CD
+    // dialog is stored by the launcher as the install program is found on it.
+    const bool keep = change && m_pDoc;
+    const LONG unique = keep ? LONG(set.GetBookmark()) : 0;
+    bool storedByLauncher = false;
+    if (keep && m_pRunner)
+      m_pRunner->SetDiscImageStore([this, unique, &storedByLauncher](const QStringList& images) {
+        storedByLauncher = true;
+        return m_pDoc->SetDiscImages(unique, images);
+      });
+    const BOOL started = StartInstaller(item, std::move(ended));
+    if (m_pRunner) m_pRunner->SetDiscImageStore({});
+    if (started) {
       minimise = true;
+      if (keep && !chosen.isEmpty() && !storedByLauncher) m_pDoc->SetDiscImages(unique, item.m_DiscImages);
     } else {
       if (wasInstalled && !watched) set.SetInstalled(item, *wasInstalled);
       result = IDCANCEL;

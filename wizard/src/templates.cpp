@@ -86,7 +86,11 @@ const tessel41::DialogTemplate kRun{
       "all the default settings that the installation program recommends.\n\nPress Finish to "
       "start the install process.",
       86, 0, 209, 42},
-     {int(IDC_WIZARD_README), "Static", kText | SS_SUNKEN | SS_NOPREFIX, "", 86, 51, 209, 107}}};
+     {int(IDC_WIZARD_README), "Static", kText | SS_SUNKEN | SS_NOPREFIX, "", 86, 51, 209, 88},
+     // A title installed from CD-ROM may install from a disc image instead.
+     {int(IDC_BROWSE_DISC_IMAGE), "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP, "Disc &Image...", 86, 144,
+      69, 14},
+     {int(IDC_DISC_IMAGE), "Static", kText | SS_NOPREFIX, "", 160, 147, 135, 8}}};
 
 }  // namespace
 

@@ -16,6 +16,9 @@
 #include "platform/drivemap.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "tessel41/msgbox.h"
+#include "viewbase/discimagefile.h"
+#include "viewbase/viewmsgbox.h"
 #include "wizard/soundsettings.h"
 #include "wizard/templates.h"
 
@@ -267,8 +270,35 @@ BOOL CRunPage::OnSetActive() {
   const bool shown = m_pItem && vlplay::ReadFirstLine(m_pItem->m_Install_Readme, &line);
   m_strReadme = shown ? line : QString();
   if (QLabel* box = ReadmeBox()) box->setVisible(shown);
+  const QString title = m_pItem ? m_pItem->m_Publisher + QLatin1Char('\n') + m_pItem->m_Title : QString();
+  if (title != m_strImageTitle) m_strDiscImage.clear();
+  ShowDiscImage();
   UpdateData(FALSE);
   return result;
+}
+
+void CRunPage::ShowDiscImage() {
+  // Only a CD can be an image.
+  const bool cd = m_pItem && m_pItem->m_Install_Media == 0;
+  if (QWidget* button = GetDlgItem(int(IDC_BROWSE_DISC_IMAGE))) button->setVisible(cd);
+  if (auto* name = qobject_cast<QLabel*>(GetDlgItem(int(IDC_DISC_IMAGE)))) {
+    name->setVisible(cd);
+    name->setText(m_strDiscImage.mid(m_strDiscImage.lastIndexOf(QLatin1Char('\\')) + 1));
+  }
+}
+
+void CRunPage::OnCommand(int nID) {
+  if (nID != int(IDC_BROWSE_DISC_IMAGE) || !m_pItem) return;
+  const QString chosen = vlplay::BrowseForDiscImage(GetSheet(), m_strDiscImage);
+  if (chosen.isEmpty()) return;
+  if (const QString problem = vlplay::CheckDiscImageFile(platform::DosToHostPath(chosen), nullptr);
+      !problem.isEmpty()) {
+    vlplay::ViewMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  m_strDiscImage = chosen;
+  m_strImageTitle = m_pItem->m_Publisher + QLatin1Char('\n') + m_pItem->m_Title;
+  ShowDiscImage();
 }
 
 BOOL CRunPage::DoDataExchange(BOOL bSaveAndValidate) {

@@ -21,4 +21,12 @@ QStringList ReadDiscImages(CDaoDatabase& db, LONG unique);
 // caller holds the transaction.
 void WriteDiscImages(CDaoDatabase& db, LONG unique, const QStringList& images);
 
+// Whether two DOS paths name the same image: the same text but for case, or the same
+// file of this computer.
+bool SameDiscImage(const QString& a, const QString& b);
+// The images with image as disc 1: moved there when the list has it, put in front
+// otherwise; the others keep their order behind it. The image that proved to be the
+// title's disc is the one tried first on the next start.
+QStringList WithDiscImageFirst(const QStringList& images, const QString& image);
+
 }  // namespace catalogue

@@ -6,13 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "viewbase/discimagefile.h"
+
 class QListWidget;
 
 class CDiscImageChooser : public QDialog {
  public:
   static constexpr const char* kTitle = "Choose a Disc Image";
   static constexpr const char* kOtherImage = "Another Disc Image...";
-  static constexpr const char* kBrowseTitle = "Open Disc Image";
+  static constexpr const char* kBrowseTitle = vlplay::kDiscImageBrowseTitle;
 
   // images: DOS paths, disc 1 first.
   CDiscImageChooser(const QStringList& images, QWidget* parent);

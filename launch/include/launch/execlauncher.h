@@ -14,8 +14,11 @@
 // image itself for), or as soon as nothing was started. An image that cannot be
 // used is said, naming the image and why, and nothing is started. The CD dialog
 // offers the title's images and a file chooser for another: the chosen image goes in
-// at the CD letter, the check runs again, and an image the title did not have yet
-// is added to its images and handed to the image store (SetDiscImageStore).
+// at the CD letter and the check runs again. Once the check finds the disc on it,
+// the chosen image becomes the title's disc 1 (moved to the front of its images, or
+// put there when it is new; the others keep their order behind it), so that it is
+// the one tried first on the next start, and the images are handed to the image
+// store (SetDiscImageStore). A chosen image the check refuses is not kept.
 //
 // The launcher and the entry live for one call; callers make both on the stack. It
 // reads the application's state through ILaunchHost, the main frame through
@@ -64,9 +67,9 @@ class CExecLauncher {
 
   BOOL IsInstallRun() const { return m_bInstallRun; }  // for tests
 
-  // Stores the title's images (DOS paths, disc 1 first) when the user chose one at
-  // the CD dialog that it did not have; FALSE when they could not be stored. None:
-  // the choice serves this run only.
+  // Stores the title's images (DOS paths, disc 1 first) when an image chosen at the
+  // CD dialog proved to be the disc and changed them; FALSE when they could not be
+  // stored. None: the choice serves this run only.
   void SetDiscImageStore(std::function<BOOL(const QStringList&)> store) { m_storeImages = std::move(store); }
 
   // The letter a title's disc image goes in: the drive of its CD check path (the
@@ -85,9 +88,10 @@ class CExecLauncher {
   // Inserts the entry's first disc image (or the one given); FALSE (after the
   // message) when it cannot.
   BOOL InsertDiscImage(const QString& image = QString());
-  // The image chosen at the CD dialog goes in place of the one in, and is added to
-  // the title's images when it is new to them.
+  // The image chosen at the CD dialog goes in place of the one in.
   void UseChosenImage(const QString& image);
+  // The CD check found the disc: a chosen image in becomes the title's disc 1.
+  void KeepChosenImage();
   // The CD-ROM drives: the application's, or the launcher's own while a disc image
   // is in (its letter is a CD-ROM drive then).
   const CCDRomDriveList& Drives() const;
@@ -99,6 +103,7 @@ class CExecLauncher {
   BOOL m_bInstallRun;
   std::function<void()> m_onInstallEnded;
   std::function<BOOL(const QStringList&)> m_storeImages;
+  QString m_strChosenImage;  // chosen at the CD dialog and in, until the check finds it
   std::shared_ptr<platform::CDiscInsertion> m_pDisc;
   std::unique_ptr<CCDRomDriveList> m_pDiscDrives;
 };

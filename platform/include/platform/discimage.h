@@ -41,6 +41,11 @@ struct DiscImageInfo {
   QString badFile;    // the file the error is about (the BIN of a CUE sheet, say)
 };
 
+// Whether a file's name is one of the image kinds read here (.iso, .cue, .bin,
+// .img, .mdf, .nrg, in any case): how a file given by the desktop is told to be
+// meant as a disc image. The content is checked by InspectDiscImage.
+bool IsDiscImageName(const QString& name);
+
 // Reads and checks an image: the volume descriptor at sector 16, the label
 // (32 bytes at offset 40 of it) and the volume size against the file's size.
 DiscImageError InspectDiscImage(const QString& hostPath, DiscImageInfo* info);

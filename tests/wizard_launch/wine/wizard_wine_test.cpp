@@ -49,6 +49,7 @@ struct LauncherRunner : IInstallerRunner {
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
     CExecLauncher launcher(&copy, TRUE);
+    if (GetDiscImageStore()) launcher.SetDiscImageStore(GetDiscImageStore());
     return launcher.RunInstaller(path, std::move(onEnded));
   }
 };

@@ -115,14 +115,15 @@ class CGameExec : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   // A program card takes one picture file dropped from the desktop as its title's
-  // picture (a copy kept by Playmoor).
+  // picture (a copy kept by Playmoor), and one disc image file as its title's disc
+  // (viewbase/discimagefile.h).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The one local picture file the drag carries, or empty.
-  QString DroppedPicture(const QMimeData* data) const;
+  // The one local picture or disc image file the drag carries, or empty.
+  QString DroppedFile(const QMimeData* data) const;
   void Layout();
   void LoadPicture(const QString& file);
   void LoadCollage();

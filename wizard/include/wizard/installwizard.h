@@ -1,11 +1,15 @@
 #pragma once
 // The install wizard: lets the user pick a title with install data from the
-// catalogue, files it in a category and starts its install program from CD-ROM,
-// floppy disk or a stored path. The title is marked installed once that program has
+// catalogue, files it in a category and starts its install program from CD-ROM
+// (or the title's disc image, or one chosen on the last page), floppy disk or a
+// stored path. A disc image chosen for the install (on the last page, or at the CD
+// dialog while the install program is looked for) becomes the title's disc 1 once
+// the install program has started from it. The title is marked installed once that program has
 // ended and the title's program file is there; otherwise the user is told that the
 // installation did not finish and the mark stays as it was. (An MS-DOS install
 // program, whose end this process does not see, gets the mark as it starts.)
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/win32.h"
@@ -33,6 +37,17 @@ class IInstallerRunner {
 
   // The default's message.
   static QString NotAvailableText();
+
+  // Where a runner hands the title's disc images (DOS paths, disc 1 first) when an
+  // image chosen at the CD dialog during the install proved to be the disc (the
+  // launcher's image store). The wizard sets it around each start; empty: such a
+  // choice serves that install only.
+  using DiscImageStore = std::function<BOOL(const QStringList&)>;
+  void SetDiscImageStore(DiscImageStore store) { m_storeImages = std::move(store); }
+  const DiscImageStore& GetDiscImageStore() const { return m_storeImages; }
+
+ private:
+  DiscImageStore m_storeImages;
 };
 
 class CInstallWizard {

@@ -90,7 +90,9 @@ class CInfoPage : public CWizardPage {
 };
 
 // The last page: the first line of the title's read-me file in box 1053 (hidden
-// when there is no file to read), and Finish.
+// when there is no file to read), and Finish. For a title installed from CD-ROM,
+// "Disc Image..." (1081) picks a disc image to install from (its name in 1080); an
+// image that cannot be used is said and not taken.
 class CRunPage : public CWizardPage {
  public:
   CRunPage();
@@ -99,12 +101,19 @@ class CRunPage : public CWizardPage {
   BOOL OnSetActive() override;
 
   QString m_strReadme;  // the read-me text shown
+  // The disc image chosen for the title on the page (a DOS path), empty when none;
+  // dropped when another title is chosen.
+  QString m_strDiscImage;
 
  protected:
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
+  void OnCommand(int nID) override;
 
  private:
   QLabel* ReadmeBox() const;
+  void ShowDiscImage();
+
+  QString m_strImageTitle;  // the title m_strDiscImage was chosen for
 
   CVlplayDoc* m_pDoc = nullptr;
   CExecItem* m_pItem = nullptr;
