@@ -240,3 +240,72 @@ TEST_F(TvPicture, ACategoryCardsCollageShowsBoxArtAtTheScreensScale) {
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(card->GetCollageImage(1).isNull()) << "the damaged file shows the blank card";
 }
+
+TEST_F(TvPicture, AThemeIconIsTakenAtTheSizeTheScaleNeeds) {
+  qputenv("XDG_DATA_DIRS", vltest::MakeTempDir("share").toLocal8Bit());
+  const QString den = qEnvironmentVariable("XDG_DATA_HOME") + "/icons/Den";
+  ASSERT_TRUE(vltest::WriteFile(den + "/index.theme",
+                                "[Icon Theme]\nName=Den\n"
+                                "Directories=48x48/apps,128x128/apps,256x256/apps,256x256@2/apps\n"
+                                "[48x48/apps]\nSize=48\n[128x128/apps]\nSize=128\n"
+                                "[256x256/apps]\nSize=256\n[256x256@2/apps]\nSize=256\nScale=2\n"));
+  // Each size its own colour, with a ring that any resampling shows.
+  auto icon = [&](const QString& folder, int pixels, QColor colour) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, pixels / 16.0));
+    p.drawEllipse(QRectF(pixels / 8.0, pixels / 8.0, pixels * 0.75, pixels * 0.75));
+    p.end();
+    const QString file = den + "/" + folder + "/apps/harbour.png";
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(image.save(file));
+    return file;
+  };
+  const QString small = icon("48x48", 48, Qt::red);
+  struct Case {
+    qreal scale;
+    QString file;
+  } cases[] = {
+      {1, icon("128x128", 128, Qt::green)},      // 124 device pixels drawn
+      {2, icon("256x256", 256, Qt::blue)},       // 248
+      {4, icon("256x256@2", 512, Qt::yellow)},   // 496
+  };
+  // The title's picture is the theme's small one, as a desktop entry's icon gives.
+  auto card = Card(platform::HostToDosPath(small));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.scale)) + "x");
+    const QImage shot = Render(card.get(), c.scale);
+    const QSize box = vlplay::DevicePixels(card->GetPictureRect(), c.scale);
+    const QImage want = QImage(c.file)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(card->GetImage().size(), want.size());
+    EXPECT_EQ(card->GetImage(), want) << "the theme's picture for this size, scaled as Qt scales it";
+    const QPoint middle = card->GetPictureRect().center() * c.scale;
+    EXPECT_EQ(QColor(shot.pixel(middle)), QColor(want.pixel(want.width() / 2, want.height() / 2)));
+  }
+
+  // With a drawing of the icon, the drawing at every scale, drawn at the size itself.
+  ASSERT_TRUE(tessel41::CanDecodeVector()) << "the SVG image plugin (libqt6svg6)";
+  const QString svg = den + "/scalable/apps/harbour.svg";
+  ASSERT_TRUE(vltest::WriteFile(den + "/index.theme",
+                                "[Icon Theme]\nName=Den\nDirectories=48x48/apps,scalable/apps\n"
+                                "[48x48/apps]\nSize=48\n"
+                                "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=1024\nType=Scalable\n"));
+  ASSERT_TRUE(vltest::WriteFile(svg,
+                                "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64' viewBox='0 0 64 64'>"
+                                "<rect width='64' height='64' fill='#208040'/>"
+                                "<circle cx='32' cy='32' r='20' fill='none' stroke='#000' stroke-width='3'/></svg>"));
+  vlplay::ForgetPictures();
+  for (const qreal scale : {1.0, 2.0, 4.0}) {
+    SCOPED_TRACE(std::to_string(int(scale)) + "x, drawn");
+    card->Reload(0, FALSE);
+    Render(card.get(), scale);
+    const QSize box = vlplay::DevicePixels(card->GetPictureRect(), scale);
+    QImageReader reader(svg);
+    reader.setScaledSize(QSize(64, 64).scaled(box, Qt::KeepAspectRatio));
+    const QImage want = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(card->GetImage(), want);
+  }
+}
