@@ -248,6 +248,10 @@ BOOL CVlplayDoc::IsWindowsProgram(int index) {
   return !HasProgram(index) || !m_pExecute->m_DOS_Game;
 }
 
+BOOL CVlplayDoc::IsLinuxProgram(int index) {
+  return HasProgram(index) && ReadLinuxProgram(m_pExecute->m_Unique).m_bLinux;
+}
+
 LONG CVlplayDoc::GetProgramUnique(int index) {
   return HasProgram(index) ? m_pExecute->m_Unique : 0;
 }
