@@ -337,7 +337,6 @@ struct ThemeFolder {
 };
 
 struct ThemeIndex {
-  bool found = false;  // an index.theme was read
   QStringList inherits;
   std::vector<ThemeFolder> folders;
 };
@@ -379,7 +378,6 @@ ThemeIndex ReadThemeIndex(const QString& theme, const QStringList& bases) {
     auto groups = ReadIniGroups(file);
     const auto head = groups.find(QStringLiteral("Icon Theme"));
     if (head == groups.end()) continue;
-    index.found = true;
     index.inherits = CommaList(head->second[QStringLiteral("Inherits")]);
     QStringList names = CommaList(head->second[QStringLiteral("Directories")]);
     names << CommaList(head->second[QStringLiteral("ScaledDirectories")]);
