@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
+          qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins libqt6svg6
           libsqlite3-dev sqlite3
           libglib2.0-dev libglib2.0-bin
           libgtest-dev libgmock-dev libbenchmark-dev

@@ -38,7 +38,10 @@ BOOL ItemFromDesktopEntry(const platform::DesktopEntry& entry, CExecItem* item) 
   made.m_Title = entry.name.left(kTitleLength);
   made.m_Exec_Path = program;
   made.m_Command_Line = quoted.join(QLatin1Char(' '));
-  const QString icon = platform::FindIconFile(entry.icon);
+  // A raster picture where the theme has one (any reader can draw it); the panels
+  // take the theme's picture for the size they draw, an SVG one among them.
+  QString icon = platform::FindIconFile(entry.icon);
+  if (icon.isEmpty()) icon = platform::FindIconFile(entry.icon, 256, {}, true);
   if (!icon.isEmpty()) made.m_Bitmap = DosPathOf(icon);
   made.m_Installed = TRUE;
   made.m_DOS_Game = FALSE;

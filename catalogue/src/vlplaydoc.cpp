@@ -226,10 +226,10 @@ QString CVlplayDoc::GetProgramBitmap(int index) {
   if (!HasProgram(index)) return QString();
   const QString& b = m_pExecute->m_Bitmap;
   if (b.contains(QLatin1String(".bmp"), Qt::CaseInsensitive)) return b;
-  // Pictures made for a television: PNG, JPEG and WebP files, by the file's own
-  // extension.
+  // Pictures made for a television: PNG, JPEG, WebP and SVG files, by the file's
+  // own extension.
   const QString lower = b.toLower();
-  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"})
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp", ".svg", ".svgz"})
     if (lower.endsWith(QLatin1String(ext))) return b;
   return QString();
 }
@@ -246,6 +246,10 @@ BOOL CVlplayDoc::IsProgramInstalled(int index) {
 
 BOOL CVlplayDoc::IsWindowsProgram(int index) {
   return !HasProgram(index) || !m_pExecute->m_DOS_Game;
+}
+
+BOOL CVlplayDoc::IsLinuxProgram(int index) {
+  return HasProgram(index) && ReadLinuxProgram(m_pExecute->m_Unique).m_bLinux;
 }
 
 LONG CVlplayDoc::GetProgramUnique(int index) {

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <climits>
 #include <map>
 
 namespace platform {
@@ -110,6 +112,11 @@ int FolderSize(const QString& folder) {
   const int scale = m.captured(4).isEmpty() ? 1 : m.captured(4).toInt();
   return m.captured(1).toInt() * scale;
 }
+
+// An index.theme larger than this is not a theme's.
+constexpr qint64 kMaxIndexBytes = qint64(4) << 20;
+// Themes followed through Inherits at most (a loop ends there too).
+constexpr qsizetype kMaxThemes = 16;
 
 }  // namespace
 
@@ -319,43 +326,165 @@ std::vector<DesktopEntry> FindDesktopGames(const QStringList& skip) {
   return out;
 }
 
-QString FindIconFile(const QString& icon, int size, const QStringList& themes) {
-  if (icon.isEmpty()) return {};
-  if (QDir::isAbsolutePath(icon)) return QFileInfo(icon).isFile() ? icon : QString();
+namespace {
+
+// One folder of an icon theme: its path below the theme and the device pixels its
+// pictures have (a scalable folder's pictures can be drawn at any size).
+struct ThemeFolder {
+  QString path;
+  int pixels = 0;
+  bool scalable = false;
+};
+
+struct ThemeIndex {
+  QStringList inherits;
+  std::vector<ThemeFolder> folders;
+};
+
+// The groups of an index.theme: "key=value" lines under "[group]" headers.
+std::map<QString, std::map<QString, QString>> ReadIniGroups(const QString& file) {
+  std::map<QString, std::map<QString, QString>> groups;
+  QFile f(file);
+  if (f.size() > kMaxIndexBytes || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return groups;
+  QString group;
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+      group = line.mid(1, line.size() - 2);
+      continue;
+    }
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0 && !group.isEmpty()) groups[group][line.left(eq).trimmed()] = line.mid(eq + 1).trimmed();
+  }
+  return groups;
+}
+
+QStringList CommaList(const QString& value) {
+  QStringList items;
+  for (const QString& item : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (!item.trimmed().isEmpty()) items << item.trimmed();
+  return items;
+}
+
+// The theme's folders from the first index.theme among the bases; without one,
+// the folders named by their size ("48x48", "48x48@2", "scalable") and their
+// context folders, as far as they exist.
+ThemeIndex ReadThemeIndex(const QString& theme, const QStringList& bases) {
+  ThemeIndex index;
+  for (const QString& base : bases) {
+    const QString file = base + u'/' + theme + QStringLiteral("/index.theme");
+    if (!QFileInfo(file).isFile()) continue;
+    auto groups = ReadIniGroups(file);
+    const auto head = groups.find(QStringLiteral("Icon Theme"));
+    if (head == groups.end()) continue;
+    index.inherits = CommaList(head->second[QStringLiteral("Inherits")]);
+    QStringList names = CommaList(head->second[QStringLiteral("Directories")]);
+    names << CommaList(head->second[QStringLiteral("ScaledDirectories")]);
+    for (const QString& name : names) {
+      const auto g = groups.find(name);
+      if (g == groups.end()) continue;
+      auto& keys = g->second;
+      const int size = keys[QStringLiteral("Size")].toInt();
+      const int scale = std::max(1, keys[QStringLiteral("Scale")].toInt());
+      const bool scalable = keys[QStringLiteral("Type")] == QLatin1String("Scalable");
+      const int largest = scalable && keys.count(QStringLiteral("MaxSize"))
+                              ? keys[QStringLiteral("MaxSize")].toInt()
+                              : size;
+      if (size > 0) index.folders.push_back({name, std::max(size, largest) * scale, scalable});
+    }
+    return index;
+  }
+  for (const QString& base : bases) {
+    const QDir themeDir(base + u'/' + theme);
+    for (const QString& sizeFolder : themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const bool scalable = sizeFolder == QLatin1String("scalable");
+      const int pixels = FolderSize(sizeFolder);
+      if (!scalable && pixels <= 0) continue;
+      const QDir sizeDir(themeDir.filePath(sizeFolder));
+      for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = sizeFolder + u'/' + context;
+        const bool known = std::any_of(index.folders.begin(), index.folders.end(),
+                                       [&](const ThemeFolder& f) { return f.path == path; });
+        if (!known) index.folders.push_back({path, pixels, scalable});
+      }
+    }
+  }
+  return index;
+}
+
+QStringList IconBases() {
   QStringList bases{QDir::homePath() + QStringLiteral("/.icons"), DataHome() + QStringLiteral("/icons")};
   for (const QString& d : DataDirs()) bases << d + QStringLiteral("/icons");
-  QStringList themeOrder = themes;
-  themeOrder << QStringLiteral("hicolor");
-  for (const QString& theme : themeOrder) {
-    QString best;
-    int bestSize = 0;
-    for (const QString& base : bases) {
-      const QDir themeDir(base + u'/' + theme);
-      if (!themeDir.exists()) continue;
-      for (const QString& sizeFolder : themeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int s = FolderSize(sizeFolder);
-        if (s <= 0) continue;
-        const QDir sizeDir(themeDir.filePath(sizeFolder));
-        for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-          for (const char* ext : {".png", ".webp", ".jpg", ".xpm"}) {
-            const QString candidate = sizeDir.filePath(context + u'/' + icon + QLatin1String(ext));
-            if (!QFileInfo(candidate).isFile()) continue;
-            // The smallest that is large enough, else the largest there is.
-            const bool better = best.isEmpty() || (bestSize < size && s > bestSize) ||
-                                (s >= size && s < bestSize);
-            if (better) {
-              best = candidate;
-              bestSize = s;
+  return bases;
+}
+
+// The themes asked for, the themes they inherit from (each once, in the order
+// met), then hicolor.
+QStringList ThemeChain(const QStringList& themes, const QStringList& bases,
+                       std::map<QString, ThemeIndex>* indexes) {
+  QStringList chain;
+  QStringList pending = themes;
+  while (!pending.isEmpty() && chain.size() < kMaxThemes) {
+    const QString theme = pending.takeFirst();
+    if (theme.isEmpty() || theme.contains(QLatin1Char('/')) || chain.contains(theme) ||
+        theme == QLatin1String("hicolor"))
+      continue;
+    chain << theme;
+    const ThemeIndex& index = (*indexes)[theme] = ReadThemeIndex(theme, bases);
+    pending = index.inherits + pending;
+  }
+  chain << QStringLiteral("hicolor");
+  (*indexes)[QStringLiteral("hicolor")] = ReadThemeIndex(QStringLiteral("hicolor"), bases);
+  return chain;
+}
+
+}  // namespace
+
+QString FindIconFile(const QString& icon, int size, const QStringList& themes, bool scalable) {
+  if (icon.isEmpty()) return {};
+  if (QDir::isAbsolutePath(icon)) return QFileInfo(icon).isFile() ? icon : QString();
+  if (icon.contains(QLatin1Char('/'))) return {};
+  const QStringList bases = IconBases();
+  std::map<QString, ThemeIndex> indexes;
+  QStringList exts{QStringLiteral(".png"), QStringLiteral(".webp"), QStringLiteral(".jpg"),
+                   QStringLiteral(".xpm")};
+  if (scalable) exts.prepend(QStringLiteral(".svg"));
+  for (const QString& theme : ThemeChain(themes, bases, &indexes)) {
+    QString best, vector;
+    int bestPixels = 0, vectorRank = -1;
+    for (const ThemeFolder& folder : indexes[theme].folders) {
+      for (const QString& base : bases) {
+        for (const QString& ext : exts) {
+          const QString candidate = base + u'/' + theme + u'/' + folder.path + u'/' + icon + ext;
+          if (!QFileInfo(candidate).isFile()) continue;
+          if (ext == QLatin1String(".svg")) {
+            // Drawn at any size: a scalable folder's first, else the one of the
+            // largest folder (its details are drawn for a large picture).
+            const int rank = folder.scalable ? INT_MAX : folder.pixels;
+            if (rank > vectorRank) {
+              vector = candidate;
+              vectorRank = rank;
             }
+            continue;
+          }
+          // The smallest that is large enough, else the largest there is.
+          const int s = folder.pixels;
+          const bool better = best.isEmpty() || (bestPixels < size && s > bestPixels) ||
+                              (s >= size && s < bestPixels);
+          if (better) {
+            best = candidate;
+            bestPixels = s;
           }
         }
       }
     }
+    if (!vector.isEmpty()) return vector;
     if (!best.isEmpty()) return best;
   }
   for (const QString& base : DataDirs()) {
-    for (const char* ext : {".png", ".webp", ".jpg", ".xpm"}) {
-      const QString candidate = base + QStringLiteral("/pixmaps/") + icon + QLatin1String(ext);
+    for (const QString& ext : exts) {
+      const QString candidate = base + QStringLiteral("/pixmaps/") + icon + ext;
       if (QFileInfo(candidate).isFile()) return candidate;
     }
   }
@@ -365,6 +494,30 @@ QString FindIconFile(const QString& icon, int size, const QStringList& themes) {
       if (QFileInfo(base + QStringLiteral("/pixmaps/") + icon).isFile())
         return base + QStringLiteral("/pixmaps/") + icon;
   return {};
+}
+
+bool ThemeIconOfFile(const QString& hostPath, QString* theme, QString* icon) {
+  const QString file = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath());
+  for (const QString& base : IconBases()) {
+    const QString prefix = QDir::cleanPath(base) + u'/';
+    if (!file.startsWith(prefix)) continue;
+    const QString rest = file.mid(prefix.size());
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const qsizetype last = rest.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || last <= slash) continue;
+    const QString themeName = rest.left(slash);
+    const QString folder = rest.mid(slash + 1, last - slash - 1);
+    const ThemeIndex index = ReadThemeIndex(themeName, IconBases());
+    const bool listed = std::any_of(index.folders.begin(), index.folders.end(),
+                                    [&](const ThemeFolder& f) { return f.path == folder; });
+    if (!listed) continue;
+    const QString name = QFileInfo(rest.mid(last + 1)).completeBaseName();
+    if (name.isEmpty()) continue;
+    if (theme) *theme = themeName;
+    if (icon) *icon = name;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace platform

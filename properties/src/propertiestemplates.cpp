@@ -59,9 +59,9 @@ const DialogTemplate kPicturePage{
      // Over the middle of the picture control, shown while it has no picture.
      {int(IDC_PICTURE_ICON), "Static", WS_CHILD | SS_ICON, "#128", 41, 53, 21, 20},
      {-1, "Static", kCtl,
-      "The picture shown for this program: a bitmap (.bmp) or an icon (.ico) file. "
-      "Without one, the program's own icon stands in.",
-      105, 7, 138, 40},
+      "The picture shown for this program: a PNG, JPEG, WebP or bitmap (.bmp) picture "
+      "or an icon (.ico) file. Without one, the program's own icon stands in.",
+      105, 7, 138, 46},
      {int(IDC_PICTURE_PATH), "Edit", kEdit, "", 105, 56, 138, 12},
      {int(IDC_BROWSE_PICTURE), "Button", kButton, "&Browse...", 177, 74, 66, 14}}};
 

@@ -9,6 +9,7 @@
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
+#include "platform/desktopentry.h"
 #include "platform/drivemap.h"
 #include "support/test_env.h"
 
@@ -161,4 +162,29 @@ TEST_F(DesktopGames, DroppedFilesThatAreLinuxPrograms) {
   EXPECT_FALSE(catalogue::ItemFromLinuxFile(dir + "/notes.txt", &item));
   EXPECT_FALSE(catalogue::ItemFromLinuxFile(dir + "/link.desktop", &item));
   EXPECT_FALSE(catalogue::ItemFromLinuxFile(dir, &item));
+}
+
+TEST_F(DesktopGames, ATitlesPictureIsARasterSizeOfItsIconWhereTheThemeHasOne) {
+  const QString apps = home + "/icons/hicolor/";
+  for (const char* file : {"48x48/apps/both.png", "256x256/apps/both.png", "scalable/apps/both.svg",
+                           "scalable/apps/drawn.svg"})
+    ASSERT_TRUE(vltest::WriteFile(apps + file, "picture"));
+  struct Case {
+    const char* icon;
+    QString picture;
+  } cases[] = {
+      {"both", apps + "256x256/apps/both.png"},  // any reader draws it; the panels look again
+      {"drawn", apps + "scalable/apps/drawn.svg"},  // only a drawing: the drawing
+      {"none", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon);
+    platform::DesktopEntry entry;
+    entry.name = "Game";
+    entry.exec = probe;
+    entry.icon = c.icon;
+    CExecItem item;
+    ASSERT_TRUE(catalogue::ItemFromDesktopEntry(entry, &item));
+    EXPECT_EQ(item.m_Bitmap, c.picture.isEmpty() ? QString() : platform::HostToDosPath(c.picture));
+  }
 }

@@ -234,6 +234,8 @@ TEST(Document, PictureAndIconFilesByLowerCaseExtension) {
       {"C:\\ART\\box.jpg", "C:\\ART\\box.jpg", ""},
       {"C:\\ART\\box.Jpeg", "C:\\ART\\box.Jpeg", ""},
       {"C:\\ART\\box.webp", "C:\\ART\\box.webp", ""},
+      {"Z:\\ICONS\\HICOLOR\\SCALABLE\\APPS\\game.svg", "Z:\\ICONS\\HICOLOR\\SCALABLE\\APPS\\game.svg", ""},
+      {"C:\\ART\\box.SVGZ", "C:\\ART\\box.SVGZ", ""},
       {"C:\\ART.PNG\\box.txt", "", ""},
   };
   std::vector<Row> rows;

@@ -204,3 +204,62 @@ TEST(DesktopEntry, LinuxExecutablesAreProgramsAndScriptsWithTheRunBit) {
   EXPECT_FALSE(platform::IsLinuxExecutable(dir + "/noexec"));
   EXPECT_FALSE(platform::IsLinuxExecutable(dir));
 }
+
+TEST(DesktopEntry, AThemesIndexGivesItsFoldersSizesAndWhatItInherits) {
+  const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+  qputenv("XDG_DATA_DIRS", vltest::MakeTempDir("share").toLocal8Bit());
+  const QString den = home + "/icons/Den";
+  ASSERT_TRUE(vltest::WriteFile(den + "/index.theme",
+                                "[Icon Theme]\n"
+                                "Name=Den\n"
+                                "Inherits=Attic\n"
+                                "Directories=48x48/apps,big/apps,scalable/apps\n"
+                                "ScaledDirectories=256x256@2/apps\n"
+                                "\n"
+                                "[48x48/apps]\nSize=48\nType=Fixed\n"
+                                "[big/apps]\nSize=256\nType=Fixed\n"
+                                "[256x256@2/apps]\nSize=256\nScale=2\nType=Fixed\n"
+                                "[scalable/apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n"));
+  ASSERT_TRUE(vltest::WriteFile(home + "/icons/Attic/index.theme",
+                                "[Icon Theme]\nInherits=Den\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n"));
+  for (const char* file : {"48x48/apps/harbour.png", "big/apps/harbour.png", "256x256@2/apps/harbour.png",
+                           "256x256@2/apps/pier.png", "scalable/apps/harbour.svg",
+                           // not among the index's folders: never taken
+                           "1024x1024/apps/harbour.png", "1024x1024/apps/buoy.png"})
+    ASSERT_TRUE(vltest::WriteFile(den + "/" + file, "picture"));
+  ASSERT_TRUE(vltest::WriteFile(home + "/icons/Attic/32x32/apps/attic-only.png", "picture"));
+  ASSERT_TRUE(vltest::WriteFile(home + "/icons/hicolor/64x64/apps/harbour.png", "picture"));
+
+  struct Case {
+    const char* icon;
+    int size;
+    bool scalable;
+    QString want;
+  } cases[] = {
+      {"harbour", 40, false, den + "/48x48/apps/harbour.png"},
+      {"harbour", 124, false, den + "/big/apps/harbour.png"},  // the smallest large enough
+      {"harbour", 300, false, den + "/256x256@2/apps/harbour.png"},  // 256 at scale 2
+      {"harbour", 2000, false, den + "/256x256@2/apps/harbour.png"},  // none large enough: the largest
+      {"harbour", 40, true, den + "/scalable/apps/harbour.svg"},
+      {"harbour", 2000, true, den + "/scalable/apps/harbour.svg"},
+      {"pier", 16, true, den + "/256x256@2/apps/pier.png"},  // no drawing of it: the raster one
+      {"attic-only", 256, false, home + "/icons/Attic/32x32/apps/attic-only.png"},  // inherited
+      {"buoy", 256, false, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.icon) + " at " + std::to_string(c.size) + (c.scalable ? " scalable" : ""));
+    EXPECT_EQ(platform::FindIconFile(c.icon, c.size, {"Den"}, c.scalable), c.want);
+  }
+  // Without the theme named, hicolor's own.
+  EXPECT_EQ(platform::FindIconFile("harbour", 256), home + "/icons/hicolor/64x64/apps/harbour.png");
+
+  // A theme's picture names its theme and icon, so that it can be looked up again.
+  QString theme, icon;
+  EXPECT_TRUE(platform::ThemeIconOfFile(den + "/48x48/apps/harbour.png", &theme, &icon));
+  EXPECT_EQ(theme + "|" + icon, QString("Den|harbour"));
+  EXPECT_TRUE(platform::ThemeIconOfFile(home + "/icons/hicolor/64x64/apps/harbour.png", &theme, &icon));
+  EXPECT_EQ(theme + "|" + icon, QString("hicolor|harbour"));
+  for (const QString& other : {den + "/1024x1024/apps/buoy.png", den + "/index.theme",
+                               vltest::MakeTempDir("pics") + "/48x48/apps/harbour.png"})
+    EXPECT_FALSE(platform::ThemeIconOfFile(other, &theme, &icon)) << other.toStdString();
+}

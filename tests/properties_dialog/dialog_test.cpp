@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QUrl>
+#include <QtEndian>
 
 #include "core/settings.h"
 #include "platform/drivemap.h"
@@ -371,6 +374,61 @@ TEST_F(Picture, PreviewAndPlaceholder) {
   QFile::remove(platform::DosToHostPath(item.m_Bitmap));
   dlg->ShowPage(1);
   EXPECT_TRUE(page->IsPlaceholderShown());
+}
+
+TEST_F(Picture, PreviewShowsPngJpegAndWebPPicturesWithThePanelsLimits) {
+  ASSERT_TRUE(RegisterPictureControl());
+  // Three pictures of their own colours, larger than the preview, and a file whose
+  // header claims 30,000 pixels a side.
+  auto write = [](const QString& dos, QColor colour, const char* format) {
+    QImage art(900, 600, QImage::Format_RGB32);
+    art.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(art.save(&buffer, format)) << format;
+    EXPECT_TRUE(WriteDosFile(dos, bytes));
+    return dos;
+  };
+  const QString png = write("C:\\PICS\\ART.PNG", QColor(40, 160, 60), "png");
+  const QString jpg = write("C:\\PICS\\ART.JPG", QColor(200, 120, 40), "jpg");
+  const QString webp = write("C:\\PICS\\ART.WEBP", QColor(60, 80, 200), "webp");
+  QByteArray bomb = vltest::ReadFile(platform::DosToHostPath(png));
+  ASSERT_GT(bomb.size(), 33);
+  bomb.replace(16, 8, QByteArray::fromHex("0000753000007530"));  // 30000 x 30000
+  quint32 crc = 0xffffffffu;  // the header's checksum made right again
+  for (const char ch : bomb.mid(12, 17)) {
+    crc ^= quint8(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  qToBigEndian(crc ^ 0xffffffffu, bomb.data() + 29);
+  ASSERT_TRUE(WriteDosFile("C:\\PICS\\BOMB.PNG", bomb));
+  ASSERT_EQ(QImageReader(platform::DosToHostPath("C:\\PICS\\BOMB.PNG")).size(), QSize(30000, 30000));
+
+  CExecItem item = ValidItem();
+  item.m_Bitmap = png;
+  Dlg* dlg = Open(&item);
+  CPicturePage* page = dlg->GetPicturePage();
+  QWidget* control = page->m_picture.GetSafeHwnd();
+  ASSERT_NE(control, nullptr);
+  QTest::mouseClick(dlg->GetTabs(), Qt::LeftButton, {}, dlg->GetTabs()->tabRect(1).center());
+  ASSERT_TRUE(page->isVisible());
+  QLineEdit* path = EditOf(page, IDC_PICTURE_PATH);
+  for (const QString& picture : {png, jpg, webp, QString("C:\\PICS\\BOMB.PNG"), png}) {
+    SCOPED_TRACE(picture.toStdString());
+    if (picture != path->text()) {
+      path->setFocus();
+      path->setText(picture);
+      QTest::keyClick(path, Qt::Key_Tab);
+    }
+    const bool refused = picture.endsWith("BOMB.PNG");
+    EXPECT_EQ(page->IsPlaceholderShown(), refused);
+    const QImage shot = control->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    if (refused) continue;
+    const QImage file(platform::DosToHostPath(picture));
+    EXPECT_EQ(middle, file.pixelColor(450, 300)) << "the picture fills the preview's middle";
+  }
 }
 
 TEST_F(Help, OpensTheSelectedPagesTopic) {

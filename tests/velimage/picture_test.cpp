@@ -1,7 +1,12 @@
-// What the control shows: the pixels of the grabbed control for each SetImage case.
+// What the control shows: the pixels of the grabbed control for each SetImage case:
+// bitmaps, icons, and PNG, JPEG and WebP pictures made here.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
 #include <QWidget>
+#include <QtEndian>
 #include <memory>
 
 #include "fixtures.h"
@@ -14,6 +19,42 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kBlue(0, 0, 255);
+
+// Box art of its own: colour bands and a diagonal, so that any resampling shows.
+QImage BoxArt(QSize size) {
+  QImage art(size, QImage::Format_RGB32);
+  QPainter p(&art);
+  for (int y = 0; y < size.height(); y += 20)
+    p.fillRect(0, y, size.width(), 20, QColor::fromHsv((y / 20 * 37) % 360, 200, 230));
+  p.setPen(QPen(Qt::black, 5));
+  p.drawLine(0, 0, size.width(), size.height());
+  return art;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(90);
+  EXPECT_TRUE(writer.write(image)) << format;
+  return bytes;
+}
+
+// A small real PNG whose header claims width x height pixels (its IHDR checksum
+// made right again): a decompression bomb as its header tells it.
+QByteArray ClaimedPng(quint32 width, quint32 height) {
+  QByteArray png = Encoded(QImage(4, 4, QImage::Format_RGB32), "png");
+  qToBigEndian(width, png.data() + 16);
+  qToBigEndian(height, png.data() + 20);
+  quint32 crc = 0xffffffffu;
+  for (const char ch : png.mid(12, 17)) {
+    crc ^= quint8(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  qToBigEndian(crc ^ 0xffffffffu, png.data() + 29);
+  return png;
+}
 
 // A 200 x 150 control in a dialog-sized parent, and a folder of picture files.
 class Picture : public ::testing::Test {
@@ -145,4 +186,55 @@ TEST_F(Picture, DosPathsFindTheirFileWithoutRegardToCase) {
   ASSERT_TRUE(vltest::WriteFile(host + QStringLiteral("/Pics/game.bmp"), vitest::MakeBmp(100, 80, kRed)));
   EXPECT_TRUE(image_.SetImage(QStringLiteral("C:\\PICS\\GAME.BMP")));
   EXPECT_EQ(vitest::BoundsOfColour(Shown(), kRed), QRect(50, 35, 100, 80));
+}
+
+TEST_F(Picture, PngJpegAndWebPPicturesAreFittedInsideTheEdgeAtTheScreensScale) {
+  const QImage art = BoxArt(QSize(300, 450));
+  for (const char* format : {"png", "jpg", "webp"}) {
+    const QString path = File(QStringLiteral("BOX.") + QLatin1String(format), Encoded(art, format));
+    const QImage decoded = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(image_.SetImage(path)) << format;
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(std::string(format) + " at " + std::to_string(scale) + "x");
+      QWidget* w = image_.GetSafeHwnd();
+      QImage shot(w->size() * scale, QImage::Format_RGB32);
+      shot.setDevicePixelRatio(scale);
+      shot.fill(Qt::magenta);
+      w->render(&shot);
+      shot.setDevicePixelRatio(1);
+      // Inside the two-pixel edge, tall art fills the height, centred across.
+      const QSize inner = QSize(196, 146) * scale;
+      const QImage want = decoded.scaled(inner, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      ASSERT_EQ(want.height(), inner.height());
+      const QPoint at(2 * scale + (inner.width() - want.width()) / 2, 2 * scale);
+      int wrong = 0;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+          if (shot.pixel(at + QPoint(x, y)) != want.pixel(x, y)) ++wrong;
+      EXPECT_EQ(wrong, 0) << "pixels unlike Qt's own smooth scaling";
+    }
+  }
+}
+
+TEST_F(Picture, DamagedAndOversizedPicturesAreRefusedAndLeaveNothingShown) {
+  const QByteArray png = Encoded(BoxArt(QSize(100, 80)), "png");
+  struct Case {
+    const char* what;
+    QString path;
+  } cases[] = {
+      {"a decompression bomb", File(QStringLiteral("BOMB.PNG"), ClaimedPng(16000, 16000))},
+      {"thirty thousand pixels wide", File(QStringLiteral("WIDE.PNG"), ClaimedPng(30000, 2))},
+      {"cut short", File(QStringLiteral("SHORT.PNG"), png.left(png.size() / 3))},
+      {"no picture at all", File(QStringLiteral("NOISE.JPG"), QByteArray(4000, 'x'))},
+      {"missing", dir_ + QStringLiteral("/GONE.WEBP")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(image_.SetImage(Bmp(100, 80)));
+    EXPECT_FALSE(image_.SetImage(c.path));
+    const QImage shot = Shown();
+    EXPECT_EQ(vitest::CountColour(shot, shot.rect(), kRed), 0) << "the bitmap before is gone";
+    EXPECT_TRUE(vitest::AllColour(shot, QRect(2, 2, 196, 146), QColor(shot.pixel(100, 75))))
+        << "an empty control";
+  }
 }

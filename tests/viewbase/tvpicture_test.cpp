@@ -15,6 +15,7 @@
 #include <QtEndian>
 #include <memory>
 
+#include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
 #include "res/resource.h"
@@ -26,6 +27,7 @@
 #include "tessel41/theme.h"
 #include "viewbase/gameexec.h"
 #include "viewbase/pictureimage.h"
+#include "viewbase/programicon.h"
 #include "views/drag_events.h"
 
 namespace {
@@ -239,4 +241,148 @@ TEST_F(TvPicture, ACategoryCardsCollageShowsBoxArtAtTheScreensScale) {
     if (shot.pixel(at + QPoint(x, y)) != want.pixel(x, y)) ++wrong;
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(card->GetCollageImage(1).isNull()) << "the damaged file shows the blank card";
+}
+
+TEST_F(TvPicture, AThemeIconIsTakenAtTheSizeTheScaleNeeds) {
+  qputenv("XDG_DATA_DIRS", vltest::MakeTempDir("share").toLocal8Bit());
+  const QString den = qEnvironmentVariable("XDG_DATA_HOME") + "/icons/Den";
+  ASSERT_TRUE(vltest::WriteFile(den + "/index.theme",
+                                "[Icon Theme]\nName=Den\n"
+                                "Directories=48x48/apps,128x128/apps,256x256/apps,256x256@2/apps\n"
+                                "[48x48/apps]\nSize=48\n[128x128/apps]\nSize=128\n"
+                                "[256x256/apps]\nSize=256\n[256x256@2/apps]\nSize=256\nScale=2\n"));
+  // Each size its own colour, with a ring that any resampling shows.
+  auto icon = [&](const QString& folder, int pixels, QColor colour) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, pixels / 16.0));
+    p.drawEllipse(QRectF(pixels / 8.0, pixels / 8.0, pixels * 0.75, pixels * 0.75));
+    p.end();
+    const QString file = den + "/" + folder + "/apps/harbour.png";
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(image.save(file));
+    return file;
+  };
+  const QString small = icon("48x48", 48, Qt::red);
+  struct Case {
+    qreal scale;
+    QString file;
+  } cases[] = {
+      {1, icon("128x128", 128, Qt::green)},      // 124 device pixels drawn
+      {2, icon("256x256", 256, Qt::blue)},       // 248
+      {4, icon("256x256@2", 512, Qt::yellow)},   // 496
+  };
+  // The title's picture is the theme's small one, as a desktop entry's icon gives.
+  auto card = Card(platform::HostToDosPath(small));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.scale)) + "x");
+    const QImage shot = Render(card.get(), c.scale);
+    const QSize box = vlplay::DevicePixels(card->GetPictureRect(), c.scale);
+    const QImage want = QImage(c.file)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(card->GetImage().size(), want.size());
+    EXPECT_EQ(card->GetImage(), want) << "the theme's picture for this size, scaled as Qt scales it";
+    const QPoint middle = card->GetPictureRect().center() * c.scale;
+    EXPECT_EQ(QColor(shot.pixel(middle)), QColor(want.pixel(want.width() / 2, want.height() / 2)));
+  }
+
+  // With a drawing of the icon, the drawing at every scale, drawn at the size itself.
+  ASSERT_TRUE(tessel41::CanDecodeVector()) << "the SVG image plugin (libqt6svg6)";
+  const QString svg = den + "/scalable/apps/harbour.svg";
+  ASSERT_TRUE(vltest::WriteFile(den + "/index.theme",
+                                "[Icon Theme]\nName=Den\nDirectories=48x48/apps,scalable/apps\n"
+                                "[48x48/apps]\nSize=48\n"
+                                "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=1024\nType=Scalable\n"));
+  ASSERT_TRUE(vltest::WriteFile(svg,
+                                "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64' viewBox='0 0 64 64'>"
+                                "<rect width='64' height='64' fill='#208040'/>"
+                                "<circle cx='32' cy='32' r='20' fill='none' stroke='#000' stroke-width='3'/></svg>"));
+  vlplay::ForgetPictures();
+  for (const qreal scale : {1.0, 2.0, 4.0}) {
+    SCOPED_TRACE(std::to_string(int(scale)) + "x, drawn");
+    card->Reload(0, FALSE);
+    Render(card.get(), scale);
+    const QSize box = vlplay::DevicePixels(card->GetPictureRect(), scale);
+    QImageReader reader(svg);
+    reader.setScaledSize(QSize(64, 64).scaled(box, Qt::KeepAspectRatio));
+    const QImage want = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(card->GetImage(), want);
+  }
+}
+
+TEST_F(TvPicture, ALinuxTitleShowsItsOwnIconWhereOthersShowTheirKind) {
+  qputenv("XDG_DATA_DIRS", vltest::MakeTempDir("share").toLocal8Bit());
+  const QString icons = qEnvironmentVariable("XDG_DATA_HOME") + "/icons";
+  const QColor small(200, 40, 40), large(40, 40, 200), generic(30, 160, 90);
+  auto icon = [&](const QString& file, int pixels, QColor colour) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
+    image.fill(colour);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(image.save(file));
+    return file;
+  };
+  const QString theme32 = icon(icons + "/hicolor/32x32/apps/harbour.png", 32, small);
+  icon(icons + "/hicolor/64x64/apps/harbour.png", 64, large);
+  const QString bomb = platform::DosToHostPath("C:\\ART\\BOMB.PNG");
+  QDir().mkpath(QFileInfo(bomb).absolutePath());
+  ASSERT_TRUE(vltest::WriteFile(bomb, ZeroPng(16000, 16000)));
+  cattest::MakeCatalogue({{"Harbour", "Pub", 0, 1, 0, platform::HostToDosPath(theme32)},
+                          {"Plain", "Pub", 0, 1, 0},
+                          {"Refused", "Pub", 0, 1, 0, "C:\\ART\\BOMB.PNG"},
+                          {"Windows", "Pub", 0, 1, 0, platform::HostToDosPath(theme32)}});
+  doc = std::make_unique<CVlplayDoc>();
+  ASSERT_TRUE(doc->SelectCategory(0));
+  for (const char* title : {"Harbour", "Plain", "Refused"}) {
+    CExecItem item;
+    const int at = doc->FindProgramByTitle(title);
+    ASSERT_TRUE(doc->GetProgram(at, item));
+    item.m_Linux.m_bLinux = TRUE;
+    ASSERT_TRUE(doc->UpdateProgram(at, item));
+  }
+  auto image = [](const QIcon& i, int pixels) { return i.pixmap(QSize(pixels, pixels)).toImage(); };
+  const QImage genericIcon = image(vlplay::GenericProgramIcon(), 32);
+  ASSERT_FALSE(genericIcon.isNull());
+  ASSERT_NE(genericIcon, image(vlplay::ApplicationIcon(), 32));
+
+  // The theme's icon at each size; without a usable picture the desktop's icon for
+  // a program, else the generic one: never the program's own or a Windows icon.
+  const QIcon harbour = LoadProgramIcon(*doc, doc->FindProgramByTitle("Harbour"));
+  EXPECT_EQ(image(harbour, 32).pixelColor(16, 16), small);
+  EXPECT_EQ(image(harbour, 64).pixelColor(32, 32), large);
+  for (const char* title : {"Plain", "Refused"}) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(image(LoadProgramIcon(*doc, doc->FindProgramByTitle(title)), 32), genericIcon);
+  }
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString themeName = QIcon::themeName();
+  icon(icons + "/Den/32x32/mimetypes/application-x-executable.png", 32, generic);
+  ASSERT_TRUE(vltest::WriteFile(icons + "/Den/index.theme",
+                                "[Icon Theme]\nName=Den\nDirectories=32x32/mimetypes\n"
+                                "[32x32/mimetypes]\nSize=32\nType=Fixed\n"));
+  QIcon::setThemeSearchPaths({icons});
+  QIcon::setThemeName("Den");
+  EXPECT_EQ(image(LoadProgramIcon(*doc, doc->FindProgramByTitle("Plain")), 32).pixelColor(16, 16), generic);
+  QIcon::setThemeName(themeName);
+  QIcon::setThemeSearchPaths(paths);
+
+  // On the card: the title's own icon at the screen's scale in the kind's corner.
+  for (const char* title : {"Harbour", "Windows"}) {
+    const int at = doc->FindProgramByTitle(title);
+    CGameExec card(at, title, doc->GetProgramBitmap(at), IDB_KEY_RED, doc.get(), &background,
+                   CGameExec::kProgramMode);
+    ASSERT_TRUE(card.Create(&parent, at));
+    card.show();
+    EXPECT_EQ(card.IsLinux(), QString(title) == "Harbour");
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(std::string(title) + " at " + std::to_string(scale) + "x");
+      const QColor corner = QColor(Render(&card, scale).pixel(card.GetIconRect().topLeft() * scale +
+                                                              QPoint(16, 16) * scale));
+      if (card.IsLinux())
+        EXPECT_EQ(corner, scale == 1 ? small : large);
+      else
+        EXPECT_TRUE(corner != small && corner != large) << "a Windows program keeps its kind's icon";
+    }
+  }
 }

@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "iconfile.h"
 #include "platform/drivemap.h"
 #include "tessel41/dibpal.h"
+#include "tessel41/fittedimage.h"
 #include "tessel41/dib.h"
 #include "tessel41/dialogex.h"
 #include "tessel41/theme.h"
@@ -21,6 +24,13 @@ namespace {
 QString HostPathOf(const QString& path) {
   if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return path;
   return platform::DosToHostPath(path);
+}
+
+// The device pixels inside the control's edge, where a picture is fitted.
+QSize ImageBox(const QRect& bounds, qreal devicePixelRatio) {
+  const QRect inner = bounds.adjusted(2, 2, -2, -2);
+  return QSize(int(std::lround(inner.width() * devicePixelRatio)),
+               int(std::lround(inner.height() * devicePixelRatio)));
 }
 }  // namespace
 
@@ -84,11 +94,27 @@ BOOL CVelImageCtrl::SetImage(const QString& path) {
     if (icon) {
       m_hIcon = std::move(icon);
       m_pDIB.reset();
+      m_strImageFile.clear();
+      m_image = QImage();
     }
     update();
     return m_hIcon ? TRUE : FALSE;
   }
 
+  // A PNG, JPEG, WebP or SVG picture: decoded through the panels' path, with its
+  // limits, at the size it is drawn.
+  if (tessel41::IsImageFileName(file)) {
+    m_pDIB.reset();
+    DestroyIcon();
+    m_strImageFile = file;
+    m_image = tessel41::DecodeFittedImage(file, ImageBox(rect(), devicePixelRatioF()));
+    if (m_image.isNull()) m_strImageFile.clear();
+    update();
+    return m_image.isNull() ? FALSE : TRUE;
+  }
+
+  m_strImageFile.clear();
+  m_image = QImage();
   QFile bmp(file);
   // A file that exists but cannot be read counts as missing: FALSE, nothing shown.
   if (!file.isEmpty() && QFileInfo(file).isFile() && bmp.open(QIODevice::ReadOnly)) {
@@ -130,6 +156,25 @@ void CVelImageCtrl::OnDraw(QPainter* pdc, const QRect& rcBounds) {
                           height, SRCCOPY);
     }
     SelectPalette(pdc, oldPalette, FALSE);
+  } else if (!m_strImageFile.isEmpty()) {
+    // Fitted inside the edge with its aspect kept, centred on whole device pixels
+    // and drawn one image pixel to one device pixel.
+    const QTransform t = pdc->deviceTransform();
+    const qreal dpr = std::max<qreal>(1.0, std::hypot(t.m11(), t.m12()));
+    const QSize box = ImageBox(rcBounds, dpr);
+    if (m_image.size() != m_image.size().scaled(box, Qt::KeepAspectRatio))
+      m_image = tessel41::DecodeFittedImage(m_strImageFile, box);
+    if (!m_image.isNull()) {
+      const QRect inner = rcBounds.adjusted(2, 2, -2, -2);
+      const qreal left = std::round(inner.left() * dpr) + (box.width() - m_image.width()) / 2;
+      const qreal top = std::round(inner.top() * dpr) + (box.height() - m_image.height()) / 2;
+      QImage shown = m_image;
+      shown.setDevicePixelRatio(dpr);
+      pdc->save();
+      pdc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+      pdc->drawImage(QPointF(left / dpr, top / dpr), shown);
+      pdc->restore();
+    }
   } else if (m_hIcon) {
     const int size = velimage::kDefaultIconSize;
     pdc->drawImage(QRect(rcBounds.left() + (rcBounds.width() - size) / 2,

@@ -1,8 +1,10 @@
 #pragma once
-// CVelImageCtrl: the picture control. Shows one picture file, a BMP bitmap or an
-// icon, inside a sunken edge; its only method is SetImage (dispatch id 1), and
+// CVelImageCtrl: the picture control. Shows one picture file, a BMP bitmap, an icon
+// or a PNG, JPEG, WebP or SVG picture, inside a sunken edge; its only method is SetImage (dispatch id 1), and
 // AboutBox has the standard dispatch id.
+#include <QImage>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -21,8 +23,11 @@ class CVelImageCtrl : public QWidget, public platform::IControl {
   ~CVelImageCtrl() override;
 
   // Loads the picture at path (a DOS path or a host path): an icon when the path
-  // contains ".ico" anywhere (in any case), otherwise a BMP file. See the .cpp for
-  // what each outcome leaves shown.
+  // contains ".ico" anywhere (in any case); a PNG, JPEG, WebP or SVG picture by its
+  // extension, fitted inside the edge with its aspect kept at the screen's scale
+  // (FALSE, nothing shown, when it is damaged or refused as too large:
+  // tessel41/fittedimage.h); otherwise a BMP file. See the .cpp for what each
+  // outcome leaves shown.
   BOOL SetImage(const QString& path);
   // Shows the About box modally.
   void AboutBox();
@@ -38,6 +43,7 @@ class CVelImageCtrl : public QWidget, public platform::IControl {
 
   bool HasIcon() const { return m_hIcon != nullptr; }
   bool HasBitmap() const { return m_pDIB != nullptr; }
+  bool HasImage() const { return !m_strImageFile.isEmpty(); }
 
   // IControl
   platform::HRESULT Invoke(platform::DISPID id, WORD flags, const QVariantList& args,
@@ -53,6 +59,8 @@ class CVelImageCtrl : public QWidget, public platform::IControl {
   std::unique_ptr<QImage> m_hIcon;  // the icon shown, or none
   QRect m_rcImage;                  // (0, 0, width, height) of the bitmap last loaded
   std::unique_ptr<CDIB> m_pDIB;     // the bitmap shown, or none
+  QString m_strImageFile;           // the PNG, JPEG, WebP or SVG picture shown, or none
+  QImage m_image;                   // it, as decoded for the size last drawn
 };
 
 // Draws the platform's sunken edge (outer and inner sunken borders on all four sides)

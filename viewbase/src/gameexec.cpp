@@ -97,7 +97,13 @@ std::unique_ptr<CDIB> LoadBitmapFile(const QString& dosPath, bool* opened) {
 // An icon drawn at its 32 x 32 size with its top-left corner at p.
 void DrawIconAt(QPainter& dc, const QIcon& icon, QPoint p) {
   if (icon.isNull()) return;
-  icon.paint(&dc, QRect(p, QSize(32, 32)));
+  // The icon's image for the device pixels it covers, also where the card is drawn
+  // into an image of another scale.
+  const QPixmap pixmap = icon.pixmap(QSize(32, 32), vlplay::DeviceScale(dc));
+  if (pixmap.isNull()) return;
+  // A smaller image is centred at its own size, as QIcon::paint does.
+  const QSizeF size = pixmap.deviceIndependentSize();
+  dc.drawPixmap(QPointF(p.x() + (32 - size.width()) / 2, p.y() + (32 - size.height()) / 2), pixmap);
 }
 
 void DrawIconCentred(QPainter& dc, const QIcon& icon, const QRect& r) {
@@ -211,6 +217,7 @@ BOOL CGameExec::Create(QWidget* parent, int id) {
   if (m_nMode == kProgramMode && m_pDocument) {
     m_bIsWindows = m_pDocument->IsWindowsProgram(m_nIndex);
     m_bInstalled = m_pDocument->IsProgramInstalled(m_nIndex);
+    ReadLinuxIcon();
   }
   Layout();
   return TRUE;
@@ -303,6 +310,7 @@ void CGameExec::Reload(int index, BOOL setIndex) {
   } else if (m_nMode == kProgramMode) {
     m_bInstalled = m_pDocument->IsProgramInstalled(m_nIndex);
     m_bIsWindows = m_pDocument->IsWindowsProgram(m_nIndex);
+    ReadLinuxIcon();
     m_strCaption = m_pDocument->GetProgramTitle(m_nIndex);
     file = m_pDocument->GetProgramBitmap(m_nIndex);
   } else {
@@ -313,6 +321,11 @@ void CGameExec::Reload(int index, BOOL setIndex) {
   // The focus rectangle belongs to a panel with a caption.
   if (m_strCaption.isEmpty()) m_bFocused = FALSE;
   else if (hasFocus()) m_bFocused = TRUE;
+}
+
+void CGameExec::ReadLinuxIcon() {
+  m_bIsLinux = m_pDocument && m_pDocument->IsLinuxProgram(m_nIndex);
+  m_linuxIcon = m_bIsLinux ? LoadProgramIcon(*m_pDocument, m_nIndex) : QIcon();
 }
 
 void CGameExec::RedrawParts() {
@@ -368,8 +381,11 @@ void CGameExec::paintEvent(QPaintEvent* event) {
     if (m_nMode == kCategoryMode) {
       DrawCollage(dc);
     } else {
+      // A Linux program shows its own icon where the others show their kind's.
       if (m_bInstalled)
-        DrawIconAt(dc, ResourceIcon(m_bIsWindows ? IDI_WINDOWS_PROGRAM : IDI_DOS_PROGRAM),
+        DrawIconAt(dc,
+                   m_bIsLinux ? m_linuxIcon
+                              : ResourceIcon(m_bIsWindows ? IDI_WINDOWS_PROGRAM : IDI_DOS_PROGRAM),
                    m_rcIcon.topLeft());
       if (!m_strImagePath.isEmpty() && EnsureImage(vlplay::DeviceScale(dc))) {
         dc.fillRect(p, QelResolveColor(PALETTERGB(42, 31, 0)));
@@ -378,7 +394,8 @@ void CGameExec::paintEvent(QPaintEvent* event) {
         m_pPicture->StretchDraw(&dc, p.left(), p.top(), p.width(), p.height(), 0, 0,
                                 m_pPicture->GetWidth(), m_pPicture->GetHeight(), SRCCOPY);
       }
-      if (m_bNoPicture && m_pDocument) DrawIconCentred(dc, LoadProgramIcon(*m_pDocument, m_nIndex), p);
+      if (m_bNoPicture && m_pDocument)
+        DrawIconCentred(dc, m_bIsLinux ? m_linuxIcon : LoadProgramIcon(*m_pDocument, m_nIndex), p);
     }
     if (!m_bInstalled) {
       if (CDIB* overlay = NotInstalledBitmap())

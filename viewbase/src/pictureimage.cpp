@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/atomicfile.h"
+#include "platform/desktopentry.h"
 #include "platform/drivemap.h"
 
 namespace vlplay {
@@ -23,23 +25,40 @@ QCache<QString, QImage>& Cache() {
   return cache;
 }
 
+// The theme lookup reads the theme's folders: its answers, by theme, icon and size.
+QHash<QString, QString>& ThemeFiles() {
+  static QHash<QString, QString> found;
+  return found;
+}
+
 }  // namespace
 
-bool IsImagePicturePath(const QString& path) {
-  const QString lower = path.toLower();
-  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"})
-    if (lower.endsWith(QLatin1String(ext))) return true;
-  return false;
-}
+bool IsImagePicturePath(const QString& path) { return tessel41::IsImageFileName(path); }
 
 QSize DevicePixels(const QRect& rect, qreal devicePixelRatio) {
   return QSize(int(std::lround(rect.width() * devicePixelRatio)),
                int(std::lround(rect.height() * devicePixelRatio)));
 }
 
+QString PictureFileForBox(const QString& dosPath, QSize box) {
+  const QString host = platform::DosToHostPath(dosPath);
+  if (host.isEmpty()) return {};
+  QString theme, icon;
+  if (box.isEmpty() || !platform::ThemeIconOfFile(host, &theme, &icon)) return host;
+  QHash<QString, QString>& found = ThemeFiles();
+  const int pixels = std::min(box.width(), box.height());
+  const QString key = QStringLiteral("%1|%2|%3").arg(theme, icon).arg(pixels);
+  auto it = found.constFind(key);
+  if (it == found.constEnd()) {
+    if (found.size() > 1024) found.clear();
+    it = found.insert(key, platform::FindIconFile(icon, pixels, {theme}, tessel41::CanDecodeVector()));
+  }
+  return it->isEmpty() ? host : *it;
+}
+
 QImage LoadFittedPicture(const QString& dosPath, QSize box) {
   if (dosPath.trimmed().isEmpty() || box.isEmpty()) return {};
-  const QString host = platform::DosToHostPath(dosPath);
+  const QString host = PictureFileForBox(dosPath, box);
   const QFileInfo info(host);
   if (host.isEmpty() || !info.isFile()) return {};
   const QString key = QStringLiteral("%1|%2x%3|%4|%5")
@@ -49,27 +68,16 @@ QImage LoadFittedPicture(const QString& dosPath, QSize box) {
                           .arg(info.lastModified().toMSecsSinceEpoch())
                           .arg(info.size());
   if (const QImage* kept = Cache().object(key)) return *kept;
-
-  // The decoder never takes more than this, whatever a file claims.
-  QImageReader::setAllocationLimit(256);
-  QImageReader reader(host);
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-      qint64(size.width()) * size.height() > kMaxPicturePixels)
-    return {};
-  QImage image = reader.read();
+  QImage image = tessel41::DecodeFittedImage(host, box);
   if (image.isNull()) return {};
-  image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32);
-  const QSize fitted = image.size().scaled(box, Qt::KeepAspectRatio);
-  if (fitted != image.size())
-    image = image.scaled(fitted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   Cache().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT32_MAX)));
   return image;
 }
 
-void ForgetPictures() { Cache().clear(); }
+void ForgetPictures() {
+  Cache().clear();
+  ThemeFiles().clear();
+}
 
 qreal DeviceScale(const QPainter& painter) {
   const QTransform t = painter.deviceTransform();
@@ -93,13 +101,14 @@ void DrawFittedPicture(QPainter& painter, const QRect& rect, const QImage& image
 }
 
 bool IsPictureFile(const QString& hostPath) {
-  const QString lower = hostPath.toLower();
-  if (!IsImagePicturePath(lower) && !lower.endsWith(QLatin1String(".bmp"))) return false;
-  if (!QFileInfo(hostPath).isFile()) return false;
-  QImageReader reader(hostPath);
-  const QSize size = reader.size();
-  return reader.canRead() && size.isValid() && size.width() <= kMaxPictureSide &&
-         size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+  if (hostPath.toLower().endsWith(QLatin1String(".bmp"))) {
+    if (!QFileInfo(hostPath).isFile()) return false;
+    QImageReader reader(hostPath);
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && size.width() <= kMaxPictureSide &&
+           size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+  }
+  return tessel41::AcceptedImageSize(hostPath).isValid();
 }
 
 BOOL SetProgramPictureFromFile(CVlplayDoc& doc, int index, const QString& hostPath) {

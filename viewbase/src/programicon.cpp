@@ -13,8 +13,11 @@
 #include "catalogue/vlplaydoc.h"
 #include "parsers/exeicon.h"
 #include "parsers/icodecode.h"
+#include "platform/desktopentry.h"
 #include "platform/drivemap.h"
+#include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "tessel41/fittedimage.h"
 
 namespace vlplay {
 
@@ -52,6 +55,21 @@ QIcon ApplicationIcon() {
     if (res)
       *icon = IconFromIcoData(QByteArray(reinterpret_cast<const char*>(res.data), qsizetype(res.size)));
     // Pixmaps go before the application object does.
+    qAddPostRoutine([] {
+      delete icon;
+      icon = nullptr;
+    });
+  }
+  return *icon;
+}
+
+QIcon GenericProgramIcon() {
+  static QIcon* icon = nullptr;
+  if (!icon) {
+    icon = new QIcon;
+    const platform::ResourceBytes res = Module().FindResource("icon", IDI_PROGRAM);
+    if (res)
+      *icon = IconFromIcoData(QByteArray(reinterpret_cast<const char*>(res.data), qsizetype(res.size)));
     qAddPostRoutine([] {
       delete icon;
       icon = nullptr;
@@ -164,6 +182,49 @@ QIcon GetProgramIcon(const QString& iconFile, const QString& programFile) {
   return vlplay::ApplicationIcon();
 }
 
+namespace {
+
+// The sizes a theme icon is taken at for a Linux title's icon.
+constexpr int kThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kLargestIcon = 256;
+
+QIcon IconFromTheme(const QString& theme, const QString& name) {
+  QIcon icon;
+  QStringList files;
+  const bool vector = tessel41::CanDecodeVector();
+  for (const int size : kThemeIconSizes) {
+    const QString file = platform::FindIconFile(name, size, {theme}, vector);
+    if (file.isEmpty() || files.contains(file) || !tessel41::AcceptedImageSize(file).isValid()) continue;
+    files << file;
+    icon.addFile(file);
+    if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) break;  // drawn at any size
+  }
+  return icon;
+}
+
+QIcon IconFromPictureFile(const QString& hostPath) {
+  QString theme, name;
+  if (platform::ThemeIconOfFile(hostPath, &theme, &name)) {
+    QIcon icon = IconFromTheme(theme, name);
+    if (!icon.isNull()) return icon;
+  }
+  const QImage image = tessel41::DecodeFittedImage(hostPath, QSize(kLargestIcon, kLargestIcon));
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+QIcon vlplay::LinuxProgramIcon(const QString& pictureFile) {
+  const QString host = pictureFile.isEmpty() ? QString() : platform::DosToHostPath(pictureFile);
+  if (!host.isEmpty()) {
+    QIcon icon = CachedFromFile(QStringLiteral("linux"), host, IconFromPictureFile);
+    if (!icon.isNull()) return icon;
+  }
+  QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+  return icon.isNull() ? GenericProgramIcon() : icon;
+}
+
 QIcon LoadProgramIcon(CVlplayDoc& doc, int index) {
+  if (doc.IsLinuxProgram(index)) return vlplay::LinuxProgramIcon(doc.GetProgramBitmap(index));
   return GetProgramIcon(doc.GetProgramIconFile(index), doc.GetProgramPath(index));
 }

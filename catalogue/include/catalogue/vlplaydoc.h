@@ -65,6 +65,8 @@ class CVlplayDoc : public platform::CDocument {
   // viewbase/programicon.h, from the icon file and the program file.
   BOOL IsProgramInstalled(int index);
   BOOL IsWindowsProgram(int index);
+  // Whether the title there is a Linux program (it has its row of [Linux Program]).
+  BOOL IsLinuxProgram(int index);
   LONG GetProgramUnique(int index);
   LONG GetProgramUserOrder(int index);
   BOOL SetProgramUserOrder(int index, LONG value);

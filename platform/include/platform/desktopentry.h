@@ -71,12 +71,21 @@ std::vector<DesktopEntry> FindDesktopGames(const QStringList& skip = {});
 
 // The host path of the picture an Icon value names: an absolute path as it is
 // (when the file exists); a name is looked up in the icon themes of ~/.icons,
-// $XDG_DATA_HOME/icons and each $XDG_DATA_DIRS/icons (the themes named, then
-// hicolor), in the apps folders of their size folders, preferring the smallest PNG
-// of at least `size` pixels (else the largest), then in /usr/share/pixmaps. Empty
-// when none is found. Only PNG, JPEG, WebP, BMP and XPM files are taken: the
-// pictures of the catalogue are raster images.
-QString FindIconFile(const QString& icon, int size = 256, const QStringList& themes = {});
+// $XDG_DATA_HOME/icons and each $XDG_DATA_DIRS/icons: the themes named, the themes
+// they inherit from (index.theme's Inherits), then hicolor; the first theme that
+// has the icon gives it. A theme's folders and their sizes come from its
+// index.theme (Size times Scale is the pictures' device pixels; a Scalable
+// folder's MaxSize counts); a theme without one is read by its folders' names
+// ("48x48", "48x48@2", "scalable"). With `scalable` (the caller can draw SVG) an
+// SVG picture is taken first; else the smallest PNG, WebP, JPEG or XPM picture of at
+// least `size` device pixels, else the largest. Then /usr/share/pixmaps. Empty when
+// none is found.
+QString FindIconFile(const QString& icon, int size = 256, const QStringList& themes = {},
+                     bool scalable = false);
+// Whether the file is one picture of an icon theme (below a theme of the folders
+// above, in one of its icon folders): then the theme and the icon's name, so that
+// the icon can be looked up again at another size.
+bool ThemeIconOfFile(const QString& hostPath, QString* theme, QString* icon);
 
 }  // namespace platform
 

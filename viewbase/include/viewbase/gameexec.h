@@ -2,10 +2,11 @@
 // CGameExec: the large picture panel of the start screen (one per category, mode 0)
 // and of the programs view (one per program of the current category, mode 1). It
 // draws a card on the panel background: a sunk picture frame, the program's picture
-// or the category's collage, the caption with a shadow, the Windows / MS-DOS icon and
-// the coloured key disc of the remote. A click, double-click or the coloured key
-// opens the category or starts the program; a click on the caption of the focused
-// panel edits it in place and renames the category or program.
+// or the category's collage, the caption with a shadow, the Windows / MS-DOS icon (a
+// Linux program's own icon) and the coloured key disc of the remote. A click,
+// double-click or the coloured key opens the category or starts the program; a click
+// on the caption of the focused panel edits it in place and renames the category or
+// program.
 #include <QFont>
 #include <QIcon>
 #include <QImage>
@@ -69,6 +70,9 @@ class CGameExec : public QWidget {
   QString GetCaption() const { return m_strCaption; }
   BOOL IsInstalled() const { return m_bInstalled; }
   BOOL IsWindows() const { return m_bIsWindows; }
+  // A Linux program: its own icon stands where a Windows or MS-DOS program's kind is
+  // shown, and on the default picture.
+  BOOL IsLinux() const { return m_bIsLinux; }
   BOOL HasNoPicture() const { return m_bNoPicture; }
   BOOL IsFocused() const { return m_bFocused; }
   const CDIB* GetPicture() const { return m_pPicture; }
@@ -153,6 +157,9 @@ class CGameExec : public QWidget {
   bool EnsureImage(qreal devicePixelRatio);
   BOOL m_bInstalled = TRUE;
   BOOL m_bIsWindows = TRUE;
+  BOOL m_bIsLinux = FALSE;
+  QIcon m_linuxIcon;  // LoadProgramIcon of a Linux program, read with its kind
+  void ReadLinuxIcon();
   BOOL m_bEnabled = TRUE;
   BOOL m_bFocused = FALSE;
   QPointer<CCaptionEdit> m_pCaptionEdit;
