@@ -31,9 +31,10 @@ CGameExec* PanelOf(QWidget* window) {
 }
 }  // namespace
 
-CViewExec::CViewExec(QWidget* parent) : CAppView(parent) { Init(); }
+CViewExec::CViewExec(IAppFrame& frame, QWidget* parent) : CAppView(frame, parent) { Init(); }
 
-CViewExec::CViewExec(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
+CViewExec::CViewExec(IAppFrame& frame, QWidget* parent, CDIB* backdrop)
+    : CAppView(frame, parent, backdrop) { Init(); }
 
 CViewExec::~CViewExec() {
   m_pPanels.reset();  // the panels go before the background they draw
@@ -81,7 +82,7 @@ bool CViewExec::MenuProgramValid() const {
 BOOL CViewExec::Create(CVlplayDoc* document) {
   if (!document || m_pPanels) return FALSE;
   document->AddView(this);
-  m_pPanels = std::make_unique<CGame>();
+  m_pPanels = std::make_unique<CGame>(Frame());
   if (!IsReady()) {
     vlplay::ViewMessageBox(IDS_BACKDROP_LOAD_FAILED, MB_OK);
     m_pPanels.reset();
@@ -115,12 +116,12 @@ void CViewExec::OnUpdate(platform::CView*, long hint, void*) {
   if (!m_pPanels) return;
   if (hint == HINT_CATEGORY_NAMES) return;
   if (hint == HINT_PROGRAMS_CHANGED) {
-    GetMainFrame()->UpdateBarButtons();  // the count may have changed
+    Frame().UpdateBarButtons();  // the count may have changed
     return;
   }
   if (hint == HINT_CATALOGUE_CHANGED) {
     m_pPanels->ReloadPanels();
-    GetMainFrame()->UpdateBarButtons();
+    Frame().UpdateBarButtons();
     return;
   }
   // The frame switched to a view: a category's programs, first brought into range.
@@ -130,7 +131,7 @@ void CViewExec::OnUpdate(platform::CView*, long hint, void*) {
 
 void CViewExec::ShowPage() {
   if (m_pPanels) m_pPanels->ShowFrom(m_nFirst);
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewExec::NextPage() {
@@ -150,11 +151,11 @@ void CViewExec::PrevPage() {
 void CViewExec::OnRemoteVisible(BOOL visible) {
   if (m_pPanels) m_pPanels->EnablePanels(!visible);
   SetBusy(visible);
-  GetMainFrame()->UpdateBarButtons();  // the page commands wait while it shows
+  Frame().UpdateBarButtons();  // the page commands wait while it shows
 }
 
 BOOL CViewExec::OnChar(QChar ch) {
-  IAppFrame* frame = GetMainFrame();
+  IAppFrame* frame = &Frame();
   const QChar c = ch.toLower();
   if (OnPageChar(c, m_commands)) return TRUE;
   const int slot = QStringLiteral("rgyb").indexOf(c);
@@ -163,7 +164,7 @@ BOOL CViewExec::OnChar(QChar ch) {
     return TRUE;
   }
   if (c == QLatin1Char('s')) {
-    (void)frame->ShowAllTitles();
+    frame->ShowAllTitles();
     return TRUE;
   }
   return FALSE;
@@ -206,12 +207,7 @@ void CViewExec::OnProgramProperties() {
   // The dialog runs its own event loop, in which the remote can switch the category
   // or the catalogue change: the program is found again by its [Unique] afterwards.
   const LONG unique = doc->GetProgramUnique(m_nMenuIndex);
-  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-    return;
-  }
-  if (result.value != IDOK) return;
+  if (Frame().EditProgramProperties(item) != IDOK) return;
   const int index = doc->FindProgramByUnique(unique);
   if (index < 0 || !doc->UpdateProgram(index, item)) {
     vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
@@ -242,12 +238,7 @@ void CViewExec::OnProgramNew() {
   CVlplayDoc* doc = GetDoc();
   if (!doc) return;
   CExecItem item;
-  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-    return;
-  }
-  if (result.value != IDOK) return;
+  if (Frame().EditProgramProperties(item) != IDOK) return;
   if (!doc->AddProgram(item)) {
     vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
     return;

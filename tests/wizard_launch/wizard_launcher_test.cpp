@@ -10,6 +10,7 @@
 #include "launch/execlauncher.h"
 #include "platform/discimage.h"
 #include "support/disc_images.h"
+#include "support/fake_frame.h"
 #include "res/vlplay_module.h"
 #include "viewbase/appframe.h"
 #include "wizard_fixture.h"
@@ -20,24 +21,20 @@ namespace {
 
 // The application's runner: the launcher on a copy of the working entry.
 struct LauncherRunner : IInstallerRunner {
+  explicit LauncherRunner(IAppFrame& f) : frame(f) {}
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
-    CExecLauncher launcher(&copy, TRUE);
+    CExecLauncher launcher(&copy, frame, TRUE);
     return launcher.RunInstaller(path, std::move(onEnded));
   }
-};
-
-// The frame the launcher minimises: the wizard's main window.
-struct Frame : IAppFrame {
-  QWidget* window = nullptr;
-  QWidget* Window() const override { return window; }
+  IAppFrame& frame;
 };
 
 TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
   Open();
-  Frame frame;
+  // The frame the launcher minimises: the wizard's main window.
+  vltest::FakeFrame frame;
   frame.window = &main;
-  IAppFrame::SetMainFrame(&frame);
   const QString marker = vltest::TestRoot() + "/installer-ran.txt";
   const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
   struct Case {
@@ -73,7 +70,7 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
                                 "WHERE [Title] = 'Alpha Run'"));
     }
     boxes.shown.clear();
-    LauncherRunner launcher;
+    LauncherRunner launcher(frame);
     CExecItem preset;
     preset.m_Publisher = "Bolt";
     preset.m_Title = "Alpha Run";
@@ -132,14 +129,13 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
     }
     main.showNormal();
   }
-  IAppFrame::SetMainFrame(nullptr);
 }
 
 TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   Open();
-  Frame frame;
+  // The frame the launcher minimises: the wizard's main window.
+  vltest::FakeFrame frame;
   frame.window = &main;
-  IAppFrame::SetMainFrame(&frame);
   ASSERT_TRUE(platform::SetMediaDetection(false));
   const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
   QFile::remove(game);
@@ -164,7 +160,7 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   const int index = doc->FindProgramByTitle("Alpha Run");
   ASSERT_GE(index, 0);
   ASSERT_TRUE(doc->SetDiscImages(doc->GetProgramUnique(index), {platform::HostToDosPath(iso)}));
-  LauncherRunner launcher;
+  LauncherRunner launcher(frame);
   CExecItem preset;
   preset.m_Publisher = "Bolt";
   preset.m_Title = "Alpha Run";
@@ -205,7 +201,6 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   EXPECT_EQ(doc->GetDiscImages(doc->GetProgramUnique(doc->FindProgramByTitle("Alpha Run"))),
             QStringList{platform::HostToDosPath(iso)});
   main.showNormal();
-  IAppFrame::SetMainFrame(nullptr);
 }
 
 }  // namespace

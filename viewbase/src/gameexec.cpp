@@ -139,11 +139,13 @@ CDIB* CGameExec::NotInstalledBitmap() {
 }
 
 CGameExec::CGameExec(int index, const QString& caption, const QString& pictureFile,
-                     UINT keyBitmapId, CVlplayDoc* document, CDIB* background, int mode)
+                     UINT keyBitmapId, CVlplayDoc* document, IAppFrame& frame, CDIB* background,
+                     int mode)
     : m_nIndex(index),
       m_nMode(mode),
       m_strCaption(caption),
       m_pDocument(document),
+      m_frame(frame),
       m_pBackground(background) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // A click gives the focus only where the mouse handler says so.
@@ -326,23 +328,19 @@ void CGameExec::SetCaption(const QString& caption) {
 
 void CGameExec::Activate() {
   if (!m_pDocument) return;
-  IAppFrame& frame = IAppFrame::MainFrame();
   if (m_nMode == kCategoryMode) {
     m_pDocument->SelectCategory(UINT(m_nIndex));
     // Posted, as the frame switches views: the panel's own handler finishes first.
     const int category = m_nIndex;
-    QTimer::singleShot(0, QApplication::instance(), [category] {
-      (void)IAppFrame::MainFrame().OpenCategory(category);
-    });
+    QTimer::singleShot(0, QApplication::instance(),
+                       [frame = &m_frame, category] { frame->OpenCategory(category); });
     return;
   }
   if (!m_pDocument->HasProgram(m_nIndex)) return;
   CExecItem item;
   if (!m_pDocument->GetProgram(m_nIndex, item)) return;
-  // The launcher reports its own failures; a frame that cannot start programs at
-  // all says so here.
-  const FrameResult result = frame.RunProgram(item);
-  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, 0);
+  // The launcher reports its own failures.
+  m_frame.RunProgram(item);
 }
 
 // ---- drawing ----------------------------------------------------------------------
@@ -361,7 +359,7 @@ void CGameExec::paintEvent(QPaintEvent* event) {
   DrawFrame(dc);
   if (!m_strCaption.isEmpty()) {
     DrawCaption(dc);
-    if (m_bInstalled && IAppFrame::MainFrame().IsRemotePresent() && m_bEnabled)
+    if (m_bInstalled && m_frame.IsRemotePresent() && m_bEnabled)
       m_pKeyBitmap->Draw(&dc, m_rcKey.left(), m_rcKey.top(), SRCCOPY);
     const QRect& p = m_rcPicture;
     if (m_nMode == kCategoryMode) {

@@ -53,9 +53,10 @@ QFont TabFont(int height) {
 
 }  // namespace
 
-CViewAll::CViewAll(QWidget* parent) : CAppView(parent) { Init(); }
+CViewAll::CViewAll(IAppFrame& frame, QWidget* parent) : CAppView(frame, parent) { Init(); }
 
-CViewAll::CViewAll(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
+CViewAll::CViewAll(IAppFrame& frame, QWidget* parent, CDIB* backdrop)
+    : CAppView(frame, parent, backdrop) { Init(); }
 
 CViewAll::~CViewAll() {
   m_pGrid.reset();
@@ -200,20 +201,20 @@ void CViewAll::Layout(int cx, int cy) {
 
 void CViewAll::NextPage() {
   if (m_pGrid) m_pGrid->SetTop(m_pGrid->GetFirstPosition() + PageSize());
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewAll::PrevPage() {
   if (m_pGrid) m_pGrid->SetTop(std::max(0, m_pGrid->GetFirstPosition() - PageSize()));
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 BOOL CViewAll::OnChar(QChar ch) {
-  IAppFrame* frame = GetMainFrame();
+  IAppFrame* frame = &Frame();
   const QChar c = ch.toLower();
   if (OnPageChar(c, m_commands)) return TRUE;
   if (c == QLatin1Char('s')) {
-    (void)frame->GoBack();
+    frame->GoBack();
     return TRUE;
   }
   return FALSE;
@@ -265,7 +266,7 @@ void CViewAll::OnUpdate(platform::CView*, long hint, void*) {
     OnActivateView();
   }
   // A change of the catalogue may add or take away a page.
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewAll::OnActivateView() {
@@ -289,7 +290,7 @@ void CViewAll::OnSelChange() {
   m_pGrid->Reload();
   m_pGrid->update();
   m_pGrid->SetSelection(0);
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 // ---- commands ------------------------------------------------------------------------
@@ -302,7 +303,7 @@ void CViewAll::RepaintGrid() {
   if (!m_pGrid) return;
   m_pGrid->Reload();
   m_pGrid->update();
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewAll::OnGridMessage(UINT message) {
@@ -322,8 +323,7 @@ void CViewAll::OnProgramRun() {
   CExecItem item;
   if (!doc->GetProgram(position, item)) return;
   // The launcher deals with programs that are not installed.
-  const FrameResult result = GetMainFrame()->RunProgram(item);
-  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, MB_OK);
+  Frame().RunProgram(item);
 }
 
 void CViewAll::OnProgramDelete() {
@@ -352,11 +352,9 @@ void CViewAll::OnProgramNew() {
   if (!doc || !m_pGrid) return;
   CExecItem item;  // publisher "Unknown"
   QPointer<CViewAll> self(this);
-  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  const int result = Frame().EditProgramProperties(item);
   if (!self) return;
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-  } else if (result.value == IDOK) {
+  if (result == IDOK) {
     if (doc->AddProgram(item)) {
       const int position = doc->FindProgramByTitle(item.m_Title);
       if (position != -1) {
@@ -381,11 +379,9 @@ void CViewAll::OnProgramProperties() {
   CExecItem item;
   if (!doc->GetProgram(position, item)) return;
   QPointer<CViewAll> self(this);
-  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  const int result = Frame().EditProgramProperties(item);
   if (!self) return;
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-  } else if (result.value == IDOK) {
+  if (result == IDOK) {
     // Found again by [Unique]: a program gone meanwhile is not written, and the user
     // hears that the edit was not saved.
     const int now = doc->FindProgramByUnique(unique);

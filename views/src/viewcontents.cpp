@@ -25,9 +25,10 @@ CGameExec* PanelOf(QWidget* window) {
 }
 }  // namespace
 
-CViewContents::CViewContents(QWidget* parent) : CAppView(parent) { Init(); }
+CViewContents::CViewContents(IAppFrame& frame, QWidget* parent) : CAppView(frame, parent) { Init(); }
 
-CViewContents::CViewContents(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) {
+CViewContents::CViewContents(IAppFrame& frame, QWidget* parent, CDIB* backdrop)
+    : CAppView(frame, parent, backdrop) {
   Init();
 }
 
@@ -58,7 +59,7 @@ BOOL CViewContents::Create(CVlplayDoc* document) {
     return FALSE;
   }
   document->AddView(this);
-  m_pPanels = std::make_unique<CGame>();
+  m_pPanels = std::make_unique<CGame>(Frame());
   if (!IsReady()) {
     m_pPanels.reset();
     return FALSE;
@@ -96,7 +97,7 @@ void CViewContents::OnUpdate(platform::CView*, long hint, void*) {
 }
 
 BOOL CViewContents::OnChar(QChar ch) {
-  IAppFrame* frame = GetMainFrame();
+  IAppFrame* frame = &Frame();
   const QChar c = ch.toLower();
   const int category = QStringLiteral("rgyb").indexOf(c);
   if (category >= 0) {
@@ -104,7 +105,7 @@ BOOL CViewContents::OnChar(QChar ch) {
     return TRUE;
   }
   if (c == QLatin1Char('s')) {
-    (void)frame->ShowAllTitles();
+    frame->ShowAllTitles();
     return TRUE;
   }
   return FALSE;
@@ -142,14 +143,10 @@ void CViewContents::OnRenameCategory() {
   if (!doc || m_nMenuCategory < 0 || m_nMenuCategory >= kCategoryCount) return;
   const UINT category = UINT(m_nMenuCategory);
   QString title = doc->GetCategoryName(category);
-  const FrameResult result = GetMainFrame()->EditCategoryName(title);
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-    return;
-  }
+  const int result = Frame().EditCategoryName(title);
   // An empty name would leave the card without a caption: no change, as in the
   // panel's own editor.
-  if (result.value != IDOK || title.trimmed().isEmpty()) return;
+  if (result != IDOK || title.trimmed().isEmpty()) return;
   bool renamed = true;
   try {
     doc->RenameCategory(category, title);

@@ -23,9 +23,10 @@ class CViewExec : public CAppView {
  public:
   // The shared backdrop and the panel background (bitmap 132); both are needed
   // for the window to be created.
-  explicit CViewExec(QWidget* parent = nullptr);
+  // A view of frame (not owned; it outlives the view).
+  explicit CViewExec(IAppFrame& frame, QWidget* parent = nullptr);
   // The same with a backdrop of the caller's (null: none).
-  CViewExec(QWidget* parent, CDIB* backdrop);
+  CViewExec(IAppFrame& frame, QWidget* parent, CDIB* backdrop);
   ~CViewExec() override;
 
   // Window creation: attaches the view to document and makes the four panels from

@@ -22,9 +22,10 @@ class CViewContents : public CAppView {
  public:
   // The shared backdrop and the panel background (bitmap 132); both are needed
   // for the window to be created.
-  explicit CViewContents(QWidget* parent = nullptr);
+  // A view of frame (not owned; it outlives the view).
+  explicit CViewContents(IAppFrame& frame, QWidget* parent = nullptr);
   // The same with a backdrop of the caller's (null: none).
-  CViewContents(QWidget* parent, CDIB* backdrop);
+  CViewContents(IAppFrame& frame, QWidget* parent, CDIB* backdrop);
   ~CViewContents() override;
 
   // Window creation: attaches the view to document and makes the four category
