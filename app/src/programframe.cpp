@@ -8,7 +8,7 @@
 #include "mainwnd/framelinks.h"
 #include "mainwnd/mainframe.h"
 #include "mainwnd/remotelink.h"
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 #include "properties/categorydlg.h"
 #include "properties/programpropertiesdlg.h"
 #include "views/viewall.h"

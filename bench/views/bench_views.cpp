@@ -15,7 +15,7 @@
 #include "catalogue/schema.h"
 #include "catalogue/recordsets.h"
 #include "catalogue/vlplaydoc.h"
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 #include "platform/drivemap.h"
 #include "support/bench_catalogue.h"
 #include "support/bench_frame.h"

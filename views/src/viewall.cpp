@@ -22,6 +22,7 @@
 #include "tessel41/theme.h"
 #include "viewbase/pathutil.h"
 #include "viewbase/pictureimage.h"
+#include "viewbase/programedit.h"
 #include "viewbase/viewmsgbox.h"
 #include "views/categorytabctrl.h"
 #include "views/titlegrid.h"
@@ -350,24 +351,16 @@ void CViewAll::OnProgramDelete() {
 void CViewAll::OnProgramNew() {
   CVlplayDoc* doc = GetDoc();
   if (!doc || !m_pGrid) return;
-  CExecItem item;  // publisher "Unknown"
   QPointer<CViewAll> self(this);
-  const int result = Frame().EditProgramProperties(item);
+  const int position = vlplay::AddNewProgram(this, Frame(), *doc).position;
   if (!self) return;
-  if (result == IDOK) {
-    if (doc->AddProgram(item)) {
-      const int position = doc->FindProgramByTitle(item.m_Title);
-      if (position != -1) {
-        m_pGrid->Reload();
-        const int cell = position - m_pGrid->GetFirstPosition();
-        m_pGrid->SetSelection(cell);
-        m_pGrid->InvalidateCell(cell);
-      }
-    } else {
-      vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
-    }
+  if (position != -1 && m_pGrid) {
+    m_pGrid->Reload();
+    const int cell = position - m_pGrid->GetFirstPosition();
+    m_pGrid->SetSelection(cell);
+    m_pGrid->InvalidateCell(cell);
   }
-  if (self) FocusGrid();
+  FocusGrid();
 }
 
 void CViewAll::OnProgramProperties() {
@@ -375,24 +368,15 @@ void CViewAll::OnProgramProperties() {
   const int position = GetSelectedPosition();
   if (position < 0) return;
   const int cell = m_pGrid->GetSelection();
-  const LONG unique = doc->GetProgramUnique(position);
-  CExecItem item;
-  if (!doc->GetProgram(position, item)) return;
   QPointer<CViewAll> self(this);
-  const int result = Frame().EditProgramProperties(item);
+  const bool confirmed = vlplay::EditProgram(this, Frame(), *doc, position).confirmed;
   if (!self) return;
-  if (result == IDOK) {
-    // Found again by [Unique]: a program gone meanwhile is not written, and the user
-    // hears that the edit was not saved.
-    const int now = doc->FindProgramByUnique(unique);
-    if (now < 0 || !doc->UpdateProgram(now, item)) vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
-    if (self && m_pGrid) {
-      m_pGrid->Reload();
-      m_pGrid->SetSelection(cell);
-      m_pGrid->InvalidateCell(cell);
-    }
+  if (confirmed && m_pGrid) {
+    m_pGrid->Reload();
+    m_pGrid->SetSelection(cell);
+    m_pGrid->InvalidateCell(cell);
   }
-  if (self) FocusGrid();
+  FocusGrid();
 }
 
 void CViewAll::OnAutoArrange() {

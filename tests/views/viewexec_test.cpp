@@ -12,7 +12,7 @@
 
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 #include "res/resource.h"
 #include "support/command_menu.h"
 #include "support/fake_frame.h"

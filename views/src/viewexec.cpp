@@ -1,55 +1,33 @@
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QResizeEvent>
-#include <QTimer>
 
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
-#include "tessel41/dib.h"
 #include "tessel41/msgbox.h"
-#include "tessel41/theme.h"
 #include "viewbase/game.h"
 #include "viewbase/gameexec.h"
+#include "viewbase/programedit.h"
 #include "viewbase/viewmsgbox.h"
 
 namespace {
-// A page shows four programs, one panel each.
-constexpr int kPanelsPerPage = 4;
-// Slot i shows position first + i with the key disc of the remote's key for it.
-constexpr UINT kSlotKeys[kPanelsPerPage] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW,
-                                            IDB_KEY_BLUE};
-
-CGameExec* PanelOf(QWidget* window) {
-  for (QWidget* w = window; w; w = w->parentWidget())
-    if (auto* panel = qobject_cast<CGameExec*>(w)) return panel;
-  return nullptr;
-}
+// A page shows four programs, one panel each: slot i shows position first + i.
+constexpr int kPanelsPerPage = CPanelView::kPanelCount;
 }  // namespace
 
-CViewExec::CViewExec(IAppFrame& frame, QWidget* parent) : CAppView(frame, parent) { Init(); }
+CViewExec::CViewExec(IAppFrame& frame, QWidget* parent)
+    : CPanelView(frame, IDR_PROGRAM_MENU, parent) {
+  Init();
+}
 
 CViewExec::CViewExec(IAppFrame& frame, QWidget* parent, CDIB* backdrop)
-    : CAppView(frame, parent, backdrop) { Init(); }
-
-CViewExec::~CViewExec() {
-  m_pPanels.reset();  // the panels go before the background they draw
+    : CPanelView(frame, IDR_PROGRAM_MENU, parent, backdrop) {
+  Init();
 }
 
 void CViewExec::Init() {
-  setFocusPolicy(Qt::StrongFocus);
-  try {
-    m_pPanelBackground = std::make_unique<CDIB>();
-    m_bPanelBackground = m_pPanelBackground->Load(&vlplay::Module(), IDB_PANEL) &&
-                         m_pPanelBackground->GetWidth() > 0;
-  } catch (...) {
-    m_bPanelBackground = FALSE;
-  }
-
   m_commands.Add(ID_NEXT_PAGE,
                  {[this] { OnNextPage(); },
                   [this] { return BOOL(!GetBusy() && m_nFirst < Count() - kPanelsPerPage); },
@@ -58,7 +36,7 @@ void CViewExec::Init() {
                  {[this] { OnPrevPage(); }, [this] { return BOOL(!GetBusy() && m_nFirst != 0); }, {}});
   m_commands.Add(ID_PROGRAM_RUN, {[this] { OnProgramRun(); }, [this] {
                                     return BOOL(MenuProgramValid() &&
-                                                GetDoc()->IsProgramInstalled(m_nMenuIndex));
+                                                GetDoc()->IsProgramInstalled(GetMenuIndex()));
                                   }, {}});
   m_commands.Add(ID_PROGRAM_DELETE,
                  {[this] { OnProgramDelete(); }, [this] { return BOOL(MenuProgramValid()); }, {}});
@@ -68,40 +46,29 @@ void CViewExec::Init() {
   m_commands.Add(ID_AUTO_ARRANGE,
                  {[this] { OnAutoArrange(); }, {},
                   [this] { return BOOL(GetDoc() && GetDoc()->GetSortMode() == 1); }});
-  m_route.Append(&m_commands);
 }
-
-CVlplayDoc* CViewExec::GetDoc() const { return static_cast<CVlplayDoc*>(GetDocument()); }
 
 int CViewExec::Count() const { return GetDoc() ? GetDoc()->GetProgramCount() : 0; }
 
 bool CViewExec::MenuProgramValid() const {
-  return GetDoc() && m_nMenuIndex >= 0 && m_nMenuIndex < Count();
+  return GetDoc() && GetMenuIndex() >= 0 && GetMenuIndex() < Count();
 }
 
 BOOL CViewExec::Create(CVlplayDoc* document) {
   if (!document || m_pPanels) return FALSE;
-  document->AddView(this);
-  m_pPanels = std::make_unique<CGame>(Frame());
-  if (!IsReady()) {
+  if (!BeginPanels(document)) {
     vlplay::ViewMessageBox(IDS_BACKDROP_LOAD_FAILED, MB_OK);
-    m_pPanels.reset();
     return FALSE;
   }
   for (int slot = 0; slot < kPanelsPerPage; ++slot) {
-    if (!m_pPanels->AddProgramPanel(m_nFirst + slot, this, kSlotKeys[slot], document,
-                                    m_pPanelBackground.get(), CGameExec::kProgramMode)) {
+    if (!m_pPanels->AddProgramPanel(m_nFirst + slot, this, kPanelKeys[slot], document,
+                                    PanelBackground(), CGameExec::kProgramMode)) {
       m_pPanels.reset();
       return FALSE;
     }
   }
   m_pPanels->Arrange(size());
   return TRUE;
-}
-
-void CViewExec::resizeEvent(QResizeEvent* event) {
-  CAppView::resizeEvent(event);
-  if (m_pPanels) m_pPanels->Arrange(event->size());
 }
 
 void CViewExec::ClampFirst() {
@@ -149,73 +116,27 @@ void CViewExec::PrevPage() {
 }
 
 void CViewExec::OnRemoteVisible(BOOL visible) {
-  if (m_pPanels) m_pPanels->EnablePanels(!visible);
+  CPanelView::OnRemoteVisible(visible);
   SetBusy(visible);
   Frame().UpdateBarButtons();  // the page commands wait while it shows
 }
 
 BOOL CViewExec::OnChar(QChar ch) {
-  IAppFrame* frame = &Frame();
   const QChar c = ch.toLower();
-  if (OnPageChar(c, m_commands)) return TRUE;
-  const int slot = QStringLiteral("rgyb").indexOf(c);
-  if (slot >= 0) {
-    if (frame->IsRemotePresent() && m_pPanels) m_pPanels->ActivatePanel(slot);
-    return TRUE;
-  }
-  if (c == QLatin1Char('s')) {
-    frame->ShowAllTitles();
-    return TRUE;
-  }
-  return FALSE;
-}
-
-void CViewExec::keyPressEvent(QKeyEvent* event) {
-  // The arrows and Return while no card has the focus give it to the first card;
-  // Left and Right move it between the cards.
-  if (m_pPanels && m_pPanels->HandleViewKey(event->key())) {
-    event->accept();
-    return;
-  }
-  // The menu keys (also when a panel passes them on), the character.
-  CAppView::keyPressEvent(event);
-}
-
-BOOL CViewExec::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
-  OpenProgramMenu(window, screenPos);
-  return TRUE;
-}
-
-void CViewExec::OpenProgramMenu(QWidget* window, const QPoint& screenPos) {
-  CGameExec* panel = PanelOf(window);
-  m_pMenuPanel = panel;
-  m_nMenuIndex = panel ? panel->GetIndex() : -1;
-  PopupMenu(CreateCommandMenu(IDR_PROGRAM_MENU, &m_route, this), screenPos);
+  return OnPageChar(c, m_commands) || OnPanelChar(c);
 }
 
 // ---- the menu's commands -------------------------------------------------------------
 
-void CViewExec::OnProgramRun() {
-  if (m_pMenuPanel) m_pMenuPanel->Activate();
-}
+void CViewExec::OnProgramRun() { ActivateMenuPanel(); }
 
 void CViewExec::OnProgramProperties() {
-  CVlplayDoc* doc = GetDoc();
   if (!MenuProgramValid()) return;
-  CExecItem item;
-  if (!doc->GetProgram(m_nMenuIndex, item)) return;
-  // The dialog runs its own event loop, in which the remote can switch the category
-  // or the catalogue change: the program is found again by its [Unique] afterwards.
-  const LONG unique = doc->GetProgramUnique(m_nMenuIndex);
-  if (Frame().EditProgramProperties(item) != IDOK) return;
-  const int index = doc->FindProgramByUnique(unique);
-  if (index < 0 || !doc->UpdateProgram(index, item)) {
-    vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
-    return;
-  }
-  if (m_pMenuPanel && index == m_nMenuIndex) {
-    m_pMenuPanel->Reload(m_nMenuIndex, TRUE);
-    m_pMenuPanel->RedrawParts();
+  const int index = vlplay::EditProgram(this, Frame(), *GetDoc(), GetMenuIndex()).position;
+  CGameExec* panel = GetMenuPanel();
+  if (index >= 0 && panel && index == GetMenuIndex()) {
+    panel->Reload(index, TRUE);
+    panel->RedrawParts();
   }
 }
 
@@ -223,9 +144,9 @@ void CViewExec::OnProgramDelete() {
   CVlplayDoc* doc = GetDoc();
   if (!MenuProgramValid()) return;
   QString text = vlplay::Module().LoadString(IDS_CONFIRM_DELETE);
-  text.replace(QLatin1String("%1"), doc->GetProgramTitle(m_nMenuIndex));
+  text.replace(QLatin1String("%1"), doc->GetProgramTitle(GetMenuIndex()));
   if (vlplay::ViewMessageBox(text, MB_YESNO) != IDYES) return;
-  if (!doc->DeleteProgram(m_nMenuIndex)) {
+  if (!doc->DeleteProgram(GetMenuIndex())) {
     vlplay::ViewMessageBox(IDS_DELETE_FAILED, MB_OK);
     return;
   }
@@ -237,13 +158,7 @@ void CViewExec::OnProgramDelete() {
 void CViewExec::OnProgramNew() {
   CVlplayDoc* doc = GetDoc();
   if (!doc) return;
-  CExecItem item;
-  if (Frame().EditProgramProperties(item) != IDOK) return;
-  if (!doc->AddProgram(item)) {
-    vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
-    return;
-  }
-  const int position = doc->FindProgramByTitle(item.m_Title);
+  const int position = vlplay::AddNewProgram(this, Frame(), *doc).position;
   if (position != -1) {
     m_nFirst = (position / kPanelsPerPage) * kPanelsPerPage;
     ShowPage();
