@@ -333,9 +333,8 @@ void CMainFrame::GoBack() {
 
 int CMainFrame::StartInstallWizard(const CExecItem* preset) {
   CExecItem entry;  // Publisher "Unknown", CD autodetect and default start on, the rest 0
-  const int result = RunInstallWizard(entry, preset);
-  if (result == ID_WIZFINISH && m_pDoc) m_pDoc->UpdateAllViews(nullptr, HINT_CATALOGUE_CHANGED);
-  return result;
+  // The wizard's mark on the title goes through the document, which tells the views.
+  return RunInstallWizard(entry, preset);
 }
 
 void CMainFrame::NotifyModal(BOOL closed) {

@@ -482,7 +482,7 @@ TEST_F(FrameTest, ActivationMakesTheFrameTheKeyTargetAndUnblocksTheView) {
   EXPECT_EQ(remote.actives.back(), false);
 }
 
-TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndFinishTellsEveryView) {
+TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndTheFrameAddsNoHintOfItsOwn) {
   CreateAndShow();
   frame->OpenCategory(0);
   for (int type = 1; type <= 3; ++type) logs[type].hints.clear();
@@ -492,15 +492,16 @@ TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndFinishTellsEveryView) {
   EXPECT_EQ(frame->wizardPublisher, QStringLiteral("Unknown"));
   EXPECT_TRUE(frame->wizardDefaults);
   EXPECT_EQ(frame->wizardPreset, nullptr);
-  EXPECT_EQ(logs[1].hints, std::vector<long>({HINT_CATALOGUE_CHANGED}));
-  EXPECT_EQ(logs[2].hints, std::vector<long>({HINT_CATALOGUE_CHANGED}));
+  // The views hear of the title the wizard marks from the document, not from here.
+  EXPECT_TRUE(logs[1].hints.empty());
+  EXPECT_TRUE(logs[2].hints.empty());
 
   CExecItem preset;
   preset.m_Title = QStringLiteral("Beta");
   frame->wizardResult = IDCANCEL;
   EXPECT_EQ(frame->StartInstallWizard(&preset), IDCANCEL);
   EXPECT_EQ(frame->wizardPreset, &preset);
-  EXPECT_EQ(logs[2].hints.size(), 1u);  // cancelled: no hint
+  EXPECT_TRUE(logs[2].hints.empty());
 }
 
 // Help opens in the program's own window over the frame (in the television mode in

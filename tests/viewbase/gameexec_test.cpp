@@ -393,7 +393,7 @@ struct RenameCase {
 
 TEST_F(PanelTest, CaptionEditorRenames) {
   const RenameCase cases[] = {
-      {"program renamed", CGameExec::kProgramMode, "Gamma", "Gamma", "Gamma", {}},
+      {"program renamed", CGameExec::kProgramMode, "Gamma", "Gamma", "Gamma", {HINT_PROGRAMS_CHANGED}},
       {"category renamed", CGameExec::kCategoryMode, "Arcade", "Arcade", "Arcade", {HINT_CATEGORY_NAMES}},
       {"unchanged category", CGameExec::kCategoryMode, "", "Cat 0", "Cat 0", {}},
       {"emptied program", CGameExec::kProgramMode, " ", "Alpha", "Alpha", {}},

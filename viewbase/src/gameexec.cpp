@@ -653,19 +653,13 @@ void CGameExec::EndCaptionEdit(const QString& text, bool accepted) {
   m_pCaptionEdit = nullptr;
   if (accepted && text != m_strCaption && m_pDocument) {
     m_strCaption = text;
+    // What the catalogue holds now: the new name, or the old one after a refusal.
     if (m_nMode == kProgramMode) {
       m_pDocument->RenameProgram(m_nIndex, text);
-      // What the catalogue holds now: the new title, or the old one after a refusal.
       m_strCaption = m_pDocument->GetProgramTitle(m_nIndex);
     } else {
-      bool renamed = true;
-      try {
-        m_pDocument->RenameCategory(UINT(m_nIndex), text);
-      } catch (...) {
-        renamed = false;
-      }
+      m_pDocument->RenameCategory(UINT(m_nIndex), text);
       m_strCaption = m_pDocument->GetCategoryName(UINT(m_nIndex));
-      if (renamed) m_pDocument->UpdateAllViews(nullptr, HINT_CATEGORY_NAMES);
     }
   }
   RedrawParts();

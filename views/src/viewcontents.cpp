@@ -69,12 +69,7 @@ void CViewContents::OnRenameCategory() {
   // An empty name would leave the card without a caption: no change, as in the
   // panel's own editor.
   if (result != IDOK || title.trimmed().isEmpty()) return;
-  bool renamed = true;
-  try {
-    doc->RenameCategory(category, title);
-  } catch (...) {
-    renamed = false;  // refused: nothing is reported, the name stays
-  }
+  // Refused, the name stays; renamed, every view hears it from the document.
+  doc->RenameCategory(category, title);
   if (CGameExec* panel = GetMenuPanel()) panel->SetCaption(doc->GetCategoryName(category));
-  if (renamed) doc->UpdateAllViews(this, HINT_CATEGORY_NAMES);
 }

@@ -2,6 +2,14 @@
 // The program's only document: the open catalogue, served to the views as four
 // categories and, for the current category, programs addressed by their 0-based
 // position in the current order. [Unique] is a program's stable identity.
+//
+// Every change of the catalogue goes through a method of the document, and every
+// one of them works the same way: nothing is written while the catalogue cannot be
+// (not open, damaged, its check still to come is awaited first); a change that
+// fails is taken back, a full disk is said in the catalogue's message box, and the
+// method returns FALSE; a change that was made is announced to every view with its
+// hint (HINT_PROGRAMS_CHANGED for a program of the current category, HINT_CATEGORY_NAMES
+// for a category's name, HINT_CATALOGUE_CHANGED for the install wizard's mark).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -78,12 +86,15 @@ class CVlplayDoc : public platform::CDocument {
   // them alone (FALSE when the catalogue cannot be written).
   QStringList GetDiscImages(LONG unique);
   BOOL SetDiscImages(LONG unique, const QStringList& images);
-  void RenameProgram(int index, const QString& title);
+  BOOL RenameProgram(int index, const QString& title);
   BOOL SetProgramCategory(int index, UINT category);
   // Puts the program at `moved` in front of the one at `target` in the user order
-  // (at the end when there is none); throws CDaoException when the renumbering
-  // statement fails.
+  // (at the end when there is none).
   BOOL MoveProgram(int target, int moved);
+  // The install wizard's mark on the title with that [Unique] (in any category):
+  // installed or not, and filed in category when it is one of the four. FALSE when
+  // there is no such title.
+  BOOL SetInstalled(LONG unique, BOOL installed, int category = -1);
   int FindProgramByTitle(const QString& title);
   int FindProgramByUnique(LONG unique);
   void Refresh();
@@ -104,8 +115,7 @@ class CVlplayDoc : public platform::CDocument {
     QString execPath;
   };
   std::vector<CollageCell> GetCollage(UINT category);
-  // Throws CDaoException when the row cannot be written.
-  void RenameCategory(UINT category, const QString& name);
+  BOOL RenameCategory(UINT category, const QString& name);
   BOOL SortByTitle();
   BOOL SortByUserOrder();
   BOOL GetSortMode() const;
@@ -147,6 +157,15 @@ class CVlplayDoc : public platform::CDocument {
     if (m_bCheckPending) AwaitCheck();
     return m_pExecute && !m_bDamaged;
   }
+  // The one way a change reaches the catalogue (see the top of this file): change
+  // runs when the catalogue can be written and says whether it found what to change;
+  // what it throws runs undo and is reported. The views hear hint after a change.
+  BOOL Write(long hint, const std::function<bool()>& change, const std::function<void()>& undo = {});
+  // Edits the row of the program at index with change; false when there is none or
+  // it cannot be updated. Throws what the update throws.
+  bool EditRow(int index, const std::function<void()>& change);
+  // The undo of a row edit that failed.
+  std::function<void()> CancelRowEdit();
   // Takes the result of the check under way; when the file is damaged, asks now
   // (askNow) or as a posted call.
   void TakeCheckResult(bool askNow);

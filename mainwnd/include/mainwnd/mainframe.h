@@ -61,8 +61,8 @@ class CMainFrame : public QWidget, public IAppFrame {
   void OpenCategory(int category) override;
   // WM_OPEN_CATEGORY: opens the category once the current event is over.
   void PostOpenCategory(int category);
-  // The install wizard with a fresh entry, preset with preset when not null; every
-  // view hears HINT_CATALOGUE_CHANGED when it ended with Finish.
+  // The install wizard with a fresh entry, preset with preset when not null (the
+  // views hear of the title it marks from the document).
   int StartInstallWizard(const CExecItem* preset) override;  // the wizard's result
   // A launcher dialog opened (FALSE) or closed (TRUE).
   void NotifyModal(BOOL closed) override;
