@@ -71,11 +71,11 @@ CVlplayDoc::CVlplayDoc(CheckTiming timing)
     catalogue::KeepGoodCopy(m_pExecute->Database(), m_strPath);
 }
 
-bool CVlplayDoc::OfferRestore() {
+BOOL CVlplayDoc::OfferRestore() {
   const QString copy = catalogue::NewestGoodCopy(m_strPath);
   if (copy.isEmpty() ||
       catalogue::MessageBox(IDS_CATALOGUE_DAMAGED, catalogue::kMbYesNo) != IDYES)
-    return false;
+    return FALSE;
   const UINT category = m_pExecute ? static_cast<UINT>(m_pExecute->m_nCategory) : 100;
   CloseCatalogue();
   const bool restored = !catalogue::RestoreGoodCopy(m_strPath, copy).isEmpty();
@@ -87,7 +87,7 @@ bool CVlplayDoc::OfferRestore() {
                catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
   // The views go on with the category they showed.
   if (category < kCategoryCount && m_pExecute) SelectCategory(category);
-  return restored;
+  return restored ? TRUE : FALSE;
 }
 
 QObject* CVlplayDoc::LifetimeContext() {
@@ -104,12 +104,12 @@ void CVlplayDoc::StartCheck() {
 
 void CVlplayDoc::AwaitCheck() { TakeCheckResult(false); }
 
-bool CVlplayDoc::IsDamaged() {
+BOOL CVlplayDoc::IsDamaged() {
   if (m_bCheckPending) AwaitCheck();
   return m_bDamaged;
 }
 
-void CVlplayDoc::TakeCheckResult(bool askNow) {
+void CVlplayDoc::TakeCheckResult(BOOL askNow) {
   if (!m_bCheckPending) return;
   StartCheck();
   const QString result = m_pCheck->Wait();
@@ -188,7 +188,7 @@ bool CVlplayDoc::OnNewDocument() {
   return true;
 }
 
-bool CVlplayDoc::IsBusy() const { return m_pExecute && m_pExecute->IsMerging(); }
+BOOL CVlplayDoc::IsBusy() const { return m_pExecute && m_pExecute->IsMerging() ? TRUE : FALSE; }
 
 void CVlplayDoc::CallWhenIdle(QObject* context, std::function<void()> fn) {
   if (m_pExecute)
@@ -197,11 +197,11 @@ void CVlplayDoc::CallWhenIdle(QObject* context, std::function<void()> fn) {
     fn();
 }
 
-bool CVlplayDoc::Position(int index) {
-  if (!m_pExecute || m_pExecute->m_nCount == 0 || index < 0) return false;
+BOOL CVlplayDoc::Position(int index) {
+  if (!m_pExecute || m_pExecute->m_nCount == 0 || index < 0) return FALSE;
   // The row index rows after the first, reached in one step.
   m_pExecute->SetAbsolutePosition(index);
-  return !m_pExecute->IsEOF();
+  return m_pExecute->IsEOF() ? FALSE : TRUE;
 }
 
 int CVlplayDoc::GetProgramCount() const { return m_pExecute ? m_pExecute->m_nCount : 0; }
@@ -256,7 +256,7 @@ LONG CVlplayDoc::GetProgramUserOrder(int index) {
   return HasProgram(index) ? m_pExecute->m_User_Order : -1;
 }
 
-BOOL CVlplayDoc::Write(long hint, const std::function<bool()>& change,
+BOOL CVlplayDoc::Write(long hint, const std::function<BOOL()>& change,
                        const std::function<void()>& undo) {
   if (!CanWrite()) return FALSE;
   try {
@@ -281,12 +281,12 @@ std::function<void()> CVlplayDoc::CancelRowEdit() {
   };
 }
 
-bool CVlplayDoc::EditRow(int index, const std::function<void()>& change) {
-  if (!Position(index) || !m_pExecute->CanUpdate()) return false;
+BOOL CVlplayDoc::EditRow(int index, const std::function<void()>& change) {
+  if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
   m_pExecute->Edit();
   change();
   m_pExecute->Update();
-  return true;
+  return TRUE;
 }
 
 BOOL CVlplayDoc::SetProgramUserOrder(int index, LONG value) {
@@ -588,10 +588,10 @@ UINT CVlplayDoc::GetCurrentCategory() const {
   return m_pExecute ? static_cast<UINT>(m_pExecute->m_nCategory) : 0;
 }
 
-bool CVlplayDoc::PositionContents(UINT category) {
-  if (!m_pContents || (m_pContents->IsBOF() && m_pContents->IsEOF())) return false;
+BOOL CVlplayDoc::PositionContents(UINT category) {
+  if (!m_pContents || (m_pContents->IsBOF() && m_pContents->IsEOF())) return FALSE;
   m_pContents->SetAbsolutePosition(static_cast<long>(std::min<UINT>(category, 1000)));
-  return !m_pContents->IsEOF();
+  return m_pContents->IsEOF() ? FALSE : TRUE;
 }
 
 QString CVlplayDoc::GetCategoryName(UINT category) {

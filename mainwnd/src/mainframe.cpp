@@ -409,7 +409,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Full screen in the television mode: no frame of the window system to allow for.
   if (m_bSized || m_bTvMode) return;
-  m_bSized = true;
+  m_bSized = TRUE;
   // Where the window system adds a frame, the whole window is the initial size.
   const QSize extra = frameGeometry().size() - size();
   if (!extra.isEmpty() && (extra.width() > 0 || extra.height() > 0)) {

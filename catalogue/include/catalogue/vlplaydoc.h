@@ -52,12 +52,12 @@ class CVlplayDoc : public platform::CDocument {
   // Starts the check that AfterStart put off; nothing when it runs or ran already.
   void StartCheck();
   // True while the catalogue's check has not given its result yet.
-  bool IsCheckPending() const { return m_bCheckPending; }
+  BOOL IsCheckPending() const { return m_bCheckPending; }
   // Waits for the check's result (starting it when it has not started). A damaged
   // file is then read only; its question comes as a posted call.
   void AwaitCheck();
   // Whether the catalogue is damaged and kept read only; waits for the check first.
-  bool IsDamaged();
+  BOOL IsDamaged();
 
   // Merges a pending update file into the catalogue (once, at start-up).
   bool OnNewDocument() override;
@@ -135,7 +135,7 @@ class CVlplayDoc : public platform::CDocument {
 
   // True while the update merge holds the catalogue's record sets: nothing may call
   // the document then (see docs/architecture.md, "One thing at a time").
-  bool IsBusy() const;
+  BOOL IsBusy() const;
   // Runs fn now when the document is not busy, else as a posted call on context once
   // it is no longer busy. Requests that reach the document from outside (the bus
   // objects, a second copy, posted calls) go through it.
@@ -153,30 +153,30 @@ class CVlplayDoc : public platform::CDocument {
  private:
   void OpenCatalogue();
   void CloseCatalogue();
-  bool CanWrite() {
+  BOOL CanWrite() {
     if (m_bCheckPending) AwaitCheck();
-    return m_pExecute && !m_bDamaged;
+    return m_pExecute && !m_bDamaged ? TRUE : FALSE;
   }
   // The one way a change reaches the catalogue (see the top of this file): change
   // runs when the catalogue can be written and says whether it found what to change;
   // what it throws runs undo and is reported. The views hear hint after a change.
-  BOOL Write(long hint, const std::function<bool()>& change, const std::function<void()>& undo = {});
+  BOOL Write(long hint, const std::function<BOOL()>& change, const std::function<void()>& undo = {});
   // Edits the row of the program at index with change; false when there is none or
   // it cannot be updated. Throws what the update throws.
-  bool EditRow(int index, const std::function<void()>& change);
+  BOOL EditRow(int index, const std::function<void()>& change);
   // The undo of a row edit that failed.
   std::function<void()> CancelRowEdit();
   // Takes the result of the check under way; when the file is damaged, asks now
   // (askNow) or as a posted call.
-  void TakeCheckResult(bool askNow);
+  void TakeCheckResult(BOOL askNow);
   // The question of a damaged file (message 161) when a good copy exists, and the
   // restore on Yes; true when the copy took the damaged file's place.
-  bool OfferRestore();
+  BOOL OfferRestore();
   // OfferRestore after the views exist: they are told when the catalogue changed.
   void OfferRestoreAfterStart();
   // Moves m_pExecute to the program at index; FALSE when there is none.
-  bool Position(int index);
-  bool PositionContents(UINT category);
+  BOOL Position(int index);
+  BOOL PositionContents(UINT category);
   BOOL SetSort(int mode);
   // The Linux program part of the row with this [Unique] (none: m_bLinux 0).
   CLinuxProgram ReadLinuxProgram(LONG unique);

@@ -153,7 +153,7 @@ class CMainFrame : public QWidget, public IAppFrame {
   std::map<int, int> m_created;
   int m_nActiveType = 0;
   int m_nOpenModals = 0;
-  bool m_bSized = false;
+  BOOL m_bSized = FALSE;
   BOOL m_bTvMode = FALSE;
   std::function<void()> m_tvSwitch;
   quint32 m_nWindowNumber;
