@@ -8,7 +8,7 @@
 #include "mainwnd/framelinks.h"
 #include "mainwnd/mainframe.h"
 #include "mainwnd/remotelink.h"
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 #include "properties/categorydlg.h"
 #include "properties/programpropertiesdlg.h"
 #include "views/viewall.h"
@@ -33,11 +33,11 @@ class CFrameViewOf : public IFrameView {
   const CCommandTable* m_commands;
 };
 
-// Makes a view of type View as a child of parent; null (the frame keeps what it
-// shows) when the view cannot be created, after the view's own message.
+// Makes a view of type View as a child of parent, for frame; null (the frame keeps
+// what it shows) when the view cannot be created, after the view's own message.
 template <class View>
-std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) {
-  auto* view = new View(parent);
+std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc, IAppFrame& frame) {
+  auto* view = new View(frame, parent);
   if (!view->Create(doc)) {
     delete view;
     return nullptr;
@@ -49,69 +49,30 @@ std::unique_ptr<IFrameView> MakeCatalogueView(QWidget* parent, CVlplayDoc* doc) 
 // MS-DOS handling, on a copy of the working entry.
 class CLauncherInstallerRunner : public IInstallerRunner {
  public:
+  explicit CLauncherInstallerRunner(IAppFrame& frame) : m_frame(frame) {}
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
-    CExecLauncher launcher(&copy, TRUE);
+    CExecLauncher launcher(&copy, m_frame, TRUE);
     // A disc image chosen at the CD dialog goes to the wizard's store.
     if (GetDiscImageStore()) launcher.SetDiscImageStore(GetDiscImageStore());
     return launcher.RunInstaller(path, std::move(onEnded));
   }
-};
-
-// The dialogs and the launcher that exist; the rest say they are not available yet.
-class CProgramFeatures : public CFrameFeatures {
- public:
-  explicit CProgramFeatures(const ILaunchHost& host) : m_host(host) {}
-
-  // The wizard searches the application's CD-ROM drives and starts install
-  // programs through the launcher.
-  int RunInstallWizard(CVlplayDoc* doc, QWidget* parent, CExecItem& entry,
-                       const CExecItem* preset) override {
-    CInstallWizard wizard(doc, parent, preset);
-    wizard.SetDriveList(&m_host.DriveList());
-    wizard.SetInstallerRunner(&m_installers);
-    return wizard.Run(entry);
-  }
-
-  BOOL RunProgram(CVlplayDoc* doc, QWidget*, const CExecItem& item) override {
-    // The launcher works on its own copy: it may fill in what it finds (the CD drive).
-    CExecItem copy = item;
-    CExecLauncher launcher(&copy);
-    // A disc image chosen at the CD dialog stays with the title.
-    if (doc)
-      launcher.SetDiscImageStore([doc, title = item.m_Title](const QStringList& images) {
-        const int index = doc->FindProgramByTitle(title);
-        return index >= 0 && doc->SetDiscImages(doc->GetProgramUnique(index), images);
-      });
-    return launcher.Run();
-  }
-  int EditProgramProperties(CVlplayDoc*, QWidget* parent, CExecItem& item) override {
-    CProgramPropertiesDlg dlg(&item, parent);
-    return dlg.DoModal();
-  }
-  int EditCategoryName(QWidget* parent, QString& title) override {
-    CCategoryDlg dlg(parent);
-    dlg.m_strTitle = title;
-    const int result = dlg.DoModal();
-    if (result == IDOK) title = dlg.m_strTitle;
-    return result;
-  }
 
  private:
-  const ILaunchHost& m_host;
-  CLauncherInstallerRunner m_installers;
+  IAppFrame& m_frame;
 };
 
+// The program's frame: the views, the remote link, and the dialogs and the launcher
+// that the frame and its views start.
 class CProgramFrame : public CMainFrame {
  public:
   CProgramFrame(CVlplayApp& app, CVlplayDoc& doc)
       : CMainFrame(&doc),
-        m_features(app),
+        m_host(app),
+        m_installers(*this),
         m_link(app.RemotePresent),
-        m_linkAdapter(m_link),
-        m_appFrame(*this) {
+        m_linkAdapter(m_link) {
     SetRemoteLink(&m_linkAdapter);
-    SetFeatures(&m_features);
     SetViewFactory(kViewContents, &MakeCatalogueView<CViewContents>);
     SetViewFactory(kViewExec, &MakeCatalogueView<CViewExec>);
     SetViewFactory(kViewAll, &MakeCatalogueView<CViewAll>);
@@ -126,15 +87,47 @@ class CProgramFrame : public CMainFrame {
       NotifyModal(FALSE);
       NotifyModal(TRUE);
     });
-    IAppFrame::SetMainFrame(&m_appFrame);
   }
-  ~CProgramFrame() override { IAppFrame::SetMainFrame(nullptr); }
+
+  BOOL RunProgram(const CExecItem& item) override {
+    // The launcher works on its own copy: it may fill in what it finds (the CD drive).
+    CExecItem copy = item;
+    CExecLauncher launcher(&copy, *this);
+    // A disc image chosen at the CD dialog stays with the title.
+    if (CVlplayDoc* doc = GetDocument())
+      launcher.SetDiscImageStore([doc, title = item.m_Title](const QStringList& images) {
+        const int index = doc->FindProgramByTitle(title);
+        return index >= 0 && doc->SetDiscImages(doc->GetProgramUnique(index), images);
+      });
+    return launcher.Run();
+  }
+  int EditProgramProperties(CExecItem& item) override {
+    CProgramPropertiesDlg dlg(&item, this);
+    return dlg.DoModal();
+  }
+  int EditCategoryName(QString& title) override {
+    CCategoryDlg dlg(this);
+    dlg.m_strTitle = title;
+    const int result = dlg.DoModal();
+    if (result == IDOK) title = dlg.m_strTitle;
+    return result;
+  }
+
+ protected:
+  // The wizard searches the application's CD-ROM drives and starts install
+  // programs through the launcher.
+  int RunInstallWizard(CExecItem& entry, const CExecItem* preset) override {
+    CInstallWizard wizard(GetDocument(), this, preset);
+    wizard.SetDriveList(&m_host.DriveList());
+    wizard.SetInstallerRunner(&m_installers);
+    return wizard.Run(entry);
+  }
 
  private:
-  CProgramFeatures m_features;
+  const ILaunchHost& m_host;
+  CLauncherInstallerRunner m_installers;
   CRemoteLink m_link;
   CRemoteLinkAdapter m_linkAdapter;
-  CMainFrameAdapter m_appFrame;
 };
 
 }  // namespace

@@ -21,11 +21,14 @@
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "support/bench_catalogue.h"
+#include "support/bench_frame.h"
 #include "tessel41/dib.h"
 #include "viewbase/gameexec.h"
 #include "viewbase/pictureimage.h"
 
 namespace {
+
+vlbench::Frame g_frame;
 
 // Programs 0 to 7 with the bitmaps, 8 to 15 with their own PNG box art.
 void MakeCatalogue() {
@@ -61,7 +64,7 @@ struct Page {
     for (int i = 0; i < 4; ++i) {
       const int index = first + i;
       auto card = std::make_unique<CGameExec>(index, doc->GetProgramTitle(index), doc->GetProgramBitmap(index),
-                                              IDB_KEY_RED, doc, &background, CGameExec::kProgramMode);
+                                              IDB_KEY_RED, doc, g_frame, &background, CGameExec::kProgramMode);
       if (!card->Create(&parent, index)) std::abort();
       card->move(148 * i, 0);
       card->show();

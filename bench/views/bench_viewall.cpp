@@ -23,10 +23,13 @@
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
 #include "support/bench_catalogue.h"
+#include "support/bench_frame.h"
 #include "views/titlegrid.h"
 #include "views/viewall.h"
 
 namespace {
+
+vlbench::Frame g_frame;
 
 
 
@@ -54,7 +57,7 @@ void BM_OpenView(benchmark::State& state) {
   auto doc = std::make_unique<CVlplayDoc>();
   doc->SelectCategory(0);
   for (auto _ : state) {
-    CViewAll view;
+    CViewAll view(g_frame);
     view.resize(760, 480);
     if (!view.Create(doc.get())) std::abort();
     view.OnActivateView();
@@ -68,7 +71,7 @@ void BM_PageFlip(benchmark::State& state) {
   MakeCatalogue(n);
   auto doc = std::make_unique<CVlplayDoc>();
   doc->SelectCategory(0);
-  auto view = std::make_unique<CViewAll>();
+  auto view = std::make_unique<CViewAll>(g_frame);
   view->resize(760, 480);
   if (!view->Create(doc.get())) std::abort();
   CTitleGrid* grid = view->GetGrid();

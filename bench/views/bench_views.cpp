@@ -15,13 +15,16 @@
 #include "catalogue/schema.h"
 #include "catalogue/recordsets.h"
 #include "catalogue/vlplaydoc.h"
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 #include "platform/drivemap.h"
 #include "support/bench_catalogue.h"
+#include "support/bench_frame.h"
 #include "viewbase/appframe.h"
 #include "views/viewcontents.h"
 
 namespace {
+
+vlbench::Frame g_frame;
 
 
 
@@ -34,7 +37,7 @@ void BM_PageFlip(benchmark::State& state) {
   MakeCatalogue(n);
   auto doc = std::make_unique<CVlplayDoc>();
   doc->SelectCategory(0);
-  auto view = std::make_unique<CViewExec>();
+  auto view = std::make_unique<CViewExec>(g_frame);
   view->resize(800, 400);
   if (!view->Create(doc.get())) std::abort();
   while (view->GetFirst() < n / 2) view->NextPage();
@@ -62,7 +65,7 @@ void BM_PageFlipMemory(benchmark::State& state) {
   MakeCatalogue(n);
   auto doc = std::make_unique<CVlplayDoc>();
   doc->SelectCategory(0);
-  auto view = std::make_unique<CViewExec>();
+  auto view = std::make_unique<CViewExec>(g_frame);
   view->resize(800, 400);
   if (!view->Create(doc.get())) std::abort();
   // A first round warms up the caches that do not grow with the pages seen.
@@ -122,7 +125,7 @@ void BM_StartScreen(benchmark::State& state) {
   MakeCatalogue(int(state.range(0)));
   auto doc = std::make_unique<CVlplayDoc>();
   for (auto _ : state) {
-    CViewContents view;
+    CViewContents view(g_frame);
     if (!view.Create(doc.get())) std::abort();
   }
 }

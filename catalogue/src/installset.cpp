@@ -77,33 +77,3 @@ BOOL CInstallSet::FindTitle(const QString& title, const QString& publisher, CExe
   item->m_Category = category;
   return TRUE;
 }
-
-BOOL CInstallSet::MarkInstalled(LONG unique) {
-  try {
-    if (IsOpen()) Close();
-    SetFilter(QString());
-    Open(QStringLiteral("SELECT * FROM [Execute] WHERE [Unique] = ?"), {QVariant(qint64(unique))});
-    if (IsEOF() || !CanUpdate()) return FALSE;
-    Edit();
-    m_Installed = true;
-    Update();
-    return TRUE;
-  } catch (...) {
-    CancelUpdate();
-    return FALSE;
-  }
-}
-
-BOOL CInstallSet::SetInstalled(const CExecItem& item, BOOL installed) {
-  try {
-    if (IsEOF() || !CanUpdate()) return FALSE;
-    Edit();
-    m_Installed = installed != 0;
-    m_Category = item.m_Category;
-    Update();
-    return TRUE;
-  } catch (...) {
-    CancelUpdate();
-    return FALSE;
-  }
-}

@@ -71,11 +71,11 @@ CVlplayDoc::CVlplayDoc(CheckTiming timing)
     catalogue::KeepGoodCopy(m_pExecute->Database(), m_strPath);
 }
 
-bool CVlplayDoc::OfferRestore() {
+BOOL CVlplayDoc::OfferRestore() {
   const QString copy = catalogue::NewestGoodCopy(m_strPath);
   if (copy.isEmpty() ||
       catalogue::MessageBox(IDS_CATALOGUE_DAMAGED, catalogue::kMbYesNo) != IDYES)
-    return false;
+    return FALSE;
   const UINT category = m_pExecute ? static_cast<UINT>(m_pExecute->m_nCategory) : 100;
   CloseCatalogue();
   const bool restored = !catalogue::RestoreGoodCopy(m_strPath, copy).isEmpty();
@@ -87,7 +87,7 @@ bool CVlplayDoc::OfferRestore() {
                catalogue::CheckDatabase(m_pExecute->Database()) != QLatin1String("ok");
   // The views go on with the category they showed.
   if (category < kCategoryCount && m_pExecute) SelectCategory(category);
-  return restored;
+  return restored ? TRUE : FALSE;
 }
 
 QObject* CVlplayDoc::LifetimeContext() {
@@ -104,12 +104,12 @@ void CVlplayDoc::StartCheck() {
 
 void CVlplayDoc::AwaitCheck() { TakeCheckResult(false); }
 
-bool CVlplayDoc::IsDamaged() {
+BOOL CVlplayDoc::IsDamaged() {
   if (m_bCheckPending) AwaitCheck();
   return m_bDamaged;
 }
 
-void CVlplayDoc::TakeCheckResult(bool askNow) {
+void CVlplayDoc::TakeCheckResult(BOOL askNow) {
   if (!m_bCheckPending) return;
   StartCheck();
   const QString result = m_pCheck->Wait();
@@ -188,7 +188,7 @@ bool CVlplayDoc::OnNewDocument() {
   return true;
 }
 
-bool CVlplayDoc::IsBusy() const { return m_pExecute && m_pExecute->IsMerging(); }
+BOOL CVlplayDoc::IsBusy() const { return m_pExecute && m_pExecute->IsMerging() ? TRUE : FALSE; }
 
 void CVlplayDoc::CallWhenIdle(QObject* context, std::function<void()> fn) {
   if (m_pExecute)
@@ -197,11 +197,11 @@ void CVlplayDoc::CallWhenIdle(QObject* context, std::function<void()> fn) {
     fn();
 }
 
-bool CVlplayDoc::Position(int index) {
-  if (!m_pExecute || m_pExecute->m_nCount == 0 || index < 0) return false;
+BOOL CVlplayDoc::Position(int index) {
+  if (!m_pExecute || m_pExecute->m_nCount == 0 || index < 0) return FALSE;
   // The row index rows after the first, reached in one step.
   m_pExecute->SetAbsolutePosition(index);
-  return !m_pExecute->IsEOF();
+  return m_pExecute->IsEOF() ? FALSE : TRUE;
 }
 
 int CVlplayDoc::GetProgramCount() const { return m_pExecute ? m_pExecute->m_nCount : 0; }
@@ -260,19 +260,43 @@ LONG CVlplayDoc::GetProgramUserOrder(int index) {
   return HasProgram(index) ? m_pExecute->m_User_Order : -1;
 }
 
-BOOL CVlplayDoc::SetProgramUserOrder(int index, LONG value) {
+BOOL CVlplayDoc::Write(long hint, const std::function<BOOL()>& change,
+                       const std::function<void()>& undo) {
   if (!CanWrite()) return FALSE;
   try {
-    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
-    m_pExecute->Edit();
-    m_pExecute->m_User_Order = value;
-    m_pExecute->Update();
-    return TRUE;
+    if (!change()) return FALSE;
   } catch (...) {
-    if (m_pExecute) m_pExecute->CancelUpdate();
+    if (undo) {
+      try {
+        undo();
+      } catch (...) {
+      }
+    }
     TellIfNoRoom(std::current_exception());
     return FALSE;
   }
+  UpdateAllViews(nullptr, hint);
+  return TRUE;
+}
+
+std::function<void()> CVlplayDoc::CancelRowEdit() {
+  return [this] {
+    if (m_pExecute) m_pExecute->CancelUpdate();
+  };
+}
+
+BOOL CVlplayDoc::EditRow(int index, const std::function<void()>& change) {
+  if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+  m_pExecute->Edit();
+  change();
+  m_pExecute->Update();
+  return TRUE;
+}
+
+BOOL CVlplayDoc::SetProgramUserOrder(int index, LONG value) {
+  return Write(HINT_PROGRAMS_CHANGED,
+               [&] { return EditRow(index, [&] { m_pExecute->m_User_Order = value; }); },
+               CancelRowEdit());
 }
 
 BOOL CVlplayDoc::GetProgram(int index, CExecItem& item) {
@@ -298,28 +322,21 @@ QStringList CVlplayDoc::GetDiscImages(LONG unique) {
 }
 
 BOOL CVlplayDoc::SetDiscImages(LONG unique, const QStringList& images) {
-  if (!CanWrite()) return FALSE;
-  CDaoDatabase& db = m_pExecute->Database();
-  try {
-    db.BeginTrans();
-    catalogue::WriteDiscImages(db, unique, images);
-    db.CommitTrans();
-  } catch (...) {
-    try {
-      db.Rollback();
-    } catch (...) {
-    }
-    TellIfNoRoom(std::current_exception());
-    return FALSE;
-  }
-  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
-  return TRUE;
+  return Write(
+      HINT_PROGRAMS_CHANGED,
+      [&] {
+        CDaoDatabase& db = m_pExecute->Database();
+        db.BeginTrans();
+        catalogue::WriteDiscImages(db, unique, images);
+        db.CommitTrans();
+        return true;
+      },
+      [this] { m_pExecute->Database().Rollback(); });
 }
 
 BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
-  if (!CanWrite()) return FALSE;
-  try {
-    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+  return Write(HINT_PROGRAMS_CHANGED, [&] {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return false;
     const LONG unique = m_pExecute->m_Unique;
     CDaoDatabase& db = m_pExecute->Database();
     // The row, its images and its kind are one change; images as stored are not
@@ -338,19 +355,20 @@ BOOL CVlplayDoc::UpdateProgram(int index, const CExecItem& item) {
       db.Rollback();
       throw;
     }
-  } catch (...) {
-    if (m_pExecute) m_pExecute->CancelUpdate();
-    TellIfNoRoom(std::current_exception());
-    return FALSE;
-  }
-  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
-  return TRUE;
+    return true;
+  }, CancelRowEdit());
 }
 
 BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
-  if (!CanWrite() || !m_pExecute->CanUpdate()) return FALSE;
-  CDaoDatabase& db = m_pExecute->Database();
-  try {
+  const auto undo = [this] {
+    m_pExecute->CancelUpdate();
+    m_pExecute->Database().Rollback();
+    m_pExecute->Requery();
+    m_pExecute->CountRows();
+  };
+  return Write(HINT_PROGRAMS_CHANGED, [&] {
+    if (!m_pExecute->CanUpdate()) return false;
+    CDaoDatabase& db = m_pExecute->Database();
     // The row and its user order are one change: a failure leaves no half-made row.
     db.BeginTrans();
     m_pExecute->AddNew();
@@ -367,25 +385,13 @@ BOOL CVlplayDoc::AddProgram(const CExecItem& item) {
     db.CommitTrans();
     m_pExecute->Requery();
     m_pExecute->CountRows();
-  } catch (...) {
-    m_pExecute->CancelUpdate();
-    try {
-      db.Rollback();
-      m_pExecute->Requery();
-      m_pExecute->CountRows();
-    } catch (...) {
-    }
-    TellIfNoRoom(std::current_exception());
-    return FALSE;
-  }
-  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
-  return TRUE;
+    return true;
+  }, undo);
 }
 
 BOOL CVlplayDoc::DeleteProgram(int index) {
-  if (!CanWrite()) return FALSE;
-  try {
-    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
+  return Write(HINT_PROGRAMS_CHANGED, [&] {
+    if (!Position(index) || !m_pExecute->CanUpdate()) return false;
     // The images go with the row: its [Unique] may be handed out again.
     CDaoDatabase& db = m_pExecute->Database();
     const LONG unique = m_pExecute->m_Unique;
@@ -400,67 +406,60 @@ BOOL CVlplayDoc::DeleteProgram(int index) {
       throw;
     }
     m_pExecute->CountRows();
-  } catch (...) {
-    TellIfNoRoom(std::current_exception());
-    return FALSE;
-  }
-  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
-  return TRUE;
+    return true;
+  });
 }
 
-void CVlplayDoc::RenameProgram(int index, const QString& title) {
-  if (!CanWrite()) return;
-  try {
-    if (!Position(index) || !m_pExecute->CanUpdate()) return;
-    m_pExecute->Edit();
-    m_pExecute->m_Title = title;
-    m_pExecute->Update();
-  } catch (...) {
-    if (m_pExecute) m_pExecute->CancelUpdate();
-    TellIfNoRoom(std::current_exception());
-  }
+BOOL CVlplayDoc::RenameProgram(int index, const QString& title) {
+  return Write(HINT_PROGRAMS_CHANGED, [&] { return EditRow(index, [&] { m_pExecute->m_Title = title; }); },
+               CancelRowEdit());
 }
 
 BOOL CVlplayDoc::SetProgramCategory(int index, UINT category) {
-  if (!CanWrite()) return FALSE;
-  try {
-    if (!Position(index) || !m_pExecute->CanUpdate()) return FALSE;
-    m_pExecute->Edit();
-    m_pExecute->m_Category = static_cast<LONG>(category);
-    m_pExecute->Update();
-    return TRUE;
-  } catch (...) {
-    if (m_pExecute) m_pExecute->CancelUpdate();
-    TellIfNoRoom(std::current_exception());
-    return FALSE;
-  }
+  return Write(HINT_PROGRAMS_CHANGED,
+               [&] { return EditRow(index, [&] { m_pExecute->m_Category = static_cast<LONG>(category); }); },
+               CancelRowEdit());
 }
 
 BOOL CVlplayDoc::MoveProgram(int target, int moved) {
-  if (!CanWrite()) return FALSE;
-  const LONG unique = GetProgramUnique(moved);
-  const LONG order = GetProgramUserOrder(target);
-  if (order == -1) {
-    LONG largest = 0;
-    if (m_pExecute && !(m_pExecute->IsBOF() && m_pExecute->IsEOF())) {
-      for (m_pExecute->MoveFirst(); !m_pExecute->IsEOF(); m_pExecute->MoveNext())
-        largest = std::max(largest, m_pExecute->m_User_Order);
+  return Write(HINT_PROGRAMS_CHANGED, [&] {
+    const LONG unique = GetProgramUnique(moved);
+    const LONG order = GetProgramUserOrder(target);
+    LONG place = order;
+    if (order == -1) {
+      LONG largest = 0;
+      if (!(m_pExecute->IsBOF() && m_pExecute->IsEOF())) {
+        for (m_pExecute->MoveFirst(); !m_pExecute->IsEOF(); m_pExecute->MoveNext())
+          largest = std::max(largest, m_pExecute->m_User_Order);
+      }
+      place = largest + 1;
+    } else {
+      // Shifts the target and every program after it in the category up by one. (The
+      // column set is named without its table: SQLite does not take it qualified.)
+      m_pExecute->Database().Execute(
+          QStringLiteral("UPDATE [Execute] SET [User Order] = [Execute].[User Order] + 1 "
+                         "WHERE [Execute].[User Order] >= %1 And [Execute].[Category] = %2")
+              .arg(order)
+              .arg(GetCurrentCategory()));
     }
     const int pos = FindProgramByUnique(unique);
-    if (pos >= 0) SetProgramUserOrder(pos, largest + 1);
-  } else {
-    // Shifts the target and every program after it in the category up by one. (The
-    // column set is named without its table: SQLite does not take it qualified.)
-    m_pExecute->Database().Execute(
-        QStringLiteral("UPDATE [Execute] SET [User Order] = [Execute].[User Order] + 1 "
-                       "WHERE [Execute].[User Order] >= %1 And [Execute].[Category] = %2")
-            .arg(order)
-            .arg(GetCurrentCategory()));
-    const int pos = FindProgramByUnique(unique);
-    if (pos >= 0) SetProgramUserOrder(pos, order);
-  }
-  UpdateAllViews(nullptr, HINT_PROGRAMS_CHANGED);
-  return TRUE;
+    if (pos >= 0) EditRow(pos, [&] { m_pExecute->m_User_Order = place; });
+    return true;
+  }, CancelRowEdit());
+}
+
+BOOL CVlplayDoc::SetInstalled(LONG unique, BOOL installed, int category) {
+  return Write(HINT_CATALOGUE_CHANGED, [&] {
+    CDaoDatabase& db = m_pExecute->Database();
+    const QVariant id = QVariant::fromValue<qlonglong>(unique);
+    const QVariant mark = QVariant(installed ? 1 : 0);
+    if (category >= 0 && category < int(kCategoryCount))
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Installed] = ?, [Category] = ? WHERE [Unique] = ?"),
+                 {mark, QVariant(category), id});
+    else
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Installed] = ? WHERE [Unique] = ?"), {mark, id});
+    return sqlite3_changes(db.Handle()) > 0;
+  });
 }
 
 namespace {
@@ -593,10 +592,10 @@ UINT CVlplayDoc::GetCurrentCategory() const {
   return m_pExecute ? static_cast<UINT>(m_pExecute->m_nCategory) : 0;
 }
 
-bool CVlplayDoc::PositionContents(UINT category) {
-  if (!m_pContents || (m_pContents->IsBOF() && m_pContents->IsEOF())) return false;
+BOOL CVlplayDoc::PositionContents(UINT category) {
+  if (!m_pContents || (m_pContents->IsBOF() && m_pContents->IsEOF())) return FALSE;
   m_pContents->SetAbsolutePosition(static_cast<long>(std::min<UINT>(category, 1000)));
-  return !m_pContents->IsEOF();
+  return m_pContents->IsEOF() ? FALSE : TRUE;
 }
 
 QString CVlplayDoc::GetCategoryName(UINT category) {
@@ -647,18 +646,14 @@ std::vector<CVlplayDoc::CollageCell> CVlplayDoc::GetCollage(UINT category) {
   return cells;
 }
 
-void CVlplayDoc::RenameCategory(UINT category, const QString& name) {
-  if (IsDamaged()) return;
-  if (!PositionContents(category) || !m_pContents->CanUpdate()) return;
-  m_pContents->Edit();
-  m_pContents->m_Title = name;
-  try {
+BOOL CVlplayDoc::RenameCategory(UINT category, const QString& name) {
+  return Write(HINT_CATEGORY_NAMES, [&] {
+    if (!PositionContents(category) || !m_pContents->CanUpdate()) return false;
+    m_pContents->Edit();
+    m_pContents->m_Title = name;
     m_pContents->Update();
-  } catch (...) {
-    m_pContents->CancelUpdate();
-    TellIfNoRoom(std::current_exception());
-    throw;
-  }
+    return true;
+  }, [this] { m_pContents->CancelUpdate(); });
 }
 
 BOOL CVlplayDoc::SetSort(int mode) {

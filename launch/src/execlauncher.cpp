@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 
 #include "catalogue/discimages.h"
@@ -42,14 +43,14 @@ QString Text(UINT id) { return vlplay::Module().LoadString(id); }
 
 void Exclaim(UINT id) { QelMessageBox(Text(id), MB_OK | MB_ICONEXCLAMATION); }
 
-QWidget* MainWindow() { return IAppFrame::MainFrame().Window(); }
-
-void MinimizeMainWindow() {
-  if (QWidget* w = MainWindow()) w->showMinimized();
+void MinimizeMainWindow(IAppFrame& frame) {
+  if (QWidget* w = frame.Window()) w->showMinimized();
 }
 
-void RestoreMainWindow() {
-  if (QWidget* w = MainWindow()) {
+// The frame's window, back from a program that ended (it may end after the launcher
+// and the window are gone).
+void RestoreMainWindow(const QPointer<QWidget>& w) {
+  if (w) {
     w->showNormal();
     w->raise();
     w->activateWindow();
@@ -146,8 +147,8 @@ CIncorrectCDDlg* OpenIncorrectCDDlg() { return g_pOpenCDDlg; }
 CStartDOSDlg* OpenStartDOSDlg() { return g_pOpenDOSDlg; }
 }  // namespace vlplay
 
-CExecLauncher::CExecLauncher(CExecItem* pItem, BOOL bInstallRun)
-    : m_pItem(pItem), m_bInstallRun(bInstallRun ? TRUE : FALSE) {}
+CExecLauncher::CExecLauncher(CExecItem* pItem, IAppFrame& frame, BOOL bInstallRun)
+    : m_pItem(pItem), m_frame(frame), m_bInstallRun(bInstallRun ? TRUE : FALSE) {}
 
 CExecLauncher::~CExecLauncher() = default;
 
@@ -229,8 +230,7 @@ BOOL CExecLauncher::Run() {
     for (;;) {
       if (CheckCD(m_pItem->m_CD_Autodetect)) {
         KeepChosenImage();
-        const FrameResult r = IAppFrame::MainFrame().StartInstallWizard(m_pItem);
-        if (!r.done && !r.message.isEmpty()) QelMessageBox(r.message, MB_OK | MB_ICONEXCLAMATION);
+        m_frame.StartInstallWizard(m_pItem);
         break;
       }
       if (!AskForCD(m_pItem->m_CD_Title, m_pItem->m_Bitmap)) break;
@@ -271,7 +271,7 @@ BOOL CExecLauncher::Run() {
   }
 
   if (vlplay::settings::NoMSDOSWarning.Get() == 0) {
-    CStartDOSDlg dlg(MainWindow(), host.RemotePresent);
+    CStartDOSDlg dlg(m_frame, host.RemotePresent);
     g_pOpenDOSDlg = &dlg;
     const int result = dlg.DoModal();
     g_pOpenDOSDlg = nullptr;
@@ -284,21 +284,23 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   const qsizetype slash = execPath.lastIndexOf(QLatin1Char('\\'));
   // The program runs in its own folder; the entry's working-folder column is not used.
   SetCurrentDirectory(slash < 0 ? QString() : execPath.left(slash));
-  MinimizeMainWindow();
+  MinimizeMainWindow(m_frame);
   const QString command = execPath + commandLine;
   // The window comes back when the program ends, whenever that is; an install
   // program's caller hears of its end after that.
   // The disc stays in until the program has ended.
   auto disc = std::make_shared<std::shared_ptr<CDiscInsertion>>(m_pDisc);
-  const UINT rc = WinExec(command, SW_RESTORE, [ended = m_onInstallEnded, disc](const platform::ProgramEnd&) {
+  const UINT rc = WinExec(command, SW_RESTORE,
+                          [ended = m_onInstallEnded, disc, window = QPointer<QWidget>(m_frame.Window())](
+                              const platform::ProgramEnd&) {
     disc->reset();
-    RestoreMainWindow();
+    RestoreMainWindow(window);
     if (ended) ended();
   });
   if (rc > 31) return TRUE;
   // It did not start: the window comes back and says why, naming the program
   // (its arguments are no part of its name).
-  RestoreMainWindow();
+  RestoreMainWindow(m_frame.Window());
   ReportNotStarted(execPath, rc);
   return FALSE;
 }
@@ -328,15 +330,17 @@ BOOL CExecLauncher::StartLinuxProgram() {
     ReportNotStarted(execPath, ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  MinimizeMainWindow();
+  MinimizeMainWindow(m_frame);
   const BOOL started = StartNativeProgram(program, arguments, folder,
-                                          [ended = m_onInstallEnded](const platform::ProgramEnd&) {
-                                            RestoreMainWindow();
+                                          [ended = m_onInstallEnded,
+                                           window = QPointer<QWidget>(m_frame.Window())](
+                                              const platform::ProgramEnd&) {
+                                            RestoreMainWindow(window);
                                             if (ended) ended();
                                           });
   if (started) return TRUE;
   const DWORD error = GetLastError();
-  RestoreMainWindow();
+  RestoreMainWindow(m_frame.Window());
   ReportNotStarted(execPath, error);
   return FALSE;
 }
@@ -370,7 +374,7 @@ BOOL CExecLauncher::NeedsCD(const QString& execPath) const {
 }
 
 BOOL CExecLauncher::AskForCD(const QString& cdTitle, const QString& bitmap) {
-  CIncorrectCDDlg dlg(cdTitle, bitmap, MainWindow(), ILaunchHost::Current().RemotePresent);
+  CIncorrectCDDlg dlg(cdTitle, bitmap, m_frame, ILaunchHost::Current().RemotePresent);
   dlg.m_DiscImages = m_pItem->m_DiscImages;
   g_pOpenCDDlg = &dlg;
   const int result = dlg.DoModal();
@@ -453,7 +457,7 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
     return FALSE;
   }
 
-  MinimizeMainWindow();
+  MinimizeMainWindow(m_frame);
   // DOSBox is given the images themselves at the disc's letter (with a CUE sheet's
   // audio tracks); the mount made for the CD check goes when this launcher does.
   IDosSession::Request request{host.GetGameScriptFile(), m_bInstallRun};
@@ -467,7 +471,7 @@ BOOL CExecLauncher::PrepareDOSRestart(QString& execPath, const QString& commandL
   const IDosSession::Result session = IDosSession::Current().Start(request);
   if (session) return TRUE;
   RollbackDOSRestart();
-  RestoreMainWindow();
+  RestoreMainWindow(m_frame.Window());
   if (session.messageId) Exclaim(session.messageId);
   return FALSE;
 }

@@ -7,9 +7,10 @@
 #include "tessel41/dlgitem.h"
 #include "viewbase/appframe.h"
 
-CIncorrectCDDlg::CIncorrectCDDlg(const QString& cdTitle, const QString& bitmap, QWidget* pParent,
+CIncorrectCDDlg::CIncorrectCDDlg(const QString& cdTitle, const QString& bitmap, IAppFrame& frame,
                                  BOOL bIREnabled)
-    : CDialogEx(IDD, pParent, bIREnabled), m_strBitmap(bitmap), m_strCDTitle(cdTitle) {}
+    : CDialogEx(IDD, frame.Window(), bIREnabled), m_strBitmap(bitmap), m_strCDTitle(cdTitle),
+      m_frame(frame) {}
 
 CIncorrectCDDlg::~CIncorrectCDDlg() = default;
 
@@ -39,7 +40,7 @@ BOOL CIncorrectCDDlg::OnInitDialog() {
   DoDataExchange(FALSE);
   m_bPictureShown = m_image.SetImage(m_strBitmap);
   UpdateData(FALSE);
-  IAppFrame::MainFrame().NotifyModal(FALSE);
+  m_frame.NotifyModal(FALSE);
   return TRUE;
 }
 
@@ -61,7 +62,7 @@ BOOL CIncorrectCDDlg::OnCommand(int nID) {
 
 void CIncorrectCDDlg::OnNcDestroy() {
   CDialogEx::OnNcDestroy();
-  IAppFrame::MainFrame().NotifyModal(TRUE);
+  m_frame.NotifyModal(TRUE);
 }
 
 LONG CIncorrectCDDlg::OnRemoteVisible(UINT wParam) {

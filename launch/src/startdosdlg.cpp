@@ -11,7 +11,8 @@
 #include "tessel41/dib.h"
 #include "viewbase/appframe.h"
 
-CStartDOSDlg::CStartDOSDlg(QWidget* pParent, BOOL bIREnabled) : CDialogEx(IDD, pParent, bIREnabled) {}
+CStartDOSDlg::CStartDOSDlg(IAppFrame& frame, BOOL bIREnabled)
+    : CDialogEx(IDD, frame.Window(), bIREnabled), m_frame(frame) {}
 
 CStartDOSDlg::~CStartDOSDlg() = default;
 
@@ -30,7 +31,7 @@ BOOL CStartDOSDlg::OnInitDialog() {
   CDialogEx::OnInitDialog();
   UpdateData(FALSE);
   if (m_bIREnabled) EnableAutoIR();
-  IAppFrame::MainFrame().NotifyModal(FALSE);
+  m_frame.NotifyModal(FALSE);
   return TRUE;
 }
 
@@ -47,7 +48,7 @@ void CStartDOSDlg::OnNoWarningClicked() {
 
 void CStartDOSDlg::OnNcDestroy() {
   CDialogEx::OnNcDestroy();
-  IAppFrame::MainFrame().NotifyModal(TRUE);
+  m_frame.NotifyModal(TRUE);
 }
 
 void CStartDOSDlg::paintEvent(QPaintEvent* event) {

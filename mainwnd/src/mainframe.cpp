@@ -33,7 +33,6 @@
 
 namespace {
 
-QPointer<CMainFrame> g_mainFrame;
 quint32 g_windowNumbers = 0;
 
 QString LoadText(UINT id) { return vlplay::Module().LoadString(id); }
@@ -47,8 +46,6 @@ QIcon LoadProgramIcon(UINT id) {
 }
 
 }  // namespace
-
-CMainFrame* GetMainFrame() { return g_mainFrame.data(); }
 
 CMainFrame::CMainFrame(CVlplayDoc* doc, QWidget* parent)
     : QWidget(parent), m_titleBar(&m_route), m_buttonBar(&m_route), m_pDoc(doc),
@@ -70,7 +67,6 @@ CMainFrame::CMainFrame(CVlplayDoc* doc, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-  if (g_mainFrame == this) g_mainFrame = nullptr;
   SetRemoteLink(nullptr);
   // The view windows go first, while the objects that speak for them still exist,
   // and before the route and the bars they may reach.
@@ -84,13 +80,6 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::SetViewFactory(int viewType, ViewFactory factory) {
   m_factories[viewType] = std::move(factory);
-}
-
-void CMainFrame::SetFeatures(CFrameFeatures* features) { m_pFeatures = features; }
-
-CFrameFeatures& CMainFrame::Features() const {
-  static CFrameFeatures base;
-  return m_pFeatures ? *m_pFeatures : base;
 }
 
 void CMainFrame::SetRemoteLink(IRemoteLink* link) {
@@ -159,8 +148,6 @@ BOOL CMainFrame::Create() {
   RecalcLayout();
   m_titleBar.show();
   m_buttonBar.show();
-
-  g_mainFrame = this;
   return TRUE;
 }
 
@@ -177,15 +164,10 @@ int CMainFrame::ViewsCreated(int viewType) const {
 }
 
 IFrameView* CMainFrame::MakeView(int viewType) {
-  std::unique_ptr<IFrameView> view;
   auto it = m_factories.find(viewType);
-  if (it != m_factories.end() && it->second) {
-    view = it->second(this, m_pDoc);
-    // A registered view that refuses to be made is not replaced by a notice.
-    if (!view || !view->Window()) return nullptr;
-  } else {
-    view = MakeUnavailableView(viewType, this);
-  }
+  if (it == m_factories.end() || !it->second) return nullptr;
+  std::unique_ptr<IFrameView> view = it->second(this, m_pDoc, *this);
+  if (!view || !view->Window()) return nullptr;
   QWidget* window = view->Window();
   if (window->parentWidget() != this) window->setParent(this);
   window->hide();
@@ -353,9 +335,8 @@ void CMainFrame::GoBack() {
 
 int CMainFrame::StartInstallWizard(const CExecItem* preset) {
   CExecItem entry;  // Publisher "Unknown", CD autodetect and default start on, the rest 0
-  const int result = Features().RunInstallWizard(m_pDoc, this, entry, preset);
-  if (result == ID_WIZFINISH && m_pDoc) m_pDoc->UpdateAllViews(nullptr, HINT_CATALOGUE_CHANGED);
-  return result;
+  // The wizard's mark on the title goes through the document, which tells the views.
+  return RunInstallWizard(entry, preset);
 }
 
 void CMainFrame::NotifyModal(BOOL closed) {
@@ -430,7 +411,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Full screen in the television mode: no frame of the window system to allow for.
   if (m_bSized || m_bTvMode) return;
-  m_bSized = true;
+  m_bSized = TRUE;
   // Where the window system adds a frame, the whole window is the initial size.
   const QSize extra = frameGeometry().size() - size();
   if (!extra.isEmpty() && (extra.width() > 0 || extra.height() > 0)) {

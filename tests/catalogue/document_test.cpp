@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "catalogue/daorecordset.h"
 #include "catalogue/dataexecute.h"
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
@@ -400,4 +401,73 @@ TEST(Document, DiscImagesBesideTheRow) {
   EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(),
                                 "SELECT count(*) FROM [Disc Images]"),
             QStringLiteral("1"));  // the other title's
+}
+
+// Every change of the catalogue goes through the document the same way: made, it
+// is announced once with its hint; on a damaged catalogue, or refused by the
+// catalogue, nothing is written, nothing is announced and the answer is FALSE.
+TEST(Document, EveryChangeIsAnnouncedOnceAndARefusedOneNotAtAll) {
+  struct Change {
+    const char* name;
+    long hint;
+    std::function<BOOL(CVlplayDoc&)> apply;
+  } changes[] = {
+      {"rename program", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) { return d.RenameProgram(0, "Z"); }},
+      {"file in a category", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) { return d.SetProgramCategory(0, 3); }},
+      {"user order", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) { return d.SetProgramUserOrder(0, 9); }},
+      {"move", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) { return d.MoveProgram(0, 1); }},
+      {"update", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) {
+         CExecItem item;
+         d.GetProgram(0, item);
+         item.m_Title = QStringLiteral("Renamed");
+         return d.UpdateProgram(0, item);
+       }},
+      {"add", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) {
+         CExecItem item;
+         item.m_Title = QStringLiteral("New");
+         return d.AddProgram(item);
+       }},
+      {"delete", HINT_PROGRAMS_CHANGED, [](CVlplayDoc& d) { return d.DeleteProgram(0); }},
+      {"rename category", HINT_CATEGORY_NAMES, [](CVlplayDoc& d) { return d.RenameCategory(1, "Games"); }},
+      {"installed mark", HINT_CATALOGUE_CHANGED,
+       [](CVlplayDoc& d) { return d.SetInstalled(d.GetProgramUnique(1), FALSE, 0); }},
+  };
+  enum class State { Open, Damaged, Refused };
+  for (const State state : {State::Open, State::Damaged, State::Refused}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(state)));
+      cattest::MakeCatalogue({{"Alpha", "P", 2, 1}, {"Beta", "P", 2, 1}});
+      if (state == State::Refused) {
+        CDaoDatabase db;
+        db.Open(cattest::CataloguePath());
+        for (const char* table : {"Execute", "Contents"})
+          for (const char* what : {"INSERT", "UPDATE", "DELETE"})
+            db.Execute(QStringLiteral("CREATE TRIGGER [refuse %1 %2] BEFORE %2 ON [%1] "
+                                      "BEGIN SELECT RAISE(ABORT, 'no'); END")
+                           .arg(QLatin1String(table), QLatin1String(what)));
+      }
+      const auto stored = [] {
+        return cattest::FullRows(cattest::CataloguePath()) +
+               QStringList{cattest::QueryValue(cattest::CataloguePath(),
+                                               "SELECT group_concat([Title], '|') FROM [Contents]")};
+      };
+      const QStringList before = stored();
+      cattest::Answers answers;
+      CVlplayDoc doc;
+      ASSERT_TRUE(doc.SelectCategory(2));
+      if (state == State::Damaged) doc.m_bDamaged = TRUE;
+      HintView view;
+      doc.AddView(&view);
+      const BOOL done = c.apply(doc);
+      doc.RemoveView(&view);
+      if (state == State::Open) {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(view.hints, std::vector<long>{c.hint});
+      } else {
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(view.hints.empty());
+        EXPECT_EQ(stored(), before);
+      }
+    }
+  }
 }

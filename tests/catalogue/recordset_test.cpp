@@ -12,6 +12,7 @@
 #include "catalogue/installset.h"
 #include "catalogue/recordsets.h"
 #include "catalogue/schema.h"
+#include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
 #include "support/test_env.h"
 
@@ -261,7 +262,8 @@ TEST(InstallSet, PublishersAndTitlesWithQuotes) {
   EXPECT_EQ(item.m_Title, title);
   EXPECT_EQ(item.m_Publisher, quoted);
   EXPECT_EQ(item.m_Category, 2);  // not copied
-  EXPECT_TRUE(set.SetInstalled(item, TRUE));
+  CVlplayDoc doc;  // the set only reads: the mark goes through the document
+  EXPECT_TRUE(doc.SetInstalled(LONG(set.GetBookmark()), TRUE, item.m_Category));
   EXPECT_EQ(
       cattest::QueryValue(cattest::CataloguePath(),
                           "SELECT [Category] || [Installed] FROM [Execute] WHERE [Unique] = 2"),

@@ -85,7 +85,7 @@ TEST(LaunchDialogs, CdDialogShowsThePictureOrTheIcon) {
       text = dlg->GetDlgItemText(IDC_CD_MESSAGE);
       caption = w->windowTitle();
     });
-    CIncorrectCDDlg dlg("Gridlock", t.bitmap, frame.Window(), FALSE);
+    CIncorrectCDDlg dlg("Gridlock", t.bitmap, frame, FALSE);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(flag, t.pictureShown ? TRUE : FALSE);
@@ -113,7 +113,7 @@ TEST(LaunchDialogs, BlipsFollowTheRemoteAndItsWindow) {
     dlg->OnRemoteVisible(0);
     afterRemoteGone = BlipsShown(dlg);
   });
-  CIncorrectCDDlg dlg("Gridlock", QString(), frame.Window(), TRUE);
+  CIncorrectCDDlg dlg("Gridlock", QString(), frame, TRUE);
   dlg.DoModal();
   EXPECT_EQ(types, 2) << "Retry and Select Another carry the remote's keys";
   EXPECT_EQ(atStart, (std::vector<BOOL>{TRUE, TRUE}));
@@ -153,10 +153,10 @@ TEST(LaunchDialogs, TheColouredKeysPressTheButtonsWithTheirDiscs) {
     });
     int result = 0;
     if (c.cdDialog) {
-      CIncorrectCDDlg dlg("Gridlock", QString(), frame.Window(), TRUE);
+      CIncorrectCDDlg dlg("Gridlock", QString(), frame, TRUE);
       result = dlg.DoModal();
     } else {
-      CStartDOSDlg dlg(frame.Window(), TRUE);
+      CStartDOSDlg dlg(frame, TRUE);
       result = dlg.DoModal();
     }
     EXPECT_FALSE(yellowPressed);
@@ -184,11 +184,11 @@ TEST(LaunchDialogs, PicturesWithTheRemoteOnAndOff) {
       Grab(w, "start-dos-" + suffix + ".png");
       dosSize = w->size();
     });
-    CIncorrectCDDlg cd("Gridlock", picture, frame.Window(), remote);
+    CIncorrectCDDlg cd("Gridlock", picture, frame, remote);
     cd.DoModal();
-    CIncorrectCDDlg noPicture("Gridlock", QString(), frame.Window(), remote);
+    CIncorrectCDDlg noPicture("Gridlock", QString(), frame, remote);
     noPicture.DoModal();
-    CStartDOSDlg dos(frame.Window(), remote);
+    CStartDOSDlg dos(frame, remote);
     dos.DoModal();
     EXPECT_TRUE(script.Done());
     EXPECT_GT(cdSize.width(), 300);

@@ -85,7 +85,7 @@ TEST_F(DiscImageLaunch, TheImageIsTheDiscForTheRunAndGoesAfterIt) {
     CExecItem item = ImageItem(images + "/" + name);
     const CExecItem before = item;
     {
-      CExecLauncher launcher(&item);
+      CExecLauncher launcher(&item, frame);
       EXPECT_EQ(launcher.DiscLetter(), QChar('D'));
       ASSERT_EQ(launcher.Run(), TRUE);
     }
@@ -111,7 +111,7 @@ TEST_F(DiscImageLaunch, AWrongImageAsksForTheDisc) {
       .Dialog(IDD_INCORRECT_CD, IDCANCEL);
   CExecItem item = ImageItem(images + "/other.iso");
   {
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     EXPECT_EQ(launcher.Run(), FALSE);
   }
   EXPECT_EQ(script.seen, QStringList({"dialog 186", "dialog 186"}));
@@ -149,7 +149,7 @@ TEST_F(DiscImageLaunch, AnImageThatCannotBeUsedIsSaidAndNothingStarts) {
     CExecItem item = ImageItem(c.image);
     const QString stored = item.m_DiscImages.first();
     {
-      CExecLauncher launcher(&item);
+      CExecLauncher launcher(&item, frame);
       EXPECT_EQ(launcher.Run(), FALSE);
     }
     ASSERT_EQ(script.boxTexts.size(), 1);
@@ -276,7 +276,7 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
     item.m_DiscImages = c.stored;
     QList<QStringList> storedAs;
     {
-      CExecLauncher launcher(&item);
+      CExecLauncher launcher(&item, frame);
       launcher.SetDiscImageStore([&storedAs](const QStringList& images) {
         storedAs << images;
         return TRUE;
@@ -304,7 +304,7 @@ TEST_F(DiscImageLaunch, AnImageChosenAtTheCdDialogIsTheDiscAndStaysWithTheTitle)
     CExecItem again = ImageItem(images + "/grid.iso");
     again.m_DiscImages = item.m_DiscImages;
     {
-      CExecLauncher launcher(&again);
+      CExecLauncher launcher(&again, frame);
       EXPECT_EQ(launcher.Run(), TRUE);
     }
     EXPECT_TRUE(none.seen.isEmpty()) << none.seen.join(", ").toStdString();

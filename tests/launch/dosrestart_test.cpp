@@ -148,9 +148,10 @@ TEST_F(DosRestart, TheSessionFindsTheSwapAndTheNextStartPutsItBack) {
     TearDown();
     SetUp();
     TestSession session(host->events, true);
+    session.frameWindow = frame->Window();
     CExecItem item = DosItem();
     item.m_Default_Start = t.defaultStart;
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, *frame);
     const BOOL result = t.installer ? launcher.RunInstaller(item.m_Exec_Path) : launcher.Run();
     EXPECT_EQ(result, TRUE);
     ASSERT_EQ(session.requests.size(), 1);
@@ -172,7 +173,7 @@ TEST_F(DosRestart, TheSessionFindsTheSwapAndTheNextStartPutsItBack) {
 
     // Once the restart is under way nothing else starts.
     CExecItem other = DosItem();
-    EXPECT_EQ(CExecLauncher(&other).Run(), FALSE);
+    EXPECT_EQ(CExecLauncher(&other, *frame).Run(), FALSE);
     EXPECT_EQ(session.requests.size(), 1);
 
     // The session ended without the batch file getting to its restore block.
@@ -187,7 +188,7 @@ TEST_F(DosRestart, TheDefaultSessionRefusesAndEverythingComesBack) {
   ModalScript script;
   script.Box("OK", [&](QWidget*) { minimizedDuringBox = frame->window->isMinimized(); });
   CExecItem item = DosItem();
-  CExecLauncher launcher(&item);
+  CExecLauncher launcher(&item, *frame);
   EXPECT_EQ(launcher.Run(), FALSE) << "the program did not start";
   EXPECT_EQ(script.boxTexts, QStringList{Text(IDS_DOS_MODE_UNAVAILABLE)});
   EXPECT_EQ(Text(IDS_DOS_MODE_UNAVAILABLE),
@@ -198,7 +199,7 @@ TEST_F(DosRestart, TheDefaultSessionRefusesAndEverythingComesBack) {
   // After the rollback the launcher works again.
   script.Box("OK");
   CExecItem again = DosItem();
-  EXPECT_EQ(CExecLauncher(&again).Run(), FALSE);
+  EXPECT_EQ(CExecLauncher(&again, *frame).Run(), FALSE);
   EXPECT_EQ(script.boxTexts.size(), 2);
   ExpectPutBack();
 }
@@ -289,7 +290,7 @@ TEST_F(DosRestart, EveryFailingStepSaysWhyAndPutsTheFilesBack) {
     const QByteArray configBefore = Read(L(startup::kConfig.live));
     ModalScript script;
     script.Box("OK");
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, *frame);
     EXPECT_EQ(launcher.Run(), FALSE);
     QFile::setPermissions(C(""), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(C("/VELMORA"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -318,7 +319,7 @@ TEST_F(DosRestart, ANewRunAfterOneThatNeverCameBackKeepsTheOriginals) {
   {
     TestSession session(host->events, true);
     CExecItem item = DosItem();
-    ASSERT_EQ(CExecLauncher(&item).Run(), TRUE);
+    ASSERT_EQ(CExecLauncher(&item, *frame).Run(), TRUE);
   }
   // The program is started again later (a new process): nothing has put the files
   // back yet, and the backups still hold the originals.
@@ -330,7 +331,7 @@ TEST_F(DosRestart, ANewRunAfterOneThatNeverCameBackKeepsTheOriginals) {
   TestSession session(host->events, true);
   CExecItem item = DosItem();
   item.m_Default_Start = FALSE;
-  ASSERT_EQ(CExecLauncher(&item).Run(), TRUE);
+  ASSERT_EQ(CExecLauncher(&item, *frame).Run(), TRUE);
   EXPECT_EQ(session.autoexecAtStart, kOwnPma);
   EXPECT_EQ(Read(L(startup::kAutoexec.backup)), kAutoexec) << "not the swapped-in file of the first run";
   EXPECT_EQ(Read(L(startup::kConfig.backup)), kConfig);
@@ -352,7 +353,7 @@ TEST_F(DosRestart, TheProgramOnAnotherCdDriveGetsThatDriveInTheBatch) {
   CExecItem item = DosItem();
   item.m_Exec_Path = "D:\\DEMO\\DEMO.EXE";
   item.m_Command_Line.clear();
-  ASSERT_EQ(CExecLauncher(&item).Run(), TRUE);
+  ASSERT_EQ(CExecLauncher(&item, *frame).Run(), TRUE);
   EXPECT_EQ(session.scriptAtStart, vlplay::GameScriptRestoreBlock() +
                                        "\r\nF:\r\nCD F:\\DEMO\r\ncls\r\nf:\\demo\\demo.exe\r\nC:\\VELMORA\\VLRETURN.EXE");
 }
@@ -394,7 +395,7 @@ TEST_F(DosRestart, ThePromptAndItsCheckBox) {
         box->click();
       });
     CExecItem item = DosItem();
-    EXPECT_EQ(CExecLauncher(&item).Run(), t.sessions ? TRUE : FALSE);
+    EXPECT_EQ(CExecLauncher(&item, *frame).Run(), t.sessions ? TRUE : FALSE);
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(script.unexpected, 0) << script.seen.join(" | ").toStdString();
     EXPECT_EQ(pointerSet, t.prompt);
@@ -443,7 +444,7 @@ TEST_F(DosRestart, ALauncherKilledAtAnyStepIsMadeGoodByTheNextStart) {
     const bool stopped = vltest::StoppedAtStep(step, [this] {
       TestSession session(host->events, true);
       CExecItem item = DosItem();
-      CExecLauncher(&item).Run();
+      CExecLauncher(&item, *frame).Run();
     });
     if (!stopped) break;
     // Playmoor's start.
@@ -454,7 +455,7 @@ TEST_F(DosRestart, ALauncherKilledAtAnyStepIsMadeGoodByTheNextStart) {
     // The next launch.
     TestSession session(host->events, true);
     CExecItem item = DosItem();
-    ASSERT_EQ(CExecLauncher(&item).Run(), TRUE);
+    ASSERT_EQ(CExecLauncher(&item, *frame).Run(), TRUE);
     EXPECT_EQ(session.autoexecAtStart, kDefaultPma);
     EXPECT_TRUE(session.msdosAtStart.contains("BootGUI=0"));
     EXPECT_TRUE(session.msdosAtStart.contains("Logo=0"));
@@ -484,7 +485,7 @@ TEST_F(DosRestart, ASwapOnAFullOrReadOnlyDiskRollsBackAndSaysSo) {
     ModalScript script;
     script.Box("OK");
     CExecItem item = DosItem();
-    if (CExecLauncher(&item).Run()) {
+    if (CExecLauncher(&item, *frame).Run()) {
       ++runs;
       EXPECT_TRUE(script.boxTexts.isEmpty());
       EXPECT_TRUE(session.msdosAtStart.contains("BootGUI=0"));

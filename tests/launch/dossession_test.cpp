@@ -156,7 +156,7 @@ struct DosSession : ::testing::Test {
     int startedCalls = 0;
     starter.onStarted = [&] { ++startedCalls; };
     IDosSession::SetCurrent(&starter);
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, *frame);
     const BOOL result = installRun ? launcher.RunInstaller(item.m_Exec_Path) : launcher.Run();
     IDosSession::SetCurrent(nullptr);
     ASSERT_EQ(result, TRUE);
@@ -223,7 +223,7 @@ TEST_F(DosSession, RefusalsComeBeforeAnythingIsChanged) {
     ModalScript script;
     script.Box("OK");
     CExecItem item = ProbeItem();
-    EXPECT_EQ(CExecLauncher(&item).Run(), FALSE);
+    EXPECT_EQ(CExecLauncher(&item, *frame).Run(), FALSE);
     IDosSession::SetCurrent(nullptr);
     EXPECT_EQ(script.boxTexts, QStringList{Text(t.message)});
     ExpectOriginals();
@@ -247,7 +247,7 @@ TEST_F(DosSession, ASessionThatRefusesAfterTheSwapIsRolledBack) {
   ModalScript script;
   script.Box("OK");
   CExecItem item = ProbeItem();
-  EXPECT_EQ(CExecLauncher(&item).Run(), FALSE);
+  EXPECT_EQ(CExecLauncher(&item, *frame).Run(), FALSE);
   IDosSession::SetCurrent(nullptr);
   EXPECT_EQ(script.boxTexts, QStringList{Text(IDS_DOS_NO_DOSBOX)});
   ExpectOriginals();
@@ -276,7 +276,7 @@ TEST_F(DosSession, ASessionStoppedAtAnyStepIsMadeGoodByTheNextStart) {
     TestSession accepting(host->events, true);
     IDosSession::SetCurrent(&accepting);
     CExecItem item = ProbeItem(!t.batchCalled);
-    ASSERT_EQ(CExecLauncher(&item).Run(), TRUE);
+    ASSERT_EQ(CExecLauncher(&item, *frame).Run(), TRUE);
     IDosSession::SetCurrent(nullptr);
     host->RestartPending = FALSE;
 
@@ -344,7 +344,7 @@ TEST_F(DosSession, ALauncherStoppedAtAnyStepOfTheSwapIsMadeGoodByTheNextStart) {
       TestSession accepting(host->events, true);
       IDosSession::SetCurrent(&accepting);
       CExecItem item = ProbeItem();
-      EXPECT_EQ(CExecLauncher(&item).Run(), TRUE);
+      EXPECT_EQ(CExecLauncher(&item, *frame).Run(), TRUE);
       IDosSession::SetCurrent(nullptr);
       EXPECT_EQ(accepting.autoexecAtStart, kDefaultPma);
       EXPECT_EQ(Read(L(startup::kAutoexec.backup)), kAutoexec);
@@ -393,7 +393,7 @@ TEST_F(DosSession, DosBoxIsGivenTheTitlesDiscImage) {
     IDosSession::SetCurrent(&starter);
     {
       ModalScript script;  // no CD dialog
-      CExecLauncher launcher(&item);
+      CExecLauncher launcher(&item, *frame);
       ASSERT_EQ(launcher.Run(), TRUE);
       EXPECT_EQ(script.unexpected, 0);
       EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join(", ").toStdString();

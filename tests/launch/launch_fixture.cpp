@@ -34,14 +34,13 @@ TestFrame::TestFrame(QStringList* ev) : window(std::make_unique<QWidget>()), eve
   window->setWindowTitle(QStringLiteral("Playmoor"));
   window->resize(320, 240);
   window->show();
-  IAppFrame::SetMainFrame(this);
 }
 TestFrame::~TestFrame() = default;
 
-FrameResult TestFrame::StartInstallWizard(const CExecItem* preset) {
+int TestFrame::StartInstallWizard(const CExecItem* preset) {
   if (preset) wizardItems << *preset;
   *events << QStringLiteral("wizard");
-  return FrameResult::Done(IDOK);
+  return IDOK;
 }
 
 void TestFrame::NotifyModal(BOOL closed) { modalCalls << closed; }
@@ -58,7 +57,7 @@ IDosSession::Result TestSession::Start(const Request& request) {
   startup::ReadDosFile(QString::fromLatin1(startup::kConfig.live), &configAtStart);
   startup::ReadDosFile(QString::fromLatin1(startup::kMsdos.live), &msdosAtStart);
   startup::ReadDosFile(request.gameScript, &scriptAtStart);
-  if (QWidget* w = IAppFrame::MainFrame().Window()) windowMinimizedAtStart = w->isMinimized();
+  if (frameWindow) windowMinimizedAtStart = frameWindow->isMinimized();
   return accept ? Result{true, 0} : IDosSession::Start(request);
 }
 

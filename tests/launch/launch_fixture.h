@@ -16,6 +16,7 @@
 #include "catalogue/execitem.h"
 #include "core/dossession.h"
 #include "launch/launchhost.h"
+#include "support/fake_frame.h"
 #include "viewbase/appframe.h"
 
 namespace launchtest {
@@ -38,12 +39,12 @@ class TestHost : public ILaunchHost {
 };
 
 // A main frame with a real top-level window.
-class TestFrame : public IAppFrame {
+class TestFrame : public vltest::FakeFrame {
  public:
   explicit TestFrame(QStringList* events);
   ~TestFrame() override;
   QWidget* Window() const override { return window.get(); }
-  FrameResult StartInstallWizard(const CExecItem* preset) override;
+  int StartInstallWizard(const CExecItem* preset) override;
   void NotifyModal(BOOL closed) override;
 
   std::unique_ptr<QWidget> window;
@@ -64,6 +65,7 @@ class TestSession : public IDosSession {
   bool accept;
   QList<Request> requests;
   QByteArray autoexecAtStart, configAtStart, msdosAtStart, scriptAtStart;
+  QWidget* frameWindow = nullptr;  // whose state is noted at the start
   bool windowMinimizedAtStart = false;
 };
 

@@ -122,7 +122,7 @@ TEST_F(Launch, CdCases) {
         script.Dialog(IDD_INCORRECT_CD, retry ? IDOK : IDCANCEL);
     }
     CExecItem item = WindowsItem(t.execPath, t.checkPath, t.autodetect);
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     EXPECT_EQ(launcher.Run(), t.result);
     EXPECT_TRUE(script.Done()) << script.seen.join(" | ").toStdString();
     EXPECT_EQ(script.unexpected, 0) << script.seen.join(" | ").toStdString();
@@ -165,7 +165,7 @@ TEST_F(Launch, CdDialogShowsTheTitleAndNotifiesTheFrame) {
   });
   CExecItem item = WindowsItem("D:\\GRID\\GRID.EXE", "D:\\GRID.ID");
   item.m_CD_Title = "Gridlock 100% CD";
-  CExecLauncher launcher(&item);
+  CExecLauncher launcher(&item, frame);
   EXPECT_EQ(launcher.Run(), FALSE);
   EXPECT_EQ(message, CdMessage("Gridlock 100% CD"));
   EXPECT_TRUE(pointerSet);
@@ -190,7 +190,7 @@ TEST_F(Launch, CommandTextAndItsArguments) {
     TestFrame frame(host.events);
     CExecItem item = WindowsItem("C:\\Games\\Grid\\GRID.EXE");
     item.m_Command_Line = t.commandLine;
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     ASSERT_EQ(launcher.Run(), TRUE);
     const QStringList lines = WaitForRecord(record);
     ASSERT_GE(lines.size(), 2);
@@ -230,7 +230,7 @@ TEST_F(Launch, AFailedStartSaysWhyAndBringsTheWindowBack) {
     script.Box("OK", [&](QWidget*) { minimizedDuringBox = frame.window->isMinimized(); });
     CExecItem item = WindowsItem(t.exec);
     item.m_Command_Line = t.commandLine;
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     EXPECT_EQ(launcher.Run(), FALSE) << "never 1 when the program did not start";
     ASSERT_EQ(script.boxTexts.size(), 1);
     EXPECT_EQ(script.boxTexts[0].toStdString(),
@@ -246,16 +246,13 @@ TEST_F(Launch, NotInstalledOffersTheWizard) {
   struct Case {
     const char* name;
     const char* answer;
-    bool frameHasWizard;
     bool cdPresent;
     QList<int> cdAnswers;
     int wizardRuns;
-    bool notAvailableBox;
   } cases[] = {
-      {"No: nothing", "No", true, true, {}, 0, false},
-      {"Yes: the frame's wizard with the entry", "Yes", true, true, {}, 1, false},
-      {"Yes without a wizard: says it is not available", "Yes", false, true, {}, 0, true},
-      {"Yes, CD missing, Select Another", "Yes", true, false, {IDCANCEL}, 0, false},
+      {"No: nothing", "No", true, {}, 0},
+      {"Yes: the frame's wizard with the entry", "Yes", true, {}, 1},
+      {"Yes, CD missing, Select Another", "Yes", false, {IDCANCEL}, 0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -265,28 +262,20 @@ TEST_F(Launch, NotInstalledOffersTheWizard) {
       ASSERT_TRUE(vltest::WriteFile(cd + "/GRID.ID", "id"));
     }
     TestHost host;
-    std::unique_ptr<TestFrame> frame;
-    if (t.frameHasWizard) frame = std::make_unique<TestFrame>(host.events);
+    TestFrame frame(host.events);
     ModalScript script;
     script.Box(t.answer);
     for (int a : t.cdAnswers) script.Dialog(IDD_INCORRECT_CD, a);
-    if (t.notAvailableBox) script.Box("OK");
     CExecItem item = WindowsItem("D:\\GRID\\GRID.EXE", "D:\\GRID.ID");
     item.m_Installed = FALSE;
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     EXPECT_EQ(launcher.Run(), FALSE) << "0, also after the wizard";
     EXPECT_TRUE(script.Done()) << script.seen.join(" | ").toStdString();
     ASSERT_FALSE(script.boxTexts.isEmpty());
     EXPECT_EQ(script.boxTexts[0], Text(IDS_RUN_INSTALL_WIZARD));
-    if (frame) {
-      ASSERT_EQ(frame->wizardItems.size(), t.wizardRuns);
-      if (t.wizardRuns) {
-        EXPECT_EQ(frame->wizardItems[0].m_Title, QString("Gridlock"));
-      }
-    }
-    if (t.notAvailableBox) {
-      ASSERT_EQ(script.boxTexts.size(), 2);
-      EXPECT_TRUE(script.boxTexts[1].endsWith("is not available yet.")) << script.boxTexts[1].toStdString();
+    ASSERT_EQ(frame.wizardItems.size(), t.wizardRuns);
+    if (t.wizardRuns) {
+      EXPECT_EQ(frame.wizardItems[0].m_Title, QString("Gridlock"));
     }
     EXPECT_FALSE(QFile::exists(record));
   }
@@ -301,7 +290,7 @@ TEST_F(Launch, CdMissingThenInsertedReachesTheWizard) {
                            [&](QWidget*) { ASSERT_TRUE(vltest::WriteFile(cd[0] + "/GRID.ID", "id")); });
   CExecItem item = WindowsItem("D:\\GRID\\GRID.EXE", "D:\\GRID.ID");
   item.m_Installed = FALSE;
-  CExecLauncher launcher(&item);
+  CExecLauncher launcher(&item, frame);
   EXPECT_EQ(launcher.Run(), FALSE);
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(frame.wizardItems.size(), 1);
@@ -314,11 +303,11 @@ TEST_F(Launch, NothingToStartOrARestartPending) {
   ModalScript script;  // no window may open
   CExecItem empty = WindowsItem("");
   empty.m_Installed = FALSE;
-  EXPECT_EQ(CExecLauncher(&empty).Run(), FALSE);
+  EXPECT_EQ(CExecLauncher(&empty, frame).Run(), FALSE);
   host.RestartPending = TRUE;
   CExecItem item = WindowsItem("C:\\Games\\Grid\\GRID.EXE");
   item.m_Installed = FALSE;
-  EXPECT_EQ(CExecLauncher(&item).Run(), FALSE);
+  EXPECT_EQ(CExecLauncher(&item, frame).Run(), FALSE);
   QTest::qWait(100);
   EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join(" | ").toStdString();
   EXPECT_FALSE(QFile::exists(record));
@@ -332,7 +321,7 @@ TEST_F(Launch, RunInstallerStartsTheInstallProgramWithoutArguments) {
   CExecItem item = WindowsItem("C:\\Games\\Grid\\GRID.EXE");
   item.m_Installed = FALSE;
   item.m_Command_Line = "-fast";
-  CExecLauncher launcher(&item);
+  CExecLauncher launcher(&item, frame);
   EXPECT_EQ(launcher.RunInstaller("C:\\Setup\\SETUP.EXE"), TRUE);
   EXPECT_TRUE(launcher.IsInstallRun());
   const QStringList lines = WaitForRecord(record);

@@ -80,7 +80,7 @@ TEST_F(LinuxLaunch, StartsDirectlyWithTheDesktopEntrysArgumentsInItsFolder) {
     CExecItem item = Item(t.exec, t.commandLine);
     item.m_Linux.m_strDesktopFile = t.desktopFile;
     item.m_Linux.m_strWorkingFolder = t.folder;
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     ModalScript script;  // no window is expected
     ASSERT_EQ(launcher.Run(), TRUE);
     EXPECT_TRUE(frame.window->isMinimized()) << "out of the way while the program runs";
@@ -122,7 +122,7 @@ TEST_F(LinuxLaunch, AFailedStartSaysWhyAndChangesNothing) {
     CExecItem item = Item(t.exec, t.commandLine);
     item.m_Linux.m_strWorkingFolder = t.folder;
     const CExecItem before = item;
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, frame);
     EXPECT_EQ(launcher.Run(), FALSE);
     ASSERT_EQ(script.boxTexts.size(), 1);
     EXPECT_EQ(script.boxTexts[0].toStdString(),

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
 #include "mainwnd/mainframe.h"
@@ -66,14 +68,54 @@ class RecordingView : public IFrameView, public platform::CView {
   CCommandTable m_commands;
 };
 
-// Four categories "Cat 0".."Cat 3", one program each; the document open on it.
+// The frame with the application's part recorded: the dialogs and the launcher
+// answer as the test sets them, the wizard sees a fresh entry and ends as told.
+class TestMainFrame : public CMainFrame {
+ public:
+  using CMainFrame::CMainFrame;
+
+  BOOL RunProgram(const CExecItem& item) override {
+    requests << QStringLiteral("RunProgram %1").arg(item.m_Title);
+    return FALSE;
+  }
+  int EditProgramProperties(CExecItem& item) override {
+    requests << QStringLiteral("EditProgramProperties %1").arg(item.m_Title);
+    return IDCANCEL;
+  }
+  int EditCategoryName(QString& title) override {
+    requests << QStringLiteral("EditCategoryName %1").arg(title);
+    return IDCANCEL;
+  }
+
+  QStringList requests;
+  int wizardResult = ID_WIZFINISH;
+  int wizardRuns = 0;
+  QString wizardPublisher;
+  bool wizardDefaults = false;  // the entry had a fresh entry's values
+  const CExecItem* wizardPreset = nullptr;
+
+ protected:
+  int RunInstallWizard(CExecItem& entry, const CExecItem* preset) override {
+    ++wizardRuns;
+    wizardPublisher = entry.m_Publisher;
+    wizardDefaults = entry.m_CD_Autodetect == 1 && entry.m_Default_Start == 1 && entry.m_Installed == 0 &&
+                     entry.m_Category == 0 && entry.m_DOS_Game == 0 && entry.m_Install_Media == 0 &&
+                     entry.m_Title.isEmpty();
+    wizardPreset = preset;
+    return wizardResult;
+  }
+};
+
+// Four categories "Cat 0".."Cat 3", one program each; the document open on it. The
+// frame makes recording views unless a test registers others.
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cattest::MakeCatalogue({{"Alpha", "Pub", 0}, {"Beta", "Pub", 1}, {"Gamma", "Pub", 2}});
     doc = std::make_unique<CVlplayDoc>();
     ASSERT_TRUE(doc->m_bDatabaseOpen);
-    frame = std::make_unique<CMainFrame>(doc.get());
+    frame = std::make_unique<TestMainFrame>(doc.get());
+    RegisterRecordingViews();
   }
   void TearDown() override {
     frame.reset();
@@ -83,7 +125,7 @@ class FrameTest : public ::testing::Test {
   // Views 1, 2 and 3 that record into logs[type].
   void RegisterRecordingViews() {
     for (int type = 1; type <= 3; ++type)
-      frame->SetViewFactory(type, [this, type](QWidget* parent, CVlplayDoc* d) {
+      frame->SetViewFactory(type, [this, type](QWidget* parent, CVlplayDoc* d, IAppFrame&) {
         auto view = std::make_unique<RecordingView>(type, parent, d, &logs[type]);
         views[type] = view.get();
         return view;
@@ -96,7 +138,7 @@ class FrameTest : public ::testing::Test {
   }
 
   std::unique_ptr<CVlplayDoc> doc;
-  std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<TestMainFrame> frame;
   ViewLog logs[4];
   RecordingView* views[4] = {nullptr, nullptr, nullptr, nullptr};
 };

@@ -1,5 +1,5 @@
 // The main frame: its window, the view switching, the commands, characters, the
-// remote link's side and the features it reaches through its seams.
+// remote link's side, the install wizard it starts and the frame it hands its views.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -24,7 +24,6 @@
 #include "viewbase/dibbutton.h"
 #include "viewbase/help.h"
 #include "viewbase/helpwindow.h"
-#include "mainwnd/framelinks.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 
@@ -43,15 +42,13 @@ TEST_F(FrameTest, WindowHasTheTitleIconSizeAndNoMenu) {
   const QRect screen = frame->screen()->availableGeometry();
   EXPECT_LE(std::abs(frame->frameGeometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(std::abs(frame->frameGeometry().center().y() - screen.center().y()), 1);
-  EXPECT_EQ(GetMainFrame(), frame.get());
+  EXPECT_EQ(frame->Window(), frame.get());
   EXPECT_EQ(frame->GetTitleBar().GetCaption(), QStringLiteral("Playmoor"));
   // Title bar on top, button bar at the bottom, the view between them.
   EXPECT_EQ(frame->GetTitleBar().geometry(), QRect(0, 0, w, 43));
   EXPECT_EQ(frame->GetButtonBar().geometry(), QRect(0, h - 43, w, 43));
   ASSERT_NE(frame->GetActiveView(), nullptr);
   EXPECT_EQ(frame->GetActiveView()->Window()->geometry(), QRect(0, 43, w, h - 86));
-  frame.reset();
-  EXPECT_EQ(GetMainFrame(), nullptr);
 }
 
 TEST_F(FrameTest, ClientNeverShrinksBelowTwoPanelsBetweenTheBars) {
@@ -274,29 +271,20 @@ TEST_F(FrameTest, PageButtonsFollowTheActiveViewsCommands) {
   EXPECT_EQ(programs->prevPages, 0);
 }
 
-TEST_F(FrameTest, ViewsThatAreNotBuiltShowANoticeAndHaveNoPageCommands) {
-  CreateAndShow();
-  for (int type : {1, 2, 3}) {
-    SCOPED_TRACE(type);
-    if (type == 2) frame->OpenCategory(1);
-    if (type == 3) frame->ShowAllTitles();
-    IFrameView* view = frame->GetActiveView();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Window()->objectName(), QStringLiteral("unavailableView"));
-    EXPECT_TRUE(UnavailableViewText(type).endsWith(QStringLiteral("is not available yet.")));
-    EXPECT_FALSE(frame->IsBarButtonEnabled(0));
-    EXPECT_FALSE(frame->IsBarButtonEnabled(3));
-  }
-  EXPECT_NE(UnavailableViewText(1), UnavailableViewText(2));
-}
-
-TEST_F(FrameTest, ARegisteredViewThatRefusesIsNotReplacedByANotice) {
-  frame->SetViewFactory(1, [](QWidget*, CVlplayDoc*) { return std::unique_ptr<IFrameView>(); });
+TEST_F(FrameTest, TheFrameHandsItselfToItsViewsAndAViewThatRefusesChangesNothing) {
+  frame->SetViewFactory(1, [](QWidget*, CVlplayDoc*, IAppFrame&) { return std::unique_ptr<IFrameView>(); });
   EXPECT_FALSE(frame->Create());
   frame->SetViewFactory(1, {});
-  frame->SetViewFactory(3, [](QWidget*, CVlplayDoc*) { return std::unique_ptr<IFrameView>(); });
+  EXPECT_FALSE(frame->Create()) << "no start screen, no frame";
+  RegisterRecordingViews();
+  IAppFrame* handed = nullptr;
+  frame->SetViewFactory(3, [&handed](QWidget*, CVlplayDoc*, IAppFrame& f) {
+    handed = &f;
+    return std::unique_ptr<IFrameView>();
+  });
   ASSERT_TRUE(frame->Create());
   EXPECT_EQ(frame->SwitchView(3, 0), 1);
+  EXPECT_EQ(handed, static_cast<IAppFrame*>(frame.get()));
   EXPECT_EQ(frame->GetActiveViewType(), 1);
 }
 
@@ -406,13 +394,6 @@ TEST_F(FrameTest, LauncherDialogsHearTheRemotesWindowThroughTheFrame) {
   FakeRemote remote;
   frame->SetRemoteLink(&remote);
   CreateAndShow();
-  struct LauncherFrame : IAppFrame {
-    CMainFrame* f = nullptr;
-    QWidget* Window() const override { return f; }
-    void NotifyModal(BOOL closed) override { f->NotifyModal(closed); }
-  } appFrame;
-  appFrame.f = frame.get();
-  IAppFrame::SetMainFrame(&appFrame);
   ILaunchHost::Current().RemotePresent = TRUE;
   tessel41::SetCurrentResourceModule(&vlplay::Module());
   ASSERT_TRUE(QDir().mkpath(platform::DriveHostRoot('C') + QStringLiteral("/DOSGAME")));
@@ -469,14 +450,13 @@ TEST_F(FrameTest, LauncherDialogsHearTheRemotesWindowThroughTheFrame) {
       }
     });
     poll.start();
-    CExecLauncher launcher(&item);
+    CExecLauncher launcher(&item, *frame);
     EXPECT_EQ(launcher.Run(), FALSE);
     poll.stop();
     ASSERT_EQ(pictures.size(), 3u);
     EXPECT_NE(pictures[0], pictures[1]) << "the blips go while the remote's window is up";
     EXPECT_EQ(pictures[0], pictures[2]) << "and come back when it goes";
   }
-  IAppFrame::SetMainFrame(nullptr);
   ILaunchHost::Current().RemotePresent = FALSE;
 }
 
@@ -502,90 +482,27 @@ TEST_F(FrameTest, ActivationMakesTheFrameTheKeyTargetAndUnblocksTheView) {
   EXPECT_EQ(remote.actives.back(), false);
 }
 
-namespace {
-
-class WizardFeatures : public CFrameFeatures {
- public:
-  int RunInstallWizard(CVlplayDoc* d, QWidget* parent, CExecItem& entry,
-                       const CExecItem* preset) override {
-    ++runs;
-    doc = d;
-    parentWindow = parent;
-    publisher = entry.m_Publisher;
-    defaults = entry.m_CD_Autodetect == 1 && entry.m_Default_Start == 1 && entry.m_Installed == 0 &&
-               entry.m_Category == 0 && entry.m_DOS_Game == 0 && entry.m_Install_Media == 0 &&
-               entry.m_Title.isEmpty();
-    presetSeen = preset;
-    return result;
-  }
-  int result = ID_WIZFINISH;
-  int runs = 0;
-  CVlplayDoc* doc = nullptr;
-  QWidget* parentWindow = nullptr;
-  QString publisher;
-  bool defaults = false;
-  const CExecItem* presetSeen = nullptr;
-};
-
-}  // namespace
-
-TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndFinishTellsEveryView) {
-  RegisterRecordingViews();
-  WizardFeatures wizard;
-  frame->SetFeatures(&wizard);
+TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndTheFrameAddsNoHintOfItsOwn) {
   CreateAndShow();
   frame->OpenCategory(0);
   for (int type = 1; type <= 3; ++type) logs[type].hints.clear();
 
   ASSERT_TRUE(frame->GetRoute().Execute(ID_INSTALL_WIZARD));
-  EXPECT_EQ(wizard.runs, 1);
-  EXPECT_EQ(wizard.doc, doc.get());
-  EXPECT_EQ(wizard.parentWindow, frame.get());
-  EXPECT_EQ(wizard.publisher, QStringLiteral("Unknown"));
-  EXPECT_TRUE(wizard.defaults);
-  EXPECT_EQ(wizard.presetSeen, nullptr);
-  EXPECT_EQ(logs[1].hints, std::vector<long>({HINT_CATALOGUE_CHANGED}));
-  EXPECT_EQ(logs[2].hints, std::vector<long>({HINT_CATALOGUE_CHANGED}));
+  EXPECT_EQ(frame->wizardRuns, 1);
+  EXPECT_EQ(frame->wizardPublisher, QStringLiteral("Unknown"));
+  EXPECT_TRUE(frame->wizardDefaults);
+  EXPECT_EQ(frame->wizardPreset, nullptr);
+  // The views hear of the title the wizard marks from the document, not from here.
+  EXPECT_TRUE(logs[1].hints.empty());
+  EXPECT_TRUE(logs[2].hints.empty());
 
   CExecItem preset;
   preset.m_Title = QStringLiteral("Beta");
-  wizard.result = IDCANCEL;
-  frame->StartInstallWizard(&preset);
-  EXPECT_EQ(wizard.presetSeen, &preset);
-  EXPECT_EQ(logs[2].hints.size(), 1u);  // cancelled: no hint
+  frame->wizardResult = IDCANCEL;
+  EXPECT_EQ(frame->StartInstallWizard(&preset), IDCANCEL);
+  EXPECT_EQ(frame->wizardPreset, &preset);
+  EXPECT_TRUE(logs[2].hints.empty());
 }
-
-TEST_F(FrameTest, FeaturesThatAreNotBuiltSaySoAndNeverSucceed) {
-  RegisterRecordingViews();
-  CreateAndShow();
-  QString text;
-  AnswerNextBox(&text);
-  frame->StartInstallWizard(nullptr);
-  EXPECT_EQ(text, QStringLiteral("The install wizard is not available yet."));
-  EXPECT_TRUE(logs[1].hints.empty());
-
-  CExecItem item;
-  QString title = QStringLiteral("Games");
-  struct Case {
-    const char* expected;
-    std::function<bool()> fails;
-  } cases[] = {
-      {"Starting programs is not available yet.",
-       [&] { return frame->Features().RunProgram(doc.get(), frame.get(), item) == FALSE; }},
-      {"The Program Properties dialog is not available yet.",
-       [&] { return frame->Features().EditProgramProperties(doc.get(), frame.get(), item) == IDCANCEL; }},
-      {"The Category dialog is not available yet.",
-       [&] { return frame->Features().EditCategoryName(frame.get(), title) == IDCANCEL; }},
-  };
-  for (const Case& c : cases) {
-    text.clear();
-    AnswerNextBox(&text);
-    EXPECT_TRUE(c.fails()) << c.expected;
-    EXPECT_EQ(text, QString::fromUtf8(c.expected));
-  }
-  EXPECT_EQ(title, QStringLiteral("Games"));
-}
-
 
 // Help opens in the program's own window over the frame (in the television mode in
 // the middle of the screen, over the frame's area), which takes the remote's
@@ -594,8 +511,6 @@ TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
   RegisterRecordingViews();
   FakeRemote remote;
   frame->SetRemoteLink(&remote);
-  CMainFrameAdapter adapter(*frame);
-  IAppFrame::SetMainFrame(&adapter);
   CreateAndShow();
   // Only the test's own folder: the build tree has the program's pages beside it.
   vlplay::SetHelpFolders({qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/playmoor/help")});
@@ -670,7 +585,6 @@ TEST_F(FrameTest, HelpOpensTheInstalledContentsPageOrSaysItIsMissing) {
   }
   delete help;
   frame->SetTvMode(FALSE);
-  IAppFrame::SetMainFrame(nullptr);
   frame->SetRemoteLink(nullptr);
   vlplay::HelpPageOpener() = nullptr;
   vlplay::SetHelpFolders({});

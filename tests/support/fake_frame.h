@@ -1,55 +1,59 @@
 #pragma once
-// A main frame for view tests: it answers the queries as the test sets them and
-// records every request it gets, carrying none of them out unless told to.
+// A main frame for view, panel and launcher tests: it answers the queries as the
+// test sets them and records every request it gets, carrying none of them out unless
+// told to (editProgram, editCategory). Tests that need more derive from it.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 #include "catalogue/execitem.h"
+#include "res/resource.h"
 #include "viewbase/appframe.h"
 
 namespace vltest {
 
 class FakeFrame : public IAppFrame {
  public:
-  FakeFrame() { IAppFrame::SetMainFrame(this); }
-  ~FakeFrame() override { IAppFrame::SetMainFrame(nullptr); }
-
+  QWidget* Window() const override { return window; }
   BOOL IsBarButtonEnabled(int slot) const override {
     return slot >= 0 && slot < 4 && barEnabled[slot];
   }
+  void UpdateBarButtons() override { ++barUpdates; }
   BOOL IsRemotePresent() const override { return remotePresent; }
 
-  FrameResult ShowContents() override { return Record(QStringLiteral("ShowContents")); }
-  FrameResult ShowAllTitles() override { return Record(QStringLiteral("ShowAllTitles")); }
-  FrameResult OpenCategory(int category) override {
-    return Record(QStringLiteral("OpenCategory %1").arg(category));
+  int SwitchView(int viewType, int category) override {
+    requests << QStringLiteral("SwitchView %1 %2").arg(viewType).arg(category);
+    return 0;
   }
-  FrameResult RunProgram(const CExecItem& item) override {
-    return Record(QStringLiteral("RunProgram %1").arg(item.m_Title));
+  void ShowContents() override { requests << QStringLiteral("ShowContents"); }
+  void ShowAllTitles() override { requests << QStringLiteral("ShowAllTitles"); }
+  void GoBack() override { requests << QStringLiteral("GoBack"); }
+  void OpenCategory(int category) override { requests << QStringLiteral("OpenCategory %1").arg(category); }
+  BOOL RunProgram(const CExecItem& item) override {
+    requests << QStringLiteral("RunProgram %1").arg(item.m_Title);
+    return FALSE;
   }
-  FrameResult EditProgramProperties(CExecItem& item) override {
+  int EditProgramProperties(CExecItem& item) override {
     requests << QStringLiteral("EditProgramProperties %1").arg(item.m_Title);
-    if (editProgram) return editProgram(item);
-    return FrameResult::NotAvailable(QStringLiteral("The Program Properties dialog"));
+    return editProgram ? editProgram(item) : IDCANCEL;
   }
-  FrameResult EditCategoryName(QString& title) override {
+  int EditCategoryName(QString& title) override {
     requests << QStringLiteral("EditCategoryName %1").arg(title);
-    if (editCategory) return editCategory(title);
-    return FrameResult::NotAvailable(QStringLiteral("The Category dialog"));
+    return editCategory ? editCategory(title) : IDCANCEL;
   }
+  int StartInstallWizard(const CExecItem* preset) override {
+    requests << QStringLiteral("StartInstallWizard %1").arg(preset ? preset->m_Title : QString());
+    return IDCANCEL;
+  }
+  void NotifyModal(BOOL closed) override { requests << QStringLiteral("NotifyModal %1").arg(closed); }
 
+  QWidget* window = nullptr;
   bool remotePresent = false;
   bool barEnabled[4] = {false, false, false, false};
-  std::function<FrameResult(CExecItem&)> editProgram;
-  std::function<FrameResult(QString&)> editCategory;
+  int barUpdates = 0;
+  std::function<int(CExecItem&)> editProgram;
+  std::function<int(QString&)> editCategory;
   QStringList requests;
-
- private:
-  FrameResult Record(const QString& what) {
-    requests << what;
-    return FrameResult::Done();
-  }
 };
 
 }  // namespace vltest

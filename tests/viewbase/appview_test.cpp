@@ -1,23 +1,29 @@
 // CAppView: the backdrop tiled over the view (pixels of a grab), the default
-// background without one, the page commands, child moves in one batch, and the link
-// to a frame that is not there yet.
+// background without one, the page commands, child moves in one batch, and the frame
+// the view asks.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "catalogue/execitem.h"
 #include "qt_print.h"
+#include "support/fake_frame.h"
 #include "tessel41/dib.h"
 #include "tessel41/theme.h"
+#include "res/resource.h"
 #include "viewbase/appview.h"
+#include "viewbase/commandtable.h"
 #include "widget_util.h"
 
 namespace {
 
+vltest::FakeFrame g_frame;
+
 // A view with a backdrop of its own choosing, counting its page calls.
 class TestView : public CAppView {
  public:
-  explicit TestView(CDIB* backdrop, QWidget* parent = nullptr) : CAppView(parent, backdrop) {}
+  explicit TestView(CDIB* backdrop, QWidget* parent = nullptr) : CAppView(g_frame, parent, backdrop) {}
   int next = 0, prev = 0;
   void NextPage() override { ++next; }
   void PrevPage() override { ++prev; }
@@ -54,7 +60,7 @@ TEST(AppView, BackdropIsTiledOverTheWholeView) {
 }
 
 TEST(AppView, SharedLightBackdropByDefault) {
-  CAppView view;
+  CAppView view(g_frame);
   ASSERT_TRUE(view.IsBackdropValid());
   EXPECT_EQ(view.GetBackdrop(), QelGetLightDIB());
   EXPECT_EQ(view.GetBusy(), 0);
@@ -100,7 +106,7 @@ TEST(AppView, PageCommandsCallThePageOperations) {
   EXPECT_EQ(view.next, 2);
   EXPECT_EQ(view.prev, 1);
   // The base operations do nothing (and do not fail).
-  CAppView base;
+  CAppView base(g_frame);
   base.OnNextPage();
   base.OnPrevPage();
   base.OnRemoteVisible(TRUE);
@@ -109,7 +115,7 @@ TEST(AppView, PageCommandsCallThePageOperations) {
 }
 
 TEST(AppView, MoveChildBatchesMovesAndShows) {
-  CAppView view;
+  CAppView view(g_frame);
   view.resize(300, 200);
   auto* a = new QPushButton(&view);
   auto* b = new QPushButton(&view);
@@ -134,52 +140,34 @@ TEST(AppView, MoveChildBatchesMovesAndShows) {
   EXPECT_EQ(CAppView::MoveChild(nullptr, a, 0, 0), nullptr);
 }
 
-TEST(AppView, FrameThatIsNotThereSaysSoAndNeverSucceeds) {
-  CAppView view;
-  IAppFrame* frame = view.GetMainFrame();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->Window(), nullptr);
-  for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(frame->IsBarButtonEnabled(slot));
-  EXPECT_FALSE(frame->IsRemotePresent());
-
-  CExecItem item;
-  QString title = QStringLiteral("Games");
-  const struct {
-    const char* what;
-    FrameResult result;
-  } requests[] = {
-      {"SwitchView", frame->SwitchView(2, 1)},
-      {"ShowContents", frame->ShowContents()},
-      {"ShowAllTitles", frame->ShowAllTitles()},
-      {"GoBack", frame->GoBack()},
-      {"OpenCategory", frame->OpenCategory(0)},
-      {"EditProgramProperties", frame->EditProgramProperties(item)},
-      {"EditCategoryName", frame->EditCategoryName(title)},
-      {"RunProgram", frame->RunProgram(item)},
-      {"StartInstallWizard", frame->StartInstallWizard(nullptr)},
-  };
-  for (const auto& r : requests) {
-    SCOPED_TRACE(r.what);
-    EXPECT_FALSE(r.result.done);
-    EXPECT_FALSE(bool(r.result));
-    EXPECT_NE(r.result.value, IDOK);
-    EXPECT_TRUE(r.result.message.endsWith(QStringLiteral(" is not available yet."))) << r.result.message.toStdString();
+// A view whose characters go to the shared paging keys, counting its next pages.
+class PagingView : public CAppView {
+ public:
+  explicit PagingView(IAppFrame& frame) : CAppView(frame, nullptr, nullptr) {
+    commands.Add(ID_NEXT_PAGE, {[this] { ++pages; }, {}, {}});
   }
-  EXPECT_EQ(title, QStringLiteral("Games"));
-  frame->NotifyModal(FALSE);
+  BOOL OnChar(QChar ch) override { return OnPageChar(ch.toLower(), commands); }
+  CCommandTable commands;
+  int pages = 0;
+};
 
-  // A frame that makes itself the main frame is what the views reach, until it goes.
-  struct Frame : IAppFrame {
-    BOOL IsBarButtonEnabled(int slot) const override { return slot == 3; }
-  };
-  {
-    Frame real;
-    IAppFrame::SetMainFrame(&real);
-    EXPECT_EQ(view.GetMainFrame(), &real);
-    EXPECT_TRUE(view.GetMainFrame()->IsBarButtonEnabled(3));
+TEST(AppView, AViewAsksTheFrameItWasMadeFor) {
+  vltest::FakeFrame mine, other;
+  other.barEnabled[3] = true;
+  PagingView view(mine);
+  EXPECT_EQ(&view.Frame(), &mine);
+  // "." pages on only while the view's own frame has its arrow enabled; "p" shows the
+  // start screen, asked of that frame too.
+  for (bool enabled : {false, true}) {
+    mine.barEnabled[3] = enabled;
+    view.OnChar(u'.');
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
-  EXPECT_NE(view.GetMainFrame(), nullptr);
-  EXPECT_FALSE(view.GetMainFrame()->IsBarButtonEnabled(3));
+  EXPECT_EQ(view.pages, 1);
+  view.OnChar(u'p');
+  EXPECT_EQ(mine.requests, QStringList{"ShowContents"});
+  EXPECT_TRUE(other.requests.isEmpty());
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(DIBButton, CharactersReachTheMainWindowOnce) {
   ASSERT_TRUE(vbtest::ShowActive(&window));
   button->setFocus();
 
-  // Without a main frame: the button's own window.
+  // The button's own window.
   QTest::keyClicks(button, QStringLiteral("g.,"));
   EXPECT_EQ(window.chars, QStringLiteral("g.,"));
   // Space goes on as well and still presses the button.
@@ -150,20 +150,6 @@ TEST(DIBButton, CharactersReachTheMainWindowOnce) {
   EXPECT_EQ(clicked.count(), 1);
   // Keys without a character are the button's alone.
   QTest::keyClick(button, Qt::Key_Left);
-  EXPECT_EQ(window.chars, QStringLiteral("g., "));
-
-  // With a main frame: its window.
-  struct Frame : IAppFrame {
-    QWidget* target;
-    QWidget* Window() const override { return target; }
-  };
-  KeyRecorder frameWindow;
-  Frame frame;
-  frame.target = &frameWindow;
-  IAppFrame::SetMainFrame(&frame);
-  QTest::keyClick(button, 'r');
-  IAppFrame::SetMainFrame(nullptr);
-  EXPECT_EQ(frameWindow.chars, QStringLiteral("r"));
   EXPECT_EQ(window.chars, QStringLiteral("g., "));
 }
 

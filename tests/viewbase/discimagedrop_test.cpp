@@ -43,7 +43,7 @@ struct DiscImageDrop : ::testing::Test {
     doc = std::make_unique<CVlplayDoc>();
     ASSERT_TRUE(doc->SelectCategory(0));
     card = std::make_unique<CGameExec>(0, doc->GetProgramTitle(0), doc->GetProgramBitmap(0), IDB_KEY_RED,
-                                       doc.get(), &background, CGameExec::kProgramMode);
+                                       doc.get(), frame, &background, CGameExec::kProgramMode);
     ASSERT_TRUE(card->Create(&parent, 0));
     card->show();
     images = vltest::MakeTempDir("downloads");

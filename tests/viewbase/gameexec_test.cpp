@@ -78,7 +78,7 @@ struct PanelTest : ::testing::Test {
   std::unique_ptr<CGameExec> Panel(int index, int mode, UINT key = IDB_KEY_RED) {
     const QString caption = mode ? doc->GetProgramTitle(index) : doc->GetCategoryName(index);
     const QString file = mode ? doc->GetProgramBitmap(index) : doc->GetCategoryPicture(index);
-    auto panel = std::make_unique<CGameExec>(index, caption, file, key, doc.get(), &background, mode);
+    auto panel = std::make_unique<CGameExec>(index, caption, file, key, doc.get(), frame, &background, mode);
     EXPECT_TRUE(panel->Create(&parent, index));
     panel->show();
     return panel;
@@ -451,7 +451,7 @@ struct RenameCase {
 
 TEST_F(PanelTest, CaptionEditorRenames) {
   const RenameCase cases[] = {
-      {"program renamed", CGameExec::kProgramMode, "Gamma", "Gamma", "Gamma", {}},
+      {"program renamed", CGameExec::kProgramMode, "Gamma", "Gamma", "Gamma", {HINT_PROGRAMS_CHANGED}},
       {"category renamed", CGameExec::kCategoryMode, "Arcade", "Arcade", "Arcade", {HINT_CATEGORY_NAMES}},
       {"unchanged category", CGameExec::kCategoryMode, "", "Cat 0", "Cat 0", {}},
       {"emptied program", CGameExec::kProgramMode, " ", "Alpha", "Alpha", {}},
@@ -537,7 +537,7 @@ TEST_F(PanelTest, RefusedCategoryRenameKeepsTheStoredName) {
 TEST_F(PanelTest, ContainerPagesWithoutReadingOtherPictures) {
   Open({{"P0"}, {"P1"}, {"P2"}, {"P3"}, {"P4", "Pub", 0, 1, 0, vltest::WriteBitmap("C:\\PICS\\P4.bmp", kRed)},
         {"P5"}});
-  CGame game;
+  CGame game(frame);
   const UINT keys[] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW, IDB_KEY_BLUE};
   for (int slot = 0; slot < 4; ++slot)
     ASSERT_TRUE(game.AddProgramPanel(slot, &parent, keys[slot], doc.get(), &background, 1));

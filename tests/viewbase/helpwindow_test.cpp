@@ -29,6 +29,16 @@ namespace {
 
 using vlplay::CHelpWindow;
 
+// The main frame's window, with the remote attached: help opened over it shows the
+// coloured keys' discs.
+struct FrameWindow : QWidget, vltest::FakeFrame {
+  FrameWindow() {
+    remotePresent = true;
+    resize(320, 240);
+    show();
+  }
+};
+
 class HelpWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,14 +128,13 @@ TEST_F(HelpWindowTest, OnlyTheHelpsOwnPagesAreFollowed) {
 }
 
 TEST_F(HelpWindowTest, TheBrowserOnlyFromItsButtonAndTheColouredKeysPressTheButtons) {
-  vltest::FakeFrame frame;
-  frame.remotePresent = true;
+  FrameWindow frame;
   std::vector<QUrl> opened;
   vlplay::HelpPageOpener() = [&opened](const QUrl& url) {
     opened.push_back(url);
     return true;
   };
-  ASSERT_TRUE(vlplay::OpenHelpTopic(1));
+  ASSERT_TRUE(vlplay::OpenHelpTopic(1, &frame));
   QPointer<CHelpWindow> w = CHelpWindow::Current();
   ASSERT_TRUE(w);
   // The discs show while the window is in front.
@@ -133,7 +142,7 @@ TEST_F(HelpWindowTest, TheBrowserOnlyFromItsButtonAndTheColouredKeysPressTheButt
   EXPECT_EQ(PageName(w), QStringLiteral("1.html"));
   EXPECT_TRUE(opened.empty());
   // The window keeps its history when help is asked for again: the new topic is shown.
-  ASSERT_TRUE(vlplay::OpenHelpTopic(0));
+  ASSERT_TRUE(vlplay::OpenHelpTopic(0, &frame));
   EXPECT_EQ(CHelpWindow::Current(), w.data());
   EXPECT_EQ(PageName(w), QStringLiteral("index.html"));
 
@@ -191,9 +200,8 @@ TEST_F(HelpWindowTest, ABrowserThatIsNotThereIsSaidAndTheWindowStays) {
 // The shipped contents page as the user sees it, a link focused.
 TEST_F(HelpWindowTest, ShippedContentsPage) {
   vlplay::SetHelpFolders({});
-  vltest::FakeFrame frame;
-  frame.remotePresent = true;
-  ASSERT_TRUE(vlplay::OpenHelpTopic(0));
+  FrameWindow frame;
+  ASSERT_TRUE(vlplay::OpenHelpTopic(0, &frame));
   CHelpWindow* w = CHelpWindow::Current();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->GetBrowser()->toPlainText().contains(QStringLiteral("Velmora Playmoor")));

@@ -98,7 +98,7 @@ struct TvPicture : ::testing::Test {
     doc = std::make_unique<CVlplayDoc>();
     EXPECT_TRUE(doc->SelectCategory(0));
     auto card = std::make_unique<CGameExec>(0, doc->GetProgramTitle(0), doc->GetProgramBitmap(0),
-                                            IDB_KEY_RED, doc.get(), &background, CGameExec::kProgramMode);
+                                            IDB_KEY_RED, doc.get(), frame, &background, CGameExec::kProgramMode);
     EXPECT_TRUE(card->Create(&parent, 0));
     card->show();
     return card;
@@ -223,7 +223,7 @@ TEST_F(TvPicture, ACategoryCardsCollageShowsBoxArtAtTheScreensScale) {
   cattest::MakeCatalogue({{"First", "Pub", 0, 1, 0, art}, {"Second", "Pub", 0, 1, 0, damaged}});
   doc = std::make_unique<CVlplayDoc>();
   auto card = std::make_unique<CGameExec>(0, doc->GetCategoryName(0), doc->GetCategoryPicture(0), IDB_KEY_RED,
-                                          doc.get(), &background, CGameExec::kCategoryMode);
+                                          doc.get(), frame, &background, CGameExec::kCategoryMode);
   ASSERT_TRUE(card->Create(&parent, 0));
   card->show();
   const QImage shot = Render(card.get(), 2);
@@ -370,7 +370,7 @@ TEST_F(TvPicture, ALinuxTitleShowsItsOwnIconWhereOthersShowTheirKind) {
   // On the card: the title's own icon at the screen's scale in the kind's corner.
   for (const char* title : {"Harbour", "Windows"}) {
     const int at = doc->FindProgramByTitle(title);
-    CGameExec card(at, title, doc->GetProgramBitmap(at), IDB_KEY_RED, doc.get(), &background,
+    CGameExec card(at, title, doc->GetProgramBitmap(at), IDB_KEY_RED, doc.get(), frame, &background,
                    CGameExec::kProgramMode);
     ASSERT_TRUE(card.Create(&parent, at));
     card.show();

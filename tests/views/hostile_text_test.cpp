@@ -151,7 +151,7 @@ TEST(HostileText, MergedTitlesAreShownAsTyped) {
   ASSERT_TRUE(doc->SelectCategory(0));
   ASSERT_EQ(doc->GetProgramCount(), 1 + hostile.size());
 
-  auto view = std::make_unique<CViewAll>();
+  auto view = std::make_unique<CViewAll>(frame);
   view->resize(900, 700);
   ASSERT_TRUE(view->Create(doc.get()));
   ASSERT_TRUE(vbtest::ShowActive(view.get()));
@@ -200,7 +200,7 @@ TEST(HostileText, MergedTitlesAreShownAsTyped) {
   // The program panels keep the title whole for their caption.
   QWidget parent;
   CDIB background;
-  CGame game;
+  CGame game(frame);
   const UINT keys[] = {IDB_KEY_RED, IDB_KEY_GREEN, IDB_KEY_YELLOW, IDB_KEY_BLUE};
   for (int slot = 0; slot < 4; ++slot)
     ASSERT_TRUE(game.AddProgramPanel(slot, &parent, keys[slot], doc.get(), &background, 1));

@@ -57,7 +57,7 @@ struct ViewAllLinux : ::testing::Test {
     doc = std::make_unique<CVlplayDoc>();
     ASSERT_TRUE(doc->m_bDatabaseOpen);
     ASSERT_TRUE(doc->SelectCategory(1));
-    view = std::make_unique<CViewAll>();
+    view = std::make_unique<CViewAll>(frame);
     view->resize(760, 480);
     ASSERT_TRUE(view->Create(doc.get()));
     ASSERT_TRUE(vbtest::ShowActive(view.get()));

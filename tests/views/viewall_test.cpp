@@ -40,14 +40,6 @@
 
 namespace {
 
-class AllFrame : public vltest::FakeFrame {
- public:
-  FrameResult GoBack() override {
-    requests << QStringLiteral("GoBack");
-    return FrameResult::Done();
-  }
-};
-
 // The views' message boxes, answered by a function of the test.
 struct Answers {
   QStringList shown;
@@ -90,7 +82,7 @@ QString Stored(const QString& sql) { return cattest::QueryValue(cattest::Catalog
 using vltest::Item;
 
 struct ViewAllTest : ::testing::Test {
-  AllFrame frame;
+  vltest::FakeFrame frame;
   Answers answers;
   std::unique_ptr<CVlplayDoc> doc;
   std::unique_ptr<CViewAll> view;
@@ -100,7 +92,7 @@ struct ViewAllTest : ::testing::Test {
     doc = std::make_unique<CVlplayDoc>();
     ASSERT_TRUE(doc->m_bDatabaseOpen);
     ASSERT_TRUE(doc->SelectCategory(0));
-    view = std::make_unique<CViewAll>();
+    view = std::make_unique<CViewAll>(frame);
     view->resize(size);
     ASSERT_TRUE(view->Create(doc.get()));
     ASSERT_TRUE(vbtest::ShowActive(view.get()));
@@ -375,7 +367,7 @@ TEST_F(ViewAllTest, PropertiesWriteTheSameProgramOrNone) {
   Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 1}, {"Gamma", "Pub", 0, 1}});
   frame.editProgram = [](CExecItem& item) {
     item.m_Title = item.m_Title + " II";
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   Select(1);
   Key(Qt::Key_Return, Qt::AltModifier);
@@ -389,7 +381,7 @@ TEST_F(ViewAllTest, PropertiesWriteTheSameProgramOrNone) {
   frame.editProgram = [this](CExecItem& item) {
     doc->DeleteProgram(doc->FindProgramByTitle(item.m_Title));
     item.m_Title = "Overwritten";
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   Select(1);
   Key(Qt::Key_Return, Qt::AltModifier);
@@ -397,17 +389,16 @@ TEST_F(ViewAllTest, PropertiesWriteTheSameProgramOrNone) {
   EXPECT_EQ(answers.shown, QStringList{"Could not save the program information in the database."});
   answers.shown.clear();
 
-  // Refused by the catalogue: message 115. Without the dialog: its message.
+  // Refused by the catalogue: message 115. Cancelled: nothing is said.
   doc->m_bDamaged = TRUE;
-  frame.editProgram = [](CExecItem&) { return FrameResult::Done(IDOK); };
+  frame.editProgram = [](CExecItem&) { return IDOK; };
   Select(0);
   view->OnProgramProperties();
   EXPECT_EQ(answers.shown, QStringList{"Could not save the program information in the database."});
   frame.editProgram = nullptr;
   answers.shown.clear();
   view->OnProgramProperties();
-  ASSERT_EQ(answers.shown.size(), 1);
-  EXPECT_TRUE(answers.shown[0].contains("not available yet"));
+  EXPECT_TRUE(answers.shown.isEmpty());
 }
 
 TEST_F(ViewAllTest, NewAddsAndSelectsTheProgram) {
@@ -417,7 +408,7 @@ TEST_F(ViewAllTest, NewAddsAndSelectsTheProgram) {
   frame.editProgram = [](CExecItem& item) {
     EXPECT_EQ(item.m_Publisher, "Unknown");
     item.m_Title = "Beta";
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   Key(Qt::Key_Insert);
   EXPECT_EQ(Stored("SELECT Publisher || '|' || Category FROM Execute WHERE Title = 'Beta'"), "Unknown|0");
@@ -425,7 +416,7 @@ TEST_F(ViewAllTest, NewAddsAndSelectsTheProgram) {
   EXPECT_EQ(Grid()->GetCell(1)->title, "Beta");
   frame.editProgram = [](CExecItem& item) {
     item.m_Title = "Delta";
-    return FrameResult::Done(IDCANCEL);
+    return IDCANCEL;
   };
   view->OnProgramNew();
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM Execute"), "3");

@@ -45,7 +45,7 @@ struct ContentsTest : ::testing::Test {
     cattest::MakeCatalogue(rows);
     doc = std::make_unique<CVlplayDoc>();
     ASSERT_TRUE(doc->m_bDatabaseOpen);
-    view = std::make_unique<CViewContents>();
+    view = std::make_unique<CViewContents>(frame);
     view->resize(760, 400);
     ASSERT_TRUE(view->Create(doc.get()));
     doc->AddView(&log);
@@ -78,7 +78,7 @@ TEST(Contents, WithoutACatalogueMessage109) {
   vltest::ViewAnswers answers;
   CVlplayDoc doc;  // no catalogue file on drive C:
   ASSERT_FALSE(doc.m_bDatabaseOpen);
-  CViewContents view;
+  CViewContents view(frame);
   EXPECT_FALSE(view.Create(&doc));
   EXPECT_EQ(answers.shown, QStringList{"Could not open Playmoor database file VLPLAY.MDB"});
   EXPECT_EQ(answers.standard, QList<bool>{true}) << "the plain message box";
@@ -86,10 +86,11 @@ TEST(Contents, WithoutACatalogueMessage109) {
 }
 
 TEST(Contents, WithoutABackdropNoViewAndNoMessage) {
+  vltest::FakeFrame frame;
   vltest::ViewAnswers answers;
   cattest::MakeCatalogue({});
   CVlplayDoc doc;
-  CViewContents view(nullptr, nullptr);
+  CViewContents view(frame, nullptr, nullptr);
   EXPECT_FALSE(view.Create(&doc));
   EXPECT_TRUE(answers.shown.isEmpty());
   EXPECT_EQ(view.GetPanels(), nullptr);
@@ -211,15 +212,14 @@ TEST_F(ContentsTest, CategoryMenuOpensAndRenames) {
 
   struct Case {
     const char* what;
-    std::function<FrameResult(QString&)> dialog;
+    std::function<int(QString&)> dialog;
     const char* name;  // afterwards, in the catalogue and on the card
     std::vector<long> hints;
     int messages;
   } cases[] = {
-      {"dialog missing", nullptr, "Cat 2", {}, 1},
-      {"cancelled", [](QString& t) { t = "Nope"; return FrameResult::Done(IDCANCEL); }, "Cat 2", {}, 0},
-      {"emptied", [](QString& t) { t = "  "; return FrameResult::Done(IDOK); }, "Cat 2", {}, 0},
-      {"renamed", [](QString& t) { t = "Puzzles"; return FrameResult::Done(IDOK); }, "Puzzles",
+      {"cancelled", [](QString& t) { t = "Nope"; return IDCANCEL; }, "Cat 2", {}, 0},
+      {"emptied", [](QString& t) { t = "  "; return IDOK; }, "Cat 2", {}, 0},
+      {"renamed", [](QString& t) { t = "Puzzles"; return IDOK; }, "Puzzles",
        {HINT_CATEGORY_NAMES}, 0},
   };
   for (const Case& c : cases) {
@@ -243,7 +243,7 @@ TEST_F(ContentsTest, MenuWithoutAPanelDoesNothing) {
   Open();
   frame.editCategory = [](QString& t) {
     t = "X";
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   MenuOn(-1);
   EXPECT_EQ(view->GetMenuCategory(), -1);
@@ -270,7 +270,7 @@ TEST_F(ContentsTest, RefusedRenameIsNotReported) {
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   frame.editCategory = [](QString& t) {
     t = "Refused";
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   MenuOn(1);
   Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);

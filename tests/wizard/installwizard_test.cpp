@@ -319,6 +319,8 @@ TEST_F(WizardTest, TheInstallProgramsEndDecidesTheInstalledMark) {
               ID_WIZFINISH);
     EXPECT_EQ(cattest::QueryValue(cattest::CataloguePath(), rowQuery), before.left(1) + "|2")
         << "filed in its category, the mark as it was while the install program runs";
+    EXPECT_EQ(view.hints, QList<long>{HINT_CATALOGUE_CHANGED}) << "the filing is announced";
+    view.hints.clear();
     if (!c.made.isEmpty()) {
       ASSERT_TRUE(vltest::WriteFile(c.made, "program"));
     }

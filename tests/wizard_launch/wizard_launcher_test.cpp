@@ -18,6 +18,7 @@
 #include "launch/incorrectcddlg.h"
 #include "platform/discimage.h"
 #include "support/disc_images.h"
+#include "support/fake_frame.h"
 #include "res/vlplay_module.h"
 #include "viewbase/appframe.h"
 #include "wizard_fixture.h"
@@ -28,25 +29,21 @@ namespace {
 
 // The application's runner: the launcher on a copy of the working entry.
 struct LauncherRunner : IInstallerRunner {
+  explicit LauncherRunner(IAppFrame& f) : frame(f) {}
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
-    CExecLauncher launcher(&copy, TRUE);
+    CExecLauncher launcher(&copy, frame, TRUE);
     if (GetDiscImageStore()) launcher.SetDiscImageStore(GetDiscImageStore());
     return launcher.RunInstaller(path, std::move(onEnded));
   }
-};
-
-// The frame the launcher minimises: the wizard's main window.
-struct Frame : IAppFrame {
-  QWidget* window = nullptr;
-  QWidget* Window() const override { return window; }
+  IAppFrame& frame;
 };
 
 TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
   Open();
-  Frame frame;
+  // The frame the launcher minimises: the wizard's main window.
+  vltest::FakeFrame frame;
   frame.window = &main;
-  IAppFrame::SetMainFrame(&frame);
   const QString marker = vltest::TestRoot() + "/installer-ran.txt";
   const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
   struct Case {
@@ -82,7 +79,7 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
                                 "WHERE [Title] = 'Alpha Run'"));
     }
     boxes.shown.clear();
-    LauncherRunner launcher;
+    LauncherRunner launcher(frame);
     CExecItem preset;
     preset.m_Publisher = "Bolt";
     preset.m_Title = "Alpha Run";
@@ -141,14 +138,13 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
     }
     main.showNormal();
   }
-  IAppFrame::SetMainFrame(nullptr);
 }
 
 TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   Open();
-  Frame frame;
+  // The frame the launcher minimises: the wizard's main window.
+  vltest::FakeFrame frame;
   frame.window = &main;
-  IAppFrame::SetMainFrame(&frame);
   ASSERT_TRUE(platform::SetMediaDetection(false));
   const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
   QFile::remove(game);
@@ -173,7 +169,7 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   const int index = doc->FindProgramByTitle("Alpha Run");
   ASSERT_GE(index, 0);
   ASSERT_TRUE(doc->SetDiscImages(doc->GetProgramUnique(index), {platform::HostToDosPath(iso)}));
-  LauncherRunner launcher;
+  LauncherRunner launcher(frame);
   CExecItem preset;
   preset.m_Publisher = "Bolt";
   preset.m_Title = "Alpha Run";
@@ -214,7 +210,6 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   EXPECT_EQ(doc->GetDiscImages(doc->GetProgramUnique(doc->FindProgramByTitle("Alpha Run"))),
             QStringList{platform::HostToDosPath(iso)});
   main.showNormal();
-  IAppFrame::SetMainFrame(nullptr);
 }
 
 // An image the title does not have yet, chosen on the wizard's last page or at the CD
@@ -223,9 +218,9 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
 // said on the page and not taken.
 TEST_F(WizardTest, AnImageChosenForTheInstallIsItsDiscAndStaysWithTheTitle) {
   Open();
-  Frame frame;
+  // The frame the launcher minimises: the wizard's main window.
+  vltest::FakeFrame frame;
   frame.window = &main;
-  IAppFrame::SetMainFrame(&frame);
   ASSERT_TRUE(platform::SetMediaDetection(false));
   const QString game = platform::DriveHostRoot('C') + "/ALPHA/ALPHA.EXE";
   const QString marker = vltest::TestRoot() + "/chosen-installer-ran.txt";
@@ -307,7 +302,7 @@ TEST_F(WizardTest, AnImageChosenForTheInstallIsItsDiscAndStaysWithTheTitle) {
       });
     });
     answer.start(20);
-    LauncherRunner launcher;
+    LauncherRunner launcher(frame);
     CExecItem preset;
     preset.m_Publisher = "Bolt";
     preset.m_Title = "Alpha Run";
@@ -343,7 +338,6 @@ TEST_F(WizardTest, AnImageChosenForTheInstallIsItsDiscAndStaysWithTheTitle) {
     EXPECT_EQ(doc->GetDiscImages(unique), c.kept);
     main.showNormal();
   }
-  IAppFrame::SetMainFrame(nullptr);
 }
 
 }  // namespace

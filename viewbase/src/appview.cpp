@@ -24,7 +24,7 @@ void CWindowPosBatch::Apply() {
   }
 }
 
-CAppView::CAppView(QWidget* parent) : QWidget(parent) {
+CAppView::CAppView(IAppFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame) {
   try {
     CDIB* backdrop = QelGetLightDIB();
     if (Usable(backdrop)) {
@@ -38,7 +38,8 @@ CAppView::CAppView(QWidget* parent) : QWidget(parent) {
   Init();
 }
 
-CAppView::CAppView(QWidget* parent, CDIB* backdrop) : QWidget(parent) {
+CAppView::CAppView(IAppFrame& frame, QWidget* parent, CDIB* backdrop)
+    : QWidget(parent), m_frame(frame) {
   if (Usable(backdrop)) {
     m_pBackdrop = backdrop;
     m_bBackdropValid = TRUE;
@@ -118,7 +119,7 @@ void CAppView::PopupMenu(QMenu* menu, const QPoint& screenPos) {
 QMenu* CAppView::OpenMenu() const { return m_pMenu.data(); }
 
 BOOL CAppView::OnPageChar(QChar c, CCommandTable& commands) {
-  IAppFrame* frame = GetMainFrame();
+  IAppFrame* frame = &m_frame;
   const auto post = [this, &commands](UINT id) {
     // Posted: the command runs once this key is handled, and only if it is still
     // enabled then. Keys that come while one is waiting are merged into it: a burst
@@ -139,7 +140,7 @@ BOOL CAppView::OnPageChar(QChar c, CCommandTable& commands) {
     return TRUE;
   }
   if (c == QLatin1Char('p')) {
-    (void)frame->ShowContents();
+    frame->ShowContents();
     return TRUE;
   }
   return FALSE;

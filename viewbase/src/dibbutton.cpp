@@ -8,7 +8,6 @@
 #include "tessel41/dib.h"
 #include "tessel41/dlgitem.h"
 #include "tessel41/theme.h"
-#include "viewbase/appframe.h"
 
 CDIBButton::CDIBButton(QWidget* parent) : QPushButton(parent) {
   // Nothing is painted where the bitmap does not reach: the bar shows through.
@@ -82,8 +81,7 @@ void CDIBButton::paintEvent(QPaintEvent*) {
 
 void CDIBButton::keyPressEvent(QKeyEvent* event) {
   if (!event->text().isEmpty()) {
-    QWidget* target = IAppFrame::MainFrame().Window();
-    if (!target) target = window();
+    QWidget* target = window();
     if (target && target != this) {
       QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                      event->nativeVirtualKey(), event->nativeModifiers(), event->text(),

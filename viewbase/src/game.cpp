@@ -8,7 +8,7 @@
 #include "viewbase/appview.h"
 #include "viewbase/gameexec.h"
 
-CGame::CGame() = default;
+CGame::CGame(IAppFrame& frame) : m_frame(frame) {}
 
 CGame::~CGame() {
   for (CGameExec* panel : m_panels) delete panel;
@@ -19,7 +19,7 @@ BOOL CGame::AddPanel(int index, const QString& caption, const QString& pictureFi
                      int mode) {
   CGameExec* panel = nullptr;
   try {
-    panel = new CGameExec(index, caption, pictureFile, keyBitmapId, document, background, mode);
+    panel = new CGameExec(index, caption, pictureFile, keyBitmapId, document, m_frame, background, mode);
   } catch (...) {
     return FALSE;
   }

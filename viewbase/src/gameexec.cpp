@@ -146,11 +146,13 @@ CDIB* CGameExec::NotInstalledBitmap() {
 }
 
 CGameExec::CGameExec(int index, const QString& caption, const QString& pictureFile,
-                     UINT keyBitmapId, CVlplayDoc* document, CDIB* background, int mode)
+                     UINT keyBitmapId, CVlplayDoc* document, IAppFrame& frame, CDIB* background,
+                     int mode)
     : m_nIndex(index),
       m_nMode(mode),
       m_strCaption(caption),
       m_pDocument(document),
+      m_frame(frame),
       m_pBackground(background) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // A click gives the focus only where the mouse handler says so.
@@ -340,23 +342,19 @@ void CGameExec::SetCaption(const QString& caption) {
 
 void CGameExec::Activate() {
   if (!m_pDocument) return;
-  IAppFrame& frame = IAppFrame::MainFrame();
   if (m_nMode == kCategoryMode) {
     m_pDocument->SelectCategory(UINT(m_nIndex));
     // Posted, as the frame switches views: the panel's own handler finishes first.
     const int category = m_nIndex;
-    QTimer::singleShot(0, QApplication::instance(), [category] {
-      (void)IAppFrame::MainFrame().OpenCategory(category);
-    });
+    QTimer::singleShot(0, QApplication::instance(),
+                       [frame = &m_frame, category] { frame->OpenCategory(category); });
     return;
   }
   if (!m_pDocument->HasProgram(m_nIndex)) return;
   CExecItem item;
   if (!m_pDocument->GetProgram(m_nIndex, item)) return;
-  // The launcher reports its own failures; a frame that cannot start programs at
-  // all says so here.
-  const FrameResult result = frame.RunProgram(item);
-  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, 0);
+  // The launcher reports its own failures.
+  m_frame.RunProgram(item);
 }
 
 // ---- drawing ----------------------------------------------------------------------
@@ -375,7 +373,7 @@ void CGameExec::paintEvent(QPaintEvent* event) {
   DrawFrame(dc);
   if (!m_strCaption.isEmpty()) {
     DrawCaption(dc);
-    if (m_bInstalled && IAppFrame::MainFrame().IsRemotePresent() && m_bEnabled)
+    if (m_bInstalled && m_frame.IsRemotePresent() && m_bEnabled)
       m_pKeyBitmap->Draw(&dc, m_rcKey.left(), m_rcKey.top(), SRCCOPY);
     const QRect& p = m_rcPicture;
     if (m_nMode == kCategoryMode) {
@@ -690,19 +688,13 @@ void CGameExec::EndCaptionEdit(const QString& text, bool accepted) {
   m_pCaptionEdit = nullptr;
   if (accepted && text != m_strCaption && m_pDocument) {
     m_strCaption = text;
+    // What the catalogue holds now: the new name, or the old one after a refusal.
     if (m_nMode == kProgramMode) {
       m_pDocument->RenameProgram(m_nIndex, text);
-      // What the catalogue holds now: the new title, or the old one after a refusal.
       m_strCaption = m_pDocument->GetProgramTitle(m_nIndex);
     } else {
-      bool renamed = true;
-      try {
-        m_pDocument->RenameCategory(UINT(m_nIndex), text);
-      } catch (...) {
-        renamed = false;
-      }
+      m_pDocument->RenameCategory(UINT(m_nIndex), text);
       m_strCaption = m_pDocument->GetCategoryName(UINT(m_nIndex));
-      if (renamed) m_pDocument->UpdateAllViews(nullptr, HINT_CATEGORY_NAMES);
     }
   }
   RedrawParts();

@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 
 #include "tessel41/msgbox.h"
-#include "viewbase/appframe.h"
 #include "viewbase/helpwindow.h"
 
 namespace vlplay {
@@ -59,9 +58,8 @@ BOOL OpenHelpTopic(int topic, QWidget* parent) {
                   MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  // Over the window in front (a dialog that asked for its topic), else the frame.
+  // Over the window in front (a dialog that asked for its topic, or the frame).
   if (!parent) parent = QApplication::activeModalWidget();
-  if (!parent) parent = IAppFrame::MainFrame().Window();
   if (!parent) parent = QApplication::activeWindow();
   return CHelpWindow::Open(page, parent) ? TRUE : FALSE;
 }

@@ -25,6 +25,7 @@
 #include "viewbase/discimagefile.h"
 #include "viewbase/pathutil.h"
 #include "viewbase/pictureimage.h"
+#include "viewbase/programedit.h"
 #include "viewbase/viewmsgbox.h"
 #include "views/categorytabctrl.h"
 #include "views/titlegrid.h"
@@ -56,9 +57,10 @@ QFont TabFont(int height) {
 
 }  // namespace
 
-CViewAll::CViewAll(QWidget* parent) : CAppView(parent) { Init(); }
+CViewAll::CViewAll(IAppFrame& frame, QWidget* parent) : CAppView(frame, parent) { Init(); }
 
-CViewAll::CViewAll(QWidget* parent, CDIB* backdrop) : CAppView(parent, backdrop) { Init(); }
+CViewAll::CViewAll(IAppFrame& frame, QWidget* parent, CDIB* backdrop)
+    : CAppView(frame, parent, backdrop) { Init(); }
 
 CViewAll::~CViewAll() {
   m_pGrid.reset();
@@ -203,20 +205,20 @@ void CViewAll::Layout(int cx, int cy) {
 
 void CViewAll::NextPage() {
   if (m_pGrid) m_pGrid->SetTop(m_pGrid->GetFirstPosition() + PageSize());
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewAll::PrevPage() {
   if (m_pGrid) m_pGrid->SetTop(std::max(0, m_pGrid->GetFirstPosition() - PageSize()));
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 BOOL CViewAll::OnChar(QChar ch) {
-  IAppFrame* frame = GetMainFrame();
+  IAppFrame* frame = &Frame();
   const QChar c = ch.toLower();
   if (OnPageChar(c, m_commands)) return TRUE;
   if (c == QLatin1Char('s')) {
-    (void)frame->GoBack();
+    frame->GoBack();
     return TRUE;
   }
   return FALSE;
@@ -268,7 +270,7 @@ void CViewAll::OnUpdate(platform::CView*, long hint, void*) {
     OnActivateView();
   }
   // A change of the catalogue may add or take away a page.
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewAll::OnActivateView() {
@@ -292,7 +294,7 @@ void CViewAll::OnSelChange() {
   m_pGrid->Reload();
   m_pGrid->update();
   m_pGrid->SetSelection(0);
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 // ---- commands ------------------------------------------------------------------------
@@ -305,7 +307,7 @@ void CViewAll::RepaintGrid() {
   if (!m_pGrid) return;
   m_pGrid->Reload();
   m_pGrid->update();
-  GetMainFrame()->UpdateBarButtons();
+  Frame().UpdateBarButtons();
 }
 
 void CViewAll::OnGridMessage(UINT message) {
@@ -325,8 +327,7 @@ void CViewAll::OnProgramRun() {
   CExecItem item;
   if (!doc->GetProgram(position, item)) return;
   // The launcher deals with programs that are not installed.
-  const FrameResult result = GetMainFrame()->RunProgram(item);
-  if (!result && !result.message.isEmpty()) vlplay::ViewMessageBox(result.message, MB_OK);
+  Frame().RunProgram(item);
 }
 
 void CViewAll::OnProgramDelete() {
@@ -353,26 +354,16 @@ void CViewAll::OnProgramDelete() {
 void CViewAll::OnProgramNew() {
   CVlplayDoc* doc = GetDoc();
   if (!doc || !m_pGrid) return;
-  CExecItem item;  // publisher "Unknown"
   QPointer<CViewAll> self(this);
-  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  const int position = vlplay::AddNewProgram(this, Frame(), *doc).position;
   if (!self) return;
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-  } else if (result.value == IDOK) {
-    if (doc->AddProgram(item)) {
-      const int position = doc->FindProgramByTitle(item.m_Title);
-      if (position != -1) {
-        m_pGrid->Reload();
-        const int cell = position - m_pGrid->GetFirstPosition();
-        m_pGrid->SetSelection(cell);
-        m_pGrid->InvalidateCell(cell);
-      }
-    } else {
-      vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
-    }
+  if (position != -1 && m_pGrid) {
+    m_pGrid->Reload();
+    const int cell = position - m_pGrid->GetFirstPosition();
+    m_pGrid->SetSelection(cell);
+    m_pGrid->InvalidateCell(cell);
   }
-  if (self) FocusGrid();
+  FocusGrid();
 }
 
 void CViewAll::OnProgramProperties() {
@@ -380,26 +371,15 @@ void CViewAll::OnProgramProperties() {
   const int position = GetSelectedPosition();
   if (position < 0) return;
   const int cell = m_pGrid->GetSelection();
-  const LONG unique = doc->GetProgramUnique(position);
-  CExecItem item;
-  if (!doc->GetProgram(position, item)) return;
   QPointer<CViewAll> self(this);
-  const FrameResult result = GetMainFrame()->EditProgramProperties(item);
+  const bool confirmed = vlplay::EditProgram(this, Frame(), *doc, position).confirmed;
   if (!self) return;
-  if (!result) {
-    vlplay::ViewMessageBox(result.message, MB_OK);
-  } else if (result.value == IDOK) {
-    // Found again by [Unique]: a program gone meanwhile is not written, and the user
-    // hears that the edit was not saved.
-    const int now = doc->FindProgramByUnique(unique);
-    if (now < 0 || !doc->UpdateProgram(now, item)) vlplay::ViewMessageBox(IDS_SAVE_FAILED, MB_OK);
-    if (self && m_pGrid) {
-      m_pGrid->Reload();
-      m_pGrid->SetSelection(cell);
-      m_pGrid->InvalidateCell(cell);
-    }
+  if (confirmed && m_pGrid) {
+    m_pGrid->Reload();
+    m_pGrid->SetSelection(cell);
+    m_pGrid->InvalidateCell(cell);
   }
-  if (self) FocusGrid();
+  FocusGrid();
 }
 
 void CViewAll::OnAutoArrange() {

@@ -42,8 +42,8 @@ namespace {
 // What the end of a title's install program decides: its program file there (as the
 // launcher would find it, on any CD-ROM drive too), the title is marked installed and
 // the views are told; otherwise the user hears that the installation did not finish
-// and the mark stays as it was. Nothing is written once the document is gone or
-// while it is read only.
+// and the mark stays as it was. Nothing is written once the document is gone (nor,
+// by the document, while it is read only).
 std::function<void()> InstallEndCheck(CVlplayDoc* pDoc, LONG unique, const CExecItem& item) {
   QPointer<QObject> alive = pDoc ? pDoc->LifetimeContext() : nullptr;
   return [pDoc, alive, unique, title = item.m_Title, program = item.m_Exec_Path] {
@@ -54,9 +54,7 @@ std::function<void()> InstallEndCheck(CVlplayDoc* pDoc, LONG unique, const CExec
                              MB_OK | MB_ICONEXCLAMATION);
       return;
     }
-    if (!alive || pDoc->IsDamaged()) return;
-    CInstallSet set;
-    if (set.MarkInstalled(unique)) pDoc->UpdateAllViews(nullptr, HINT_CATALOGUE_CHANGED);
+    if (alive) pDoc->SetInstalled(unique, TRUE);
   };
 }
 
@@ -99,7 +97,7 @@ int CInstallWizard::Run(CExecItem& item) {
   if (result == ID_WIZFINISH) {
     // Only the title the name page found is changed: without one the set's current
     // row is no choice of the user's. A damaged catalogue is never written.
-    const bool change = name.TitleFound() && !(m_pDoc && m_pDoc->IsDamaged());
+    const bool change = name.TitleFound() && m_pDoc && !m_pDoc->IsDamaged();
     // An MS-DOS install program runs in a session that this process does not see
     // end: its title is marked before it starts, and the mark taken back when it
     // does not.
@@ -113,7 +111,7 @@ int CInstallWizard::Run(CExecItem& item) {
       wasInstalled = set.m_Installed;
       // Filed in its category now; installed once its install program has done so.
       if (watched) ended = InstallEndCheck(m_pDoc, LONG(set.GetBookmark()), item);
-      set.SetInstalled(item, watched ? *wasInstalled : TRUE);
+      m_pDoc->SetInstalled(LONG(set.GetBookmark()), watched ? *wasInstalled : TRUE, item.m_Category);
       // A CD-ROM medium may be the title's disc image: the launcher inserts it
       // before it looks for the install program and keeps it in until that ends.
       if (item.m_Install_Media == 0 && item.m_DiscImages.isEmpty() && m_pDoc)
@@ -138,7 +136,8 @@ int CInstallWizard::Run(CExecItem& item) {
       minimise = true;
       if (keep && !chosen.isEmpty() && !storedByLauncher) m_pDoc->SetDiscImages(unique, item.m_DiscImages);
     } else {
-      if (wasInstalled && !watched) set.SetInstalled(item, *wasInstalled);
+      if (wasInstalled && !watched)
+        m_pDoc->SetInstalled(LONG(set.GetBookmark()), *wasInstalled, item.m_Category);
       result = IDCANCEL;
     }
   }

@@ -22,10 +22,8 @@ class CInstallSet : public CDaoRecordset {
   BOOL GetNextTitle(QString& title);
   // Finds the title; the publisher only counts when it is empty (see installset.cpp).
   BOOL FindTitle(const QString& title, const QString& publisher, CExecItem* item);
-  BOOL SetInstalled(const CExecItem& item, BOOL installed);
-  // Opens the set on the row with that [Unique] (its bookmark) alone and marks it installed, its
-  // category kept. FALSE when there is no such row or it cannot be written.
-  BOOL MarkInstalled(LONG unique);
+  // The set only reads: the installed mark goes through the document
+  // (CVlplayDoc::SetInstalled), which tells the views.
 
   VL_EXECUTE_COLUMNS(VL_EXEC_INSTALL_MEMBER)
 

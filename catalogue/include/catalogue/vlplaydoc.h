@@ -2,6 +2,14 @@
 // The program's only document: the open catalogue, served to the views as four
 // categories and, for the current category, programs addressed by their 0-based
 // position in the current order. [Unique] is a program's stable identity.
+//
+// Every change of the catalogue goes through a method of the document, and every
+// one of them works the same way: nothing is written while the catalogue cannot be
+// (not open, damaged, its check still to come is awaited first); a change that
+// fails is taken back, a full disk is said in the catalogue's message box, and the
+// method returns FALSE; a change that was made is announced to every view with its
+// hint (HINT_PROGRAMS_CHANGED for a program of the current category, HINT_CATEGORY_NAMES
+// for a category's name, HINT_CATALOGUE_CHANGED for the install wizard's mark).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -44,12 +52,12 @@ class CVlplayDoc : public platform::CDocument {
   // Starts the check that AfterStart put off; nothing when it runs or ran already.
   void StartCheck();
   // True while the catalogue's check has not given its result yet.
-  bool IsCheckPending() const { return m_bCheckPending; }
+  BOOL IsCheckPending() const { return m_bCheckPending; }
   // Waits for the check's result (starting it when it has not started). A damaged
   // file is then read only; its question comes as a posted call.
   void AwaitCheck();
   // Whether the catalogue is damaged and kept read only; waits for the check first.
-  bool IsDamaged();
+  BOOL IsDamaged();
 
   // Merges a pending update file into the catalogue (once, at start-up).
   bool OnNewDocument() override;
@@ -80,12 +88,15 @@ class CVlplayDoc : public platform::CDocument {
   // them alone (FALSE when the catalogue cannot be written).
   QStringList GetDiscImages(LONG unique);
   BOOL SetDiscImages(LONG unique, const QStringList& images);
-  void RenameProgram(int index, const QString& title);
+  BOOL RenameProgram(int index, const QString& title);
   BOOL SetProgramCategory(int index, UINT category);
   // Puts the program at `moved` in front of the one at `target` in the user order
-  // (at the end when there is none); throws CDaoException when the renumbering
-  // statement fails.
+  // (at the end when there is none).
   BOOL MoveProgram(int target, int moved);
+  // The install wizard's mark on the title with that [Unique] (in any category):
+  // installed or not, and filed in category when it is one of the four. FALSE when
+  // there is no such title.
+  BOOL SetInstalled(LONG unique, BOOL installed, int category = -1);
   int FindProgramByTitle(const QString& title);
   int FindProgramByUnique(LONG unique);
   void Refresh();
@@ -106,8 +117,7 @@ class CVlplayDoc : public platform::CDocument {
     QString execPath;
   };
   std::vector<CollageCell> GetCollage(UINT category);
-  // Throws CDaoException when the row cannot be written.
-  void RenameCategory(UINT category, const QString& name);
+  BOOL RenameCategory(UINT category, const QString& name);
   BOOL SortByTitle();
   BOOL SortByUserOrder();
   BOOL GetSortMode() const;
@@ -127,7 +137,7 @@ class CVlplayDoc : public platform::CDocument {
 
   // True while the update merge holds the catalogue's record sets: nothing may call
   // the document then (see docs/architecture.md, "One thing at a time").
-  bool IsBusy() const;
+  BOOL IsBusy() const;
   // Runs fn now when the document is not busy, else as a posted call on context once
   // it is no longer busy. Requests that reach the document from outside (the bus
   // objects, a second copy, posted calls) go through it.
@@ -145,21 +155,30 @@ class CVlplayDoc : public platform::CDocument {
  private:
   void OpenCatalogue();
   void CloseCatalogue();
-  bool CanWrite() {
+  BOOL CanWrite() {
     if (m_bCheckPending) AwaitCheck();
-    return m_pExecute && !m_bDamaged;
+    return m_pExecute && !m_bDamaged ? TRUE : FALSE;
   }
+  // The one way a change reaches the catalogue (see the top of this file): change
+  // runs when the catalogue can be written and says whether it found what to change;
+  // what it throws runs undo and is reported. The views hear hint after a change.
+  BOOL Write(long hint, const std::function<BOOL()>& change, const std::function<void()>& undo = {});
+  // Edits the row of the program at index with change; false when there is none or
+  // it cannot be updated. Throws what the update throws.
+  BOOL EditRow(int index, const std::function<void()>& change);
+  // The undo of a row edit that failed.
+  std::function<void()> CancelRowEdit();
   // Takes the result of the check under way; when the file is damaged, asks now
   // (askNow) or as a posted call.
-  void TakeCheckResult(bool askNow);
+  void TakeCheckResult(BOOL askNow);
   // The question of a damaged file (message 161) when a good copy exists, and the
   // restore on Yes; true when the copy took the damaged file's place.
-  bool OfferRestore();
+  BOOL OfferRestore();
   // OfferRestore after the views exist: they are told when the catalogue changed.
   void OfferRestoreAfterStart();
   // Moves m_pExecute to the program at index; FALSE when there is none.
-  bool Position(int index);
-  bool PositionContents(UINT category);
+  BOOL Position(int index);
+  BOOL PositionContents(UINT category);
   BOOL SetSort(int mode);
   // The Linux program part of the row with this [Unique] (none: m_bLinux 0).
   CLinuxProgram ReadLinuxProgram(LONG unique);

@@ -21,8 +21,8 @@
 // store (SetDiscImageStore). A chosen image the check refuses is not kept.
 //
 // The launcher and the entry live for one call; callers make both on the stack. It
-// reads the application's state through ILaunchHost, the main frame through
-// IAppFrame and the MS-DOS session through IDosSession.
+// reads the application's state through ILaunchHost, the main frame through the
+// IAppFrame it is given and the MS-DOS session through IDosSession.
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -33,6 +33,7 @@
 
 class CCDRomDriveList;
 class CExecItem;
+class IAppFrame;
 class CIncorrectCDDlg;
 namespace platform {
 class CDiscInsertion;
@@ -42,7 +43,9 @@ class CStartDOSDlg;
 class CExecLauncher {
  public:
   // bInstallRun: 1 when an install program runs (no restart line in the batch file).
-  explicit CExecLauncher(CExecItem* pItem, BOOL bInstallRun = FALSE);
+  // frame (not owned) is minimized while a program runs, parents the dialogs and
+  // runs the install wizard.
+  CExecLauncher(CExecItem* pItem, IAppFrame& frame, BOOL bInstallRun = FALSE);
   ~CExecLauncher();
 
   // 1 when a Windows program was started or the restart into MS-DOS mode was
@@ -100,6 +103,7 @@ class CExecLauncher {
   BOOL StartLinuxProgram();
 
   CExecItem* m_pItem;
+  IAppFrame& m_frame;
   BOOL m_bInstallRun;
   std::function<void()> m_onInstallEnded;
   std::function<BOOL(const QStringList&)> m_storeImages;

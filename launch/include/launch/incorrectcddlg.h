@@ -11,6 +11,8 @@
 #include "tessel41/dialogex.h"
 #include "viewbase/velimage.h"
 
+class IAppFrame;
+
 // The Disc Image... button.
 inline constexpr UINT IDC_CD_DISC_IMAGE = 1098;
 
@@ -18,7 +20,8 @@ class CIncorrectCDDlg : public CDialogEx {
  public:
   static constexpr UINT IDD = IDD_INCORRECT_CD;
 
-  CIncorrectCDDlg(const QString& cdTitle, const QString& bitmap, QWidget* pParent, BOOL bIREnabled);
+  // Over frame's window; frame hears when the dialog opens and closes.
+  CIncorrectCDDlg(const QString& cdTitle, const QString& bitmap, IAppFrame& frame, BOOL bIREnabled);
   ~CIncorrectCDDlg() override;
 
   // Runs with VLPLAY's resources (templates registered on first use).
@@ -42,4 +45,7 @@ class CIncorrectCDDlg : public CDialogEx {
  protected:
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
   BOOL OnCommand(int nID) override;
+
+ private:
+  IAppFrame& m_frame;
 };

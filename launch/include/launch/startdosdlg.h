@@ -6,13 +6,15 @@
 #include "res/resource.h"
 #include "tessel41/dialogex.h"
 
+class IAppFrame;
 class QLabel;
 
 class CStartDOSDlg : public CDialogEx {
  public:
   static constexpr UINT IDD = IDD_START_DOS;
 
-  CStartDOSDlg(QWidget* pParent, BOOL bIREnabled);
+  // Over frame's window; frame hears when the dialog opens and closes.
+  CStartDOSDlg(IAppFrame& frame, BOOL bIREnabled);
   ~CStartDOSDlg() override;
 
   int DoModal() override;
@@ -31,4 +33,7 @@ class CStartDOSDlg : public CDialogEx {
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
   BOOL OnCommand(int nID) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  IAppFrame& m_frame;
 };

@@ -1,9 +1,7 @@
 #pragma once
-// What the main frame reaches through interfaces it holds, so that each piece can be
-// plugged in by the application once it exists: the three catalogue views, the
-// dialogs and the launcher, and the link to the remote-control companion. Every
-// default says plainly that the feature is not available yet and never reports
-// success.
+// What the main frame reaches through interfaces it holds, so that the application
+// plugs each piece in: the three catalogue views (made by a factory that hands them
+// the frame) and the link to the remote-control companion.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,7 +10,7 @@
 #include "res/resource.h"  // ID_WIZFINISH, the result of a wizard that ended with Finish
 
 class CCommandTable;
-class CExecItem;
+class IAppFrame;
 class CVlplayDoc;
 class QObject;
 class QWidget;
@@ -46,40 +44,10 @@ class IFrameView {
   virtual void OnRemoteVisible(BOOL blocked) {}
 };
 
-// Makes the view of one type as a child of parent.
-using ViewFactory = std::function<std::unique_ptr<IFrameView>(QWidget* parent, CVlplayDoc* doc)>;
-
-// The view a frame shows for a type that has no factory: a notice that says which
-// view is not available yet.
-std::unique_ptr<IFrameView> MakeUnavailableView(int viewType, QWidget* parent);
-// The text of that notice.
-QString UnavailableViewText(int viewType);
-
-// The dialogs and the launcher that the frame and the views start. The base shows
-// "<feature> is not available yet." in the product message box and returns a
-// cancel result.
-class CFrameFeatures {
- public:
-  CFrameFeatures() = default;
-  virtual ~CFrameFeatures();
-  CFrameFeatures(const CFrameFeatures&) = delete;
-  CFrameFeatures& operator=(const CFrameFeatures&) = delete;
-
-  // The install wizard on entry (fresh defaults), preset with preset when not null;
-  // ID_WIZFINISH when it ended with Finish. Base: IDCANCEL.
-  virtual int RunInstallWizard(CVlplayDoc* doc, QWidget* parent, CExecItem& entry,
-                               const CExecItem* preset);
-  // Starts a catalogue entry (installed check, CD check, start); TRUE when it was
-  // started. Base: FALSE.
-  virtual BOOL RunProgram(CVlplayDoc* doc, QWidget* parent, const CExecItem& item);
-  // The Program Properties dialog on item; IDOK when the user confirmed. Base: IDCANCEL.
-  virtual int EditProgramProperties(CVlplayDoc* doc, QWidget* parent, CExecItem& item);
-  // The Category dialog on title; IDOK when the user confirmed. Base: IDCANCEL.
-  virtual int EditCategoryName(QWidget* parent, QString& title);
-
-  // "<feature> is not available yet." in the product message box.
-  static void ShowNotAvailable(const QString& feature);
-};
+// Makes the view of one type as a child of parent, showing doc and asking frame (the
+// frame that shows it) for what it needs; null when it cannot be made.
+using ViewFactory =
+    std::function<std::unique_ptr<IFrameView>(QWidget* parent, CVlplayDoc* doc, IAppFrame& frame)>;
 
 // The frame's side of the link to the remote-control companion. The link's signal
 // source emits charReceived(QChar), remoteVisibleChanged(bool) and

@@ -3,7 +3,9 @@
 // button bar at the bottom and one of three catalogue views between them (1 start
 // screen, 2 programs of a category, 3 all titles). It switches the views, runs the
 // frame's commands, passes characters on to the active view and starts the install
-// wizard.
+// wizard. It is the IAppFrame its views are made for; the dialogs and the launcher
+// behind that interface (the Program Properties and Category dialogs, starting a
+// program, running the wizard) are the application's, which derives from it.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include "mainwnd/titlebar.h"
 #include "platform/win32.h"
 #include "res/resource.h"
+#include "viewbase/appframe.h"
 #include "viewbase/commandtable.h"
 
 class CExecItem;
@@ -27,7 +30,7 @@ class QPaintEvent;
 class QResizeEvent;
 class QShowEvent;
 
-class CMainFrame : public QWidget {
+class CMainFrame : public QWidget, public IAppFrame {
   Q_OBJECT
 
  public:
@@ -38,13 +41,9 @@ class CMainFrame : public QWidget {
   explicit CMainFrame(CVlplayDoc* doc, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  // Registers the view of a type (1, 2 or 3); without one the frame shows a notice
-  // that the view is not available yet. Takes effect for views not yet created.
+  // Registers the view of a type (1, 2 or 3); a type without one cannot be shown.
+  // Takes effect for views not yet created.
   void SetViewFactory(int viewType, ViewFactory factory);
-  // The dialogs and the launcher (not owned); null goes back to the base, which
-  // says they are not available yet.
-  void SetFeatures(CFrameFeatures* features);
-  CFrameFeatures& Features() const;
   // The remote-control link (not owned; null: none). Its signals reach the frame's
   // OnRemoteChar, OnRemoteVisibleChanged and OnShutdownRequested.
   void SetRemoteLink(IRemoteLink* link);
@@ -55,23 +54,24 @@ class CMainFrame : public QWidget {
 
   // Makes the view of the type active and selects the category; returns the type
   // that was active before (0 when none was), or 1 for an unknown type.
-  int SwitchView(int viewType, int category);
-  void ShowContents();
-  void ShowAllTitles();
-  void GoBack();
-  void OpenCategory(int category);
+  int SwitchView(int viewType, int category) override;
+  void ShowContents() override;
+  void ShowAllTitles() override;
+  void GoBack() override;
+  void OpenCategory(int category) override;
   // WM_OPEN_CATEGORY: opens the category once the current event is over.
   void PostOpenCategory(int category);
-  // The install wizard with a fresh entry, preset with preset when not null; every
-  // view hears HINT_CATALOGUE_CHANGED when it ended with Finish.
-  int StartInstallWizard(const CExecItem* preset);  // the wizard's result
+  // The install wizard with a fresh entry, preset with preset when not null (the
+  // views hear of the title it marks from the document).
+  int StartInstallWizard(const CExecItem* preset) override;  // the wizard's result
   // A launcher dialog opened (FALSE) or closed (TRUE).
-  void NotifyModal(BOOL closed);
+  void NotifyModal(BOOL closed) override;
   // Whether the button-bar slot holds a button whose command is enabled now.
-  BOOL IsBarButtonEnabled(int slot) const;
+  BOOL IsBarButtonEnabled(int slot) const override;
   // Every bar button takes its state from its command now.
-  void UpdateBarButtons();
-  BOOL IsRemotePresent() const;
+  void UpdateBarButtons() override;
+  BOOL IsRemotePresent() const override;
+  QWidget* Window() const override { return const_cast<CMainFrame*>(this); }
   // The help contents page.
   void OnHelpContents();
 
@@ -119,6 +119,10 @@ class CMainFrame : public QWidget {
   void OnShutdownRequested();
 
  protected:
+  // The install wizard on entry (fresh defaults), preset with preset when not null;
+  // ID_WIZFINISH when it ended with Finish.
+  virtual int RunInstallWizard(CExecItem& entry, const CExecItem* preset) = 0;
+
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -144,7 +148,6 @@ class CMainFrame : public QWidget {
   BOOL m_bRemoteVisible = FALSE;
 
   CVlplayDoc* m_pDoc;
-  CFrameFeatures* m_pFeatures = nullptr;
   IRemoteLink* m_pRemote = nullptr;
   QPointer<QObject> m_remoteSource;
   std::map<int, ViewFactory> m_factories;
@@ -152,7 +155,7 @@ class CMainFrame : public QWidget {
   std::map<int, int> m_created;
   int m_nActiveType = 0;
   int m_nOpenModals = 0;
-  bool m_bSized = false;
+  BOOL m_bSized = FALSE;
   BOOL m_bTvMode = FALSE;
   std::function<void()> m_tvSwitch;
   // While a window stands alone in the television mode: the dark cover over the bars
@@ -160,7 +163,4 @@ class CMainFrame : public QWidget {
   QPointer<QWidget> m_pSurround;
   quint32 m_nWindowNumber;
 };
-
-// The frame that is the program's main window; null when there is none.
-CMainFrame* GetMainFrame();
 

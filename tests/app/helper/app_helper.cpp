@@ -27,6 +27,7 @@
 #include "platform/instance.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "support/fake_frame.h"
 
 namespace {
 void Say(const QString& line) {
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
         item.m_Installed = TRUE;
         item.m_DOS_Game = TRUE;
         item.m_Default_Start = TRUE;
-        CExecLauncher launcher(&item);
+        vltest::FakeFrame noWindow;  // the helper's window is no frame of the launcher's
+        CExecLauncher launcher(&item, noWindow);
         Say(QStringLiteral("dos run %1").arg(launcher.Run()));
       });
     }

@@ -31,6 +31,7 @@
 #include "setup/installeddata.h"
 #include "support/test_env.h"
 #include "tessel41/dib.h"
+#include "support/fake_frame.h"
 #include "viewbase/appframe.h"
 #include "viewbase/gameexec.h"
 #include "wizard_fixture.h"
@@ -46,33 +47,33 @@ const char* const kRowQuery =
 
 // The launcher behind the wizard's install programs, as the application plugs it in.
 struct LauncherRunner : IInstallerRunner {
+  explicit LauncherRunner(IAppFrame& f) : frame(f) {}
   BOOL RunInstaller(const CExecItem& item, const QString& path, std::function<void()> onEnded) override {
     CExecItem copy = item;
-    CExecLauncher launcher(&copy, TRUE);
+    CExecLauncher launcher(&copy, frame, TRUE);
     if (GetDiscImageStore()) launcher.SetDiscImageStore(GetDiscImageStore());
     return launcher.RunInstaller(path, std::move(onEnded));
   }
+  IAppFrame& frame;
 };
 
 // The main frame as far as the card and the launcher reach it: its window, the
 // launcher for a program, the wizard for one that is not installed.
-struct Frame : IAppFrame {
+struct Frame : vltest::FakeFrame {
   CVlplayDoc* doc = nullptr;
-  QWidget* window = nullptr;
   const CCDRomDriveList* drives = nullptr;
-  LauncherRunner installers;
+  LauncherRunner installers{*this};
   std::vector<int> wizardResults;
 
-  QWidget* Window() const override { return window; }
-  FrameResult RunProgram(const CExecItem& item) override {
+  BOOL RunProgram(const CExecItem& item) override {
     CExecItem copy = item;
-    CExecLauncher launcher(&copy);
-    return FrameResult::Done(launcher.Run());
+    CExecLauncher launcher(&copy, *this);
+    return launcher.Run();
   }
-  FrameResult StartInstallWizard(const CExecItem* preset) override {
+  int StartInstallWizard(const CExecItem* preset) override {
     CExecItem entry;
     wizardResults.push_back(RunWizard(entry, preset));
-    return FrameResult::Done(wizardResults.back());
+    return wizardResults.back();
   }
   int RunWizard(CExecItem& entry, const CExecItem* preset) {
     CInstallWizard wizard(doc, window, preset);
@@ -180,11 +181,9 @@ class WizardWineTest : public ::testing::Test {
     frame.doc = doc.get();
     frame.window = &main;
     frame.drives = &host->DriveList();
-    IAppFrame::SetMainFrame(&frame);
     ASSERT_TRUE(background.Load(&vlplay::Module(), IDB_PANEL));
   }
   void TearDown() override {
-    IAppFrame::SetMainFrame(nullptr);
     ILaunchHost::SetCurrent(nullptr);
   }
 
@@ -194,7 +193,7 @@ class WizardWineTest : public ::testing::Test {
     EXPECT_TRUE(doc->SelectCategory(UINT(category)));
     EXPECT_EQ(doc->GetProgramTitle(0), QString::fromLatin1(kTitle));
     auto card = std::make_unique<CGameExec>(0, doc->GetProgramTitle(0), doc->GetProgramBitmap(0),
-                                            IDB_KEY_RED, doc.get(), &background,
+                                            IDB_KEY_RED, doc.get(), frame, &background,
                                             CGameExec::kProgramMode);
     EXPECT_TRUE(card->Create(&main, 0));
     card->show();

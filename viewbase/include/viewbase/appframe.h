@@ -1,27 +1,14 @@
 #pragma once
-// IAppFrame: what the views, their panels and the launcher need from the main
-// frame. The frame implements it and makes itself the main frame; until then (and
-// wherever a feature has not been built) the base class answers: queries say "no"
-// and requests come back undone with a message that says the feature is not
-// available yet. A request never reports success unless a frame carried it out.
+// IAppFrame: what the views, their panels and the launcher ask of the main frame.
+// The frame hands itself to each view when it makes it (its view factory), the views
+// hand it on to their panels, and whoever starts the launcher hands it the same
+// frame; tests hand them a double of this one interface.
 #include <QString>
 
 #include "platform/win32.h"
 
 class CExecItem;
 class QWidget;
-
-// The answer to a request made of the frame.
-struct FrameResult {
-  bool done = false;  // the frame carried the request out
-  int value = 0;      // a dialog's result (IDOK, IDCANCEL, ...), a view type, or 0
-  QString message;    // why the request was not carried out (when done is false)
-
-  explicit operator bool() const { return done; }
-  static FrameResult Done(int value = 0) { return FrameResult{true, value, QString()}; }
-  // "<feature> is not available yet."
-  static FrameResult NotAvailable(const QString& feature);
-};
 
 class IAppFrame {
  public:
@@ -30,49 +17,42 @@ class IAppFrame {
   IAppFrame(const IAppFrame&) = delete;
   IAppFrame& operator=(const IAppFrame&) = delete;
 
-  // The frame's top-level window (the parent of its dialogs, the receiver of the
-  // characters that buttons pass on). Base: null.
-  virtual QWidget* Window() const;
+  // The frame's top-level window (the parent of its dialogs).
+  virtual QWidget* Window() const = 0;
 
   // Whether the button in a bar slot exists and is enabled (slot 0 holds ",", the
-  // previous page, slot 3 ".", the next page). Base: FALSE.
-  virtual BOOL IsBarButtonEnabled(int slot) const;
+  // previous page, slot 3 ".", the next page).
+  virtual BOOL IsBarButtonEnabled(int slot) const = 0;
   // The active view's page, its selection or the catalogue changed: the bar buttons
   // take their state from the commands again now, not at their next repaint (a
-  // button drawn disabled takes no click). Base: nothing.
-  virtual void UpdateBarButtons();
-  // Whether the remote-control program is attached. Base: FALSE.
-  virtual BOOL IsRemotePresent() const;
+  // button drawn disabled takes no click).
+  virtual void UpdateBarButtons() = 0;
+  // Whether the remote-control program is attached.
+  virtual BOOL IsRemotePresent() const = 0;
 
   // Makes the view of a type (1 start screen, 2 programs, 3 all titles) active for
-  // a category; value is the type that was active before.
-  virtual FrameResult SwitchView(int viewType, int category);
+  // a category; returns the type that was active before.
+  virtual int SwitchView(int viewType, int category) = 0;
   // The start screen, the all-titles view, back from the all-titles view, the
-  // programs of a category.
-  virtual FrameResult ShowContents();
-  virtual FrameResult ShowAllTitles();
-  virtual FrameResult GoBack();
-  virtual FrameResult OpenCategory(int category);
+  // programs of a category (anything but the four categories changes nothing).
+  virtual void ShowContents() = 0;
+  virtual void ShowAllTitles() = 0;
+  virtual void GoBack() = 0;
+  virtual void OpenCategory(int category) = 0;
 
-  // The Program Properties dialog on item, parented to the frame; value is the
-  // dialog's result (IDOK when the user confirmed; item then holds the edits).
-  virtual FrameResult EditProgramProperties(CExecItem& item);
+  // The Program Properties dialog on item, parented to the frame; the dialog's
+  // result (IDOK when the user confirmed; item then holds the edits).
+  virtual int EditProgramProperties(CExecItem& item) = 0;
   // The Category dialog with its title field preset to title; on IDOK title holds
   // the new name.
-  virtual FrameResult EditCategoryName(QString& title);
-  // Starts a catalogue entry through the launcher (installed check, CD check, start).
-  virtual FrameResult RunProgram(const CExecItem& item);
-  // The install wizard, with an entry to preset or null; value is the wizard's result.
-  virtual FrameResult StartInstallWizard(const CExecItem* preset);
+  virtual int EditCategoryName(QString& title) = 0;
+  // Starts a catalogue entry through the launcher (installed check, CD check,
+  // start); TRUE when it was started. The launcher reports its own failures.
+  virtual BOOL RunProgram(const CExecItem& item) = 0;
+  // The install wizard, with an entry to preset or null; the wizard's result.
+  virtual int StartInstallWizard(const CExecItem* preset) = 0;
 
   // A launcher dialog opened (closed FALSE) or closed (TRUE): the frame blocks or
-  // unblocks the active view. Base: nothing.
-  virtual void NotifyModal(BOOL closed);
-
-  // The application's main frame: the one set with SetMainFrame, else a frame of
-  // the base class (never null).
-  static IAppFrame& MainFrame();
-  // Makes frame the main frame (not owned); null goes back to the base frame. A
-  // frame that is destroyed while it is the main frame stops being it.
-  static void SetMainFrame(IAppFrame* frame);
+  // unblocks the active view.
+  virtual void NotifyModal(BOOL closed) = 0;
 };

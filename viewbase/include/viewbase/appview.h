@@ -3,7 +3,7 @@
 // titles). It tiles the shared light backdrop over the whole view, holds the busy
 // flag, the paging operations that the remote's "," and "." keys lead to and the
 // notification that the view should stop or resume reacting to the mouse, and
-// links the view to the main frame (appframe.h).
+// holds the main frame (appframe.h) it was made for.
 #include <algorithm>
 
 #include <QPoint>
@@ -50,9 +50,10 @@ class CAppView : public QWidget, public platform::CView {
   Q_OBJECT
 
  public:
-  // Obtains the shared backdrop (QelGetLightDIB); a backdrop that cannot be
-  // obtained leaves the view with the default background. busy is 0.
-  explicit CAppView(QWidget* parent = nullptr);
+  // A view of frame (not owned; it outlives the view). Obtains the shared backdrop
+  // (QelGetLightDIB); a backdrop that cannot be obtained leaves the view with the
+  // default background. busy is 0.
+  explicit CAppView(IAppFrame& frame, QWidget* parent = nullptr);
   ~CAppView() override;
 
   int GetBusy() const { return m_nBusy; }
@@ -86,8 +87,8 @@ class CAppView : public QWidget, public platform::CView {
   // child still adds its (empty) entry. Returns batch (null for a null batch).
   static CWindowPosBatch* MoveChild(CWindowPosBatch* batch, QWidget* child, int x, int y);
 
-  // The main frame (IAppFrame::MainFrame()); never null.
-  IAppFrame* GetMainFrame() const { return &IAppFrame::MainFrame(); }
+  // The main frame the view was made for.
+  IAppFrame& Frame() const { return m_frame; }
 
   // A document's update with a hint; base: repaint the view.
   void OnUpdate(platform::CView* sender, long hint, void* hintObject) override;
@@ -95,7 +96,7 @@ class CAppView : public QWidget, public platform::CView {
  protected:
   // For views (and tests) that bring their own backdrop: null or an empty bitmap
   // means none. The bitmap is not owned.
-  CAppView(QWidget* parent, CDIB* backdrop);
+  CAppView(IAppFrame& frame, QWidget* parent, CDIB* backdrop);
 
   // The erase step of painting; base: EraseBackdrop. FALSE lets the view be filled
   // with its palette's window colour.
@@ -127,6 +128,7 @@ class CAppView : public QWidget, public platform::CView {
 
  private:
   void Init();
+  IAppFrame& m_frame;
   QPointer<QMenu> m_pMenu;
   // A page command of the paging keys is posted and has not run yet.
   BOOL m_bPagePosted = FALSE;

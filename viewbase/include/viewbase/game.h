@@ -12,13 +12,15 @@
 
 class CDIB;
 class CGameExec;
+class IAppFrame;
 class CVlplayDoc;
 class QWidget;
 
 class CGame {
  public:
   // Prepares the panels' window class: double clicks, cursor 210, no background.
-  CGame();
+  // The panels ask frame (not owned; it outlives them) to open and start.
+  explicit CGame(IAppFrame& frame);
   ~CGame();
   CGame(const CGame&) = delete;
   CGame& operator=(const CGame&) = delete;
@@ -65,5 +67,6 @@ class CGame {
   BOOL HandleViewKey(int key);
 
  private:
+  IAppFrame& m_frame;
   std::vector<CGameExec*> m_panels;
 };

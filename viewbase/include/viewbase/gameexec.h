@@ -23,6 +23,7 @@
 #include "viewbase/captionedit.h"
 class CDIB;
 class CVlplayDoc;
+class IAppFrame;
 class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -39,9 +40,10 @@ class CGameExec : public QWidget {
   // Loads the key disc (bitmap keyBitmapId), the shared default picture (206) and
   // the picture from pictureFile (a DOS path); in category mode also the collage and
   // its blank card (274). A panel whose key disc or default picture did not load is
-  // not created (IsCreated is FALSE and Create fails).
+  // not created (IsCreated is FALSE and Create fails). The panel asks frame (not
+  // owned; it outlives the panel) to open the category or start the program.
   CGameExec(int index, const QString& caption, const QString& pictureFile, UINT keyBitmapId,
-            CVlplayDoc* document, CDIB* background, int mode);
+            CVlplayDoc* document, IAppFrame& frame, CDIB* background, int mode);
   ~CGameExec() override;
   CGameExec(const CGameExec&) = delete;
   CGameExec& operator=(const CGameExec&) = delete;
@@ -144,6 +146,7 @@ class CGameExec : public QWidget {
   int m_nMode;
   QString m_strCaption;
   CVlplayDoc* m_pDocument;
+  IAppFrame& m_frame;
   CDIB* m_pBackground;
   std::unique_ptr<CDIB> m_pKeyBitmap;
   std::shared_ptr<CDIB> m_pDefaultPicture;  // shared by every panel alive

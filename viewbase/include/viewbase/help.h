@@ -24,7 +24,7 @@ QStringList HelpFolders();
 void SetHelpFolders(const QStringList& folders);
 
 // Opens the page of a topic (0: the contents) in the help window over parent (null:
-// the window in front, else the frame). When the page is not installed, says so in
+// the window in front). When the page is not installed, says so in
 // the product message box and returns FALSE.
 BOOL OpenHelpTopic(int topic, QWidget* parent = nullptr);
 

@@ -40,7 +40,8 @@ class CHelpWindow : public QDialog, public CThemedWindow {
   static constexpr int kBackId = 0x3801;
   static constexpr int kBrowserId = 0x3802;
 
-  // A window over parent (the frame or the dialog that asked for help); it deletes
+  // A window over parent (the frame or the dialog that asked for help), with the
+  // coloured keys' discs when the frame it belongs to has the remote; it deletes
   // itself when closed.
   explicit CHelpWindow(QWidget* parent);
   ~CHelpWindow() override;

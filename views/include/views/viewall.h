@@ -31,9 +31,10 @@ class CViewAll : public CAppView {
   Q_OBJECT
 
  public:
-  explicit CViewAll(QWidget* parent = nullptr);
+  // A view of frame (not owned; it outlives the view).
+  explicit CViewAll(IAppFrame& frame, QWidget* parent = nullptr);
   // The same with a backdrop of the caller's (null: none).
-  CViewAll(QWidget* parent, CDIB* backdrop);
+  CViewAll(IAppFrame& frame, QWidget* parent, CDIB* backdrop);
   ~CViewAll() override;
 
   // Window creation: attaches the view to document, makes the tab strip (control 2)

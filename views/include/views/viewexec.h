@@ -4,48 +4,31 @@
 // "," and "."; the coloured keys start the program of their panel, "p" goes to the
 // start screen and "s" to all titles. The program menu (menu 112) runs, deletes,
 // adds and edits programs and switches the automatic arrangement.
-#include <QMenu>
-#include <QPointer>
-#include <memory>
-
 #include "platform/win32.h"
-#include "viewbase/appview.h"
-#include "viewbase/commandtable.h"
-#include "viewbase/gameexec.h"
+#include "viewbase/panelview.h"
 
 class CDIB;
-class CGame;
 class CVlplayDoc;
 
-class CViewExec : public CAppView {
+class CViewExec : public CPanelView {
   Q_OBJECT
 
  public:
-  // The shared backdrop and the panel background (bitmap 132); both are needed
-  // for the window to be created.
-  explicit CViewExec(QWidget* parent = nullptr);
+  // A view of frame (not owned; it outlives the view), with the shared backdrop and
+  // the panel background (bitmap 132); both are needed for the window to be created.
+  explicit CViewExec(IAppFrame& frame, QWidget* parent = nullptr);
   // The same with a backdrop of the caller's (null: none).
-  CViewExec(QWidget* parent, CDIB* backdrop);
-  ~CViewExec() override;
+  CViewExec(IAppFrame& frame, QWidget* parent, CDIB* backdrop);
 
   // Window creation: attaches the view to document and makes the four panels from
   // position first. FALSE, after string 110, when the backdrop or the panel
   // background is missing; FALSE when a panel cannot be made.
   BOOL Create(CVlplayDoc* document);
 
-  CVlplayDoc* GetDoc() const;
   int GetFirst() const { return m_nFirst; }
-  CGame* GetPanels() const { return m_pPanels.get(); }
-  BOOL IsReady() const { return IsBackdropValid() && m_bPanelBackground; }
 
-  // The view's commands (pages, the program menu's items) for the frame's route.
-  const CCommandTable& Commands() const { return m_commands; }
-  // The program menu while it is open, else null.
-  QMenu* GetMenu() const { return OpenMenu(); }
-  int GetMenuIndex() const { return m_nMenuIndex; }
-  CGameExec* GetMenuPanel() const { return m_pMenuPanel; }
   // Opens the program menu at a screen point for the panel window (null: none).
-  void OpenProgramMenu(QWidget* window, const QPoint& screenPos);
+  void OpenProgramMenu(QWidget* window, const QPoint& screenPos) { OpenPanelMenu(window, screenPos); }
 
   void OnRemoteVisible(BOOL visible) override;
   void NextPage() override;
@@ -63,11 +46,6 @@ class CViewExec : public CAppView {
   void OnProgramNew();
   void OnAutoArrange();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  BOOL OpenContextMenu(QWidget* window, const QPoint& screenPos) override;
-
  private:
   void Init();
   int Count() const;
@@ -79,11 +57,4 @@ class CViewExec : public CAppView {
   void ShowPage();
 
   int m_nFirst = 0;
-  std::unique_ptr<CGame> m_pPanels;
-  std::unique_ptr<CDIB> m_pPanelBackground;
-  BOOL m_bPanelBackground = FALSE;
-  int m_nMenuIndex = -1;
-  QPointer<CGameExec> m_pMenuPanel;
-  CCommandTable m_commands;
-  CCommandRoute m_route;
 };

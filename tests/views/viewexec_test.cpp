@@ -14,7 +14,7 @@
 
 #include "catalogue/execitem.h"
 #include "catalogue/vlplaydoc.h"
-#include "mainwnd/viewexec.h"
+#include "views/viewexec.h"
 #include "res/resource.h"
 #include "platform/drivemap.h"
 #include "support/command_menu.h"
@@ -54,7 +54,7 @@ struct ViewExecTest : ::testing::Test {
     doc = std::make_unique<CVlplayDoc>();
     ASSERT_TRUE(doc->m_bDatabaseOpen);
     ASSERT_TRUE(doc->SelectCategory(0));
-    view = std::make_unique<CViewExec>();
+    view = std::make_unique<CViewExec>(frame);
     view->resize(size);
     ASSERT_TRUE(view->Create(doc.get()));
     view->OnUpdate(nullptr, HINT_VIEW_EXEC, nullptr);
@@ -80,7 +80,7 @@ struct ViewExecTest : ::testing::Test {
 TEST_F(ViewExecTest, CreationNeedsBackdropAndPanelBackground) {
   cattest::MakeCatalogue(Programs(2));
   doc = std::make_unique<CVlplayDoc>();
-  CViewExec bare(nullptr, nullptr);
+  CViewExec bare(frame, nullptr, nullptr);
   EXPECT_FALSE(bare.IsReady());
   EXPECT_FALSE(bare.Create(doc.get()));
   EXPECT_EQ(answers.shown, QStringList{"Failed to load application backdrop bitmap."});
@@ -358,16 +358,16 @@ TEST_F(ViewExecTest, DeleteAsksAndMovesOffAnEmptyLastPage) {
 
 TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   Open(Programs(6));
-  // Without the dialog the frame says so, and nothing changes.
+  // The dialog cancelled: nothing changes and nothing is said.
   view->OpenProgramMenu(view->GetPanels()->GetPanel(2), QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   EXPECT_EQ(frame.requests, QStringList{"EditProgramProperties P2"});
-  ASSERT_EQ(answers.shown.size(), 1);
-  EXPECT_TRUE(answers.shown[0].endsWith("is not available yet."));
+  EXPECT_TRUE(answers.shown.isEmpty());
+  EXPECT_EQ(doc->GetProgramTitle(2), QStringLiteral("P2"));
 
   frame.editProgram = [](CExecItem& item) {
     item.m_Title += QStringLiteral(" Gold");
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   view->OpenProgramMenu(view->GetPanels()->GetPanel(2), QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
@@ -378,7 +378,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   frame.editProgram = [](CExecItem& item) {
     item.m_Title = QStringLiteral("Zulu");
     item.m_Exec_Path = QStringLiteral("C:\\ZULU.EXE");
-    return FrameResult::Done(IDOK);
+    return IDOK;
   };
   view->OpenProgramMenu(nullptr, QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_NEW);
@@ -387,7 +387,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   EXPECT_EQ(Captions(), (QStringList{"P4", "P5", "Zulu", ""}));
 
   // Cancelled: nothing is written.
-  frame.editProgram = [](CExecItem&) { return FrameResult::Done(IDCANCEL); };
+  frame.editProgram = [](CExecItem&) { return IDCANCEL; };
   view->OpenProgramMenu(nullptr, QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_NEW);
   EXPECT_EQ(doc->GetProgramCount(), 7);
@@ -417,7 +417,7 @@ TEST_F(ViewExecTest, RefusedChangesAreReported) {
     frame.editProgram = [](CExecItem& item) {
       item.m_Title = QStringLiteral("Changed");
       item.m_Exec_Path = QStringLiteral("C:\\X.EXE");
-      return FrameResult::Done(IDOK);
+      return IDOK;
     };
     view->OpenProgramMenu(view->GetPanels()->GetPanel(1), QPoint());
     Choose(view->GetMenu(), c.command);
@@ -428,15 +428,6 @@ TEST_F(ViewExecTest, RefusedChangesAreReported) {
     view.reset();
     doc.reset();
   }
-}
-
-TEST_F(ViewExecTest, AFrameThatCannotStartProgramsSaysSo) {
-  Open(Programs(1));
-  IAppFrame::SetMainFrame(nullptr);  // the frame's base: no launcher yet
-  view->GetPanels()->ActivatePanel(0);
-  ASSERT_EQ(answers.shown.size(), 1);
-  EXPECT_TRUE(answers.shown[0].endsWith("is not available yet."));
-  IAppFrame::SetMainFrame(&frame);
 }
 
 TEST_F(ViewExecTest, CatalogueChangedReloadsThePanels) {
