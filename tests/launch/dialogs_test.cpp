@@ -1,6 +1,6 @@
-// The launcher's two dialogs: their templates, the CD dialog's message, picture or
-// icon and blips, the remote's "RemoteVisible", and pictures of both with the remote
-// on and off (saved to VL_GRAB_DIR when it is set).
+// The launcher's dialogs: their templates, the CD dialog's message, picture or icon
+// and blips, the remote's "RemoteVisible", the disc image chooser, and pictures of
+// them with the remote on and off (saved to VL_GRAB_DIR when it is set).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -200,8 +200,7 @@ TEST(LaunchDialogs, TheDiscImageChooserIsAProductWindowWorkedByTheColouredKeys) 
           QWidget* cd = w->parentWidget()->window();
           cd->setProperty("answered", false);  // answered again once the chooser is gone
           w->activateWindow();
-          (void)QTest::qWaitForWindowActive(w);  // offscreen windows may never report active
-          QTest::qWait(50);
+          Grab(w, QStringLiteral("disc-image-chooser-%1.png").arg(c.key));
           // The face: the light texture wherever no control stands.
           const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
           QImage face(w->size(), QImage::Format_RGB32);
