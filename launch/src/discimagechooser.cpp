@@ -1,34 +1,60 @@
 #include "launch/discimagechooser.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QListWidget>
-#include <QVBoxLayout>
 
+#include "launch/launchtemplates.h"
+#include "res/resource.h"
+#include "res/vlplay_module.h"
+#include "tessel41/dib.h"
+#include "viewbase/appframe.h"
 #include "viewbase/discimagefile.h"
 
+namespace {
+
+// Remote navigation as the window below has it; over a window of another kind, as
+// the main frame that window belongs to says about the remote's presence.
+BOOL RemoteNavigationOf(QWidget* parent) {
+  if (parent)
+    if (const CThemedWindow* themed = CThemedWindow::FromHandle(parent->window()))
+      return themed->IsIREnabled();
+  for (QWidget* w = parent; w; w = w->parentWidget())
+    if (const auto* frame = dynamic_cast<const IAppFrame*>(w)) return frame->IsRemotePresent() ? TRUE : FALSE;
+  return FALSE;
+}
+
+}  // namespace
+
 CDiscImageChooser::CDiscImageChooser(const QStringList& images, QWidget* parent)
-    : QDialog(parent), m_images(images), m_list(new QListWidget(this)) {
-  setWindowTitle(QString::fromLatin1(kTitle));
+    : CDialogEx(IDD, parent, RemoteNavigationOf(parent)), m_images(images) {
+  vlplay::RegisterLaunchTemplates();
+  {
+    tessel41::ResourceModuleScope scope(&vlplay::Module());
+    Create(IDD, parent);
+  }
+  m_list = qobject_cast<QListWidget*>(GetDlgItem(IDC_DISC_IMAGE_LIST));
+  if (!m_list) m_list = new QListWidget(this);  // never without its list
   for (qsizetype i = 0; i < images.size(); ++i) {
     const QString name = images[i].mid(images[i].lastIndexOf(QLatin1Char('\\')) + 1);
     m_list->addItem(QStringLiteral("Disc %1: %2").arg(i + 1).arg(name));
   }
   m_list->addItem(QString::fromLatin1(kOtherImage));
   m_list->setCurrentRow(0);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  // Enter is the OK button's (the default one); a double click on an entry too.
-  connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_list);
-  layout->addWidget(buttons);
+  // Return is the OK button's (the default one); a double click on an entry too.
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
   m_list->setFocus();
 }
 
-void CDiscImageChooser::accept() {
+CDiscImageChooser::~CDiscImageChooser() = default;
+
+int CDiscImageChooser::DoModal() {
+  vlplay::RegisterLaunchTemplates();
+  tessel41::ResourceModuleScope scope(&vlplay::Module());
+  return CDialogEx::DoModal();
+}
+
+void CDiscImageChooser::accept() { OnOK(); }
+
+void CDiscImageChooser::OnOK() {
   const int row = m_list->currentRow();
   if (row < 0) return;
   if (row < m_images.size()) {
@@ -38,10 +64,10 @@ void CDiscImageChooser::accept() {
     m_chosen = vlplay::BrowseForDiscImage(this, m_images.isEmpty() ? QString() : m_images.first());
     if (m_chosen.isEmpty()) return;
   }
-  QDialog::accept();
+  EndDialog(IDOK);
 }
 
 QString CDiscImageChooser::Choose(const QStringList& images, QWidget* parent) {
   CDiscImageChooser chooser(images, parent);
-  return chooser.exec() == QDialog::Accepted ? chooser.Chosen() : QString();
+  return chooser.DoModal() == IDOK ? chooser.Chosen() : QString();
 }

@@ -1,5 +1,6 @@
 #include "launch/launchtemplates.h"
 
+#include "launch/discimagechooser.h"
 #include "launch/incorrectcddlg.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
@@ -45,9 +46,20 @@ const tessel41::DialogTemplate kStartDOSTemplate{
       64, 106, 10},
      {-1, "Button", kCtl | BS_GROUPBOX, "", 8, 56, 153, 21}}};
 
+// The CD dialog's disc image chooser: the list above OK and Cancel.
+const tessel41::DialogTemplate kDiscImageChooserTemplate{
+    IDD_DISC_IMAGE_CHOOSER,
+    kPopup,
+    186,
+    106,
+    CDiscImageChooser::kTitle,
+    {{IDC_DISC_IMAGE_LIST, "ListBox", kPush | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, "", 7, 7, 172, 70},
+     {IDOK, "Button", kPush | BS_DEFPUSHBUTTON, "OK", 74, 85, 50, 14},
+     {IDCANCEL, "Button", kPush, "Cancel", 129, 85, 50, 14}}};
+
 void RegisterLaunchTemplates() {
   static const bool registered = [] {
-    tessel41::RegisterDialogTemplates(&Module(), {&kIncorrectCDTemplate, &kStartDOSTemplate});
+    tessel41::RegisterDialogTemplates(&Module(), {&kIncorrectCDTemplate, &kStartDOSTemplate, &kDiscImageChooserTemplate});
     return true;
   }();
   (void)registered;

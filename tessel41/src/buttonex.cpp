@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QFont>
 #include <QPainter>
-#include <QPalette>
 #include <QPushButton>
 #include <QFontMetrics>
 
@@ -16,9 +15,13 @@ UINT CButtonEx::m_UseCount = 0;
 QFont* CButtonEx::m_pDefaultCustomFont = nullptr;
 
 CButtonEx::CButtonEx()
-    : m_crFocus(PALETTERGB(132, 99, 48)), m_crText(PALETTERGB(0, 0, 0)), m_pBackGndDIB(QelGetDarkDIB()) {
-  const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
-  m_crDisabledText = RGB(grey.red(), grey.green(), grey.blue());
+    : m_crFocus(PALETTERGB(132, 99, 48)),
+      m_crText(PALETTERGB(0, 0, 0)),
+      // The desktop's grey for a disabled caption all but vanishes on the tan face: a
+      // dark brown reads on it (about 4.7 to 1 against the face's mean colour) and, with
+      // the light etch DrawItem gives it, stays apart from the black of an enabled one.
+      m_crDisabledText(RGB(56, 40, 24)),
+      m_pBackGndDIB(QelGetDarkDIB()) {
   ++m_UseCount;
 }
 
@@ -230,9 +233,17 @@ void CButtonEx::DrawItem(DRAWITEMSTRUCT* lpDIS) {
     }
 
     dc->setBackgroundMode(Qt::TransparentMode);
-    dc->setPen(QelResolveColor((lpDIS->itemState & ODS_DISABLED) ? m_crDisabledText : m_crText));
     if (m_bUseCustomFont == 1) dc->setFont(*GetCustomFont());
-    dc->drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, caption);
+    constexpr int kFlags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    const bool disabled = (lpDIS->itemState & ODS_DISABLED) != 0;
+    if (disabled) {
+      // Engraved: the letters' light etch one pixel right and down, in the light of
+      // the button's own edges.
+      dc->setPen(QelResolveColor(shading ? shading->crHighlight : PALETTERGB(255, 255, 255)));
+      dc->drawText(r.translated(1, 1), kFlags, caption);
+    }
+    dc->setPen(QelResolveColor(disabled ? m_crDisabledText : m_crText));
+    dc->drawText(r, kFlags, caption);
   }
 
   SelectPalette(dc, oldPalette, FALSE);

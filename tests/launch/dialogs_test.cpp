@@ -1,13 +1,16 @@
-// The launcher's two dialogs: their templates, the CD dialog's message, picture or
-// icon and blips, the remote's "RemoteVisible", and pictures of both with the remote
-// on and off (saved to VL_GRAB_DIR when it is set).
+// The launcher's dialogs: their templates, the CD dialog's message, picture or icon
+// and blips, the remote's "RemoteVisible", the disc image chooser, and pictures of
+// them with the remote on and off (saved to VL_GRAB_DIR when it is set).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
+#include "launch/discimagechooser.h"
 #include "launch/incorrectcddlg.h"
 #include "launch/launchtemplates.h"
 #include "launch/startdosdlg.h"
@@ -16,7 +19,9 @@
 #include "res/vlplay_module.h"
 #include "support/test_env.h"
 #include "tessel41/buttonex.h"
+#include "tessel41/dib.h"
 #include "tessel41/dlgitem.h"
+#include "tessel41/theme.h"
 #include "tessel41/themedwindow.h"
 
 using namespace launchtest;
@@ -56,6 +61,7 @@ TEST(LaunchDialogs, TemplatesKeepEveryCaptionClear) {
   UseProgramResources();
   EXPECT_EQ(tessel41::CheckButtonCaptions(vlplay::kIncorrectCDTemplate, &vlplay::Module()), QStringList());
   EXPECT_EQ(tessel41::CheckButtonCaptions(vlplay::kStartDOSTemplate, &vlplay::Module()), QStringList());
+  EXPECT_EQ(tessel41::CheckButtonCaptions(vlplay::kDiscImageChooserTemplate, &vlplay::Module()), QStringList());
 }
 
 TEST(LaunchDialogs, CdDialogShowsThePictureOrTheIcon) {
@@ -162,6 +168,76 @@ TEST(LaunchDialogs, TheColouredKeysPressTheButtonsWithTheirDiscs) {
     EXPECT_FALSE(yellowPressed);
     EXPECT_TRUE(pressed);
     EXPECT_EQ(result, c.result);
+  }
+}
+
+// The CD dialog's disc image chooser is a product window: the light texture round
+// its list, the list in the dialog's font, OK and Cancel the product's buttons with
+// the remote's discs, in the middle of the CD dialog. The red key takes the entry
+// chosen with the arrows; the green one cancels and leaves the CD dialog up.
+TEST(LaunchDialogs, TheDiscImageChooserIsAProductWindowWorkedByTheColouredKeys) {
+  UseProgramResources();
+  TestHost host;
+  TestFrame frame(host.events);
+  const QStringList images{"C:\\IMAGES\\DISC1.ISO", "C:\\IMAGES\\DISC2.ISO"};
+  const struct {
+    const char* name;
+    char key;
+    int cdResult;
+    QString chosen;
+  } cases[] = {
+      {"red: OK takes disc 2", 'r', IDOK, images[1]},
+      {"green: Cancel, the CD dialog stays", 'g', IDCANCEL, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool pressed = false;
+    ModalScript script;
+    script.Dialog(IDD_INCORRECT_CD, IDC_CD_DISC_IMAGE)
+        .Window(CDiscImageChooser::kTitle, [&](QWidget* w) {
+          auto* chooser = dynamic_cast<CDiscImageChooser*>(w);
+          ASSERT_NE(chooser, nullptr);
+          QWidget* cd = w->parentWidget()->window();
+          cd->setProperty("answered", false);  // answered again once the chooser is gone
+          w->activateWindow();
+          Grab(w, QStringLiteral("disc-image-chooser-%1.png").arg(c.key));
+          // The face: the light texture wherever no control stands.
+          const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+          QImage face(w->size(), QImage::Format_RGB32);
+          {
+            QPainter p(&face);
+            QelGetLightDIB()->BitBltTile(&p, face.rect());
+          }
+          const QRect list = chooser->List()->geometry();
+          for (const QPoint at : {QPoint(2, 2), QPoint(w->width() - 3, 2), QPoint(2, w->height() - 3),
+                                  QPoint(list.center().x(), list.bottom() + 4)})
+            EXPECT_EQ(QColor(shot.pixel(at)), QColor(face.pixel(at))) << at.x() << "," << at.y();
+          EXPECT_EQ(chooser->List()->font(), tessel41::DialogFont(vlplay::kDiscImageChooserTemplate));
+          // OK and Cancel are the product's buttons and carry the red and green discs.
+          const struct {
+            int id;
+            CButtonEx::IRButtonType disc;
+          } buttons[] = {{IDOK, CButtonEx::irRed}, {IDCANCEL, CButtonEx::irGreen}};
+          for (const auto& b : buttons) {
+            const auto* ex = dynamic_cast<const CButtonEx*>(tessel41::GetAttachedObject(chooser->GetDlgItem(b.id)));
+            ASSERT_NE(ex, nullptr) << b.id;
+            EXPECT_EQ(ex->GetIRButtonType(), b.disc);
+            EXPECT_TRUE(ex->IsBlipShown()) << b.id;
+          }
+          const QPoint off = w->frameGeometry().center() - cd->frameGeometry().center();
+          EXPECT_LE(off.manhattanLength(), 2) << "in the middle of the CD dialog";
+          QTest::keyClick(chooser->List(), Qt::Key_Down);
+          pressed = tessel41::PressBlipButton(w, tessel41::BlipTypeOfKey(QLatin1Char(c.key)));
+          if (!pressed) static_cast<QDialog*>(w)->reject();
+        });
+    if (c.cdResult == IDCANCEL) script.Dialog(IDD_INCORRECT_CD, IDCANCEL);
+    CIncorrectCDDlg dlg("Gridlock", QString(), frame, TRUE);
+    dlg.m_DiscImages = images;
+    EXPECT_EQ(dlg.DoModal(), c.cdResult);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0) << script.seen.join(", ").toStdString();
+    EXPECT_EQ(dlg.m_strChosenImage, c.chosen);
   }
 }
 

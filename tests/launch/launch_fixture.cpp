@@ -110,7 +110,8 @@ void ModalScript::Poll() {
   Step step = m_steps.front();
   m_steps.pop_front();
   if (!step.windowTitle.isEmpty()) {
-    if (box || dlg || w->windowTitle() != step.windowTitle) {
+    // Named by its title, also a product dialog (the disc image chooser).
+    if (box || w->windowTitle() != step.windowTitle) {
       ADD_FAILURE() << "expected window " << step.windowTitle.toStdString() << ", got "
                     << seen.last().toStdString();
       if (auto* d = qobject_cast<QDialog*>(w)) d->reject();

@@ -85,7 +85,7 @@ class ModalScript {
   ~ModalScript();
   ModalScript& Box(const QString& button, std::function<void(QWidget*)> before = {});
   ModalScript& Dialog(UINT id, int button, std::function<void(QWidget*)> before = {});
-  // A window that is neither a message box nor a template dialog, by its title;
+  // A window that is not a message box, by its title (a template dialog too);
   // answer closes it (accepts or rejects it).
   ModalScript& Window(const QString& title, std::function<void(QWidget*)> answer);
 

@@ -316,6 +316,44 @@ TEST_F(ViewAllTest, ToolTipsAndArrowKeysOfTheGrid) {
   EXPECT_EQ(view->GetSelectedPosition(), 0);
 }
 
+// A title's tool tip goes as the title menu opens, by the mouse or by the Menu key,
+// and none comes while the menu is open: it would cover "Run". It is back once the
+// menu has gone.
+TEST_F(ViewAllTest, NoToolTipOverTheTitleMenu) {
+  Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 0}});
+  const QPoint at = Grid()->GetPictureRect(1).center();
+  const auto pointerRests = [&] {
+    QHelpEvent help(QEvent::ToolTip, at, Grid()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Grid(), &help);
+  };
+  const struct {
+    const char* how;
+    std::function<QMenu*()> open;
+  } cases[] = {
+      {"right click", [&] { return RightClickOnGrid(1); }},
+      {"Menu key",
+       [&] {
+         Key(Qt::Key_Menu);
+         return view->GetMenu();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    pointerRests();
+    ASSERT_TRUE(QToolTip::isVisible());
+    ASSERT_EQ(QToolTip::text(), "Beta (Not Installed)");
+    QMenu* menu = c.open();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(QToolTip::isVisible()) << "gone as the menu opens";
+    pointerRests();
+    EXPECT_FALSE(QToolTip::isVisible()) << "none while the menu is open";
+    menu->close();
+    QCoreApplication::processEvents();
+    pointerRests();
+    EXPECT_TRUE(QToolTip::isVisible()) << "back once the menu has gone";
+  }
+}
+
 TEST_F(ViewAllTest, RunHandsTheProgramToTheLauncher) {
   Open({{"Alpha", "Pub", 0, 1}, {"Beta", "Pub", 0, 0}});
   Select(1);

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 
 #include "tessel41/dib.h"
 #include "tessel41/theme.h"
@@ -111,6 +112,10 @@ BOOL CAppView::OpenContextMenu(QWidget*, const QPoint&) { return FALSE; }
 void CAppView::PopupMenu(QMenu* menu, const QPoint& screenPos) {
   if (m_pMenu) m_pMenu->close();
   if (!menu) return;
+  // A title's tool tip would stand over the menu's first items: it goes (a press or
+  // a key has most often taken it already), and the views show none while a menu is
+  // open.
+  QToolTip::hideText();
   m_pMenu = menu;
   connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
   menu->popup(screenPos);

@@ -212,11 +212,20 @@ void CCategoryTabCtrl::DrawItem(DRAWITEMSTRUCT* item) {
   const bool selected = item->itemState & ODS_SELECTED;
   CDIB* face = !selected && m_pUnselectedFace ? m_pUnselectedFace : m_pFace;
   if (face) face->BitBltTile(&dc, r);
-  dc.setPen(QelResolveColor(selected ? PALETTERGB(255, 255, 255) : PALETTERGB(198, 165, 115)));
   dc.setBackgroundMode(Qt::TransparentMode);
   const QRect text = selected ? r.translated(-2, 0) : r;
-  dc.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-              GetTabText(int(item->itemID)));
+  constexpr int kFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+  const QString caption = GetTabText(int(item->itemID));
+  if (selected) {
+    // The white caption is faint on the light face: an edge of the strip's dark shade
+    // all round each letter keeps it readable from a distance.
+    dc.setPen(QelResolveColor(m_crDark));
+    for (const QPoint d : {QPoint(-1, -1), QPoint(0, -1), QPoint(1, -1), QPoint(-1, 0), QPoint(1, 0),
+                           QPoint(-1, 1), QPoint(0, 1), QPoint(1, 1)})
+      dc.drawText(text.translated(d), kFlags, caption);
+  }
+  dc.setPen(QelResolveColor(selected ? PALETTERGB(255, 255, 255) : PALETTERGB(198, 165, 115)));
+  dc.drawText(text, kFlags, caption);
   SelectPalette(&dc, old, FALSE);
   dc.restore();
 }

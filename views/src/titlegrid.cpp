@@ -535,7 +535,8 @@ bool CTitleGrid::event(QEvent* event) {
 }
 
 void CTitleGrid::ShowToolTip(QPoint pos, QPoint globalPos) {
-  if (!m_bToolTipOn) return;
+  // None while a menu is open: it would cover the menu's items.
+  if (!m_bToolTipOn || QApplication::activePopupWidget()) return;
   for (const Tool& tool : m_tools) {
     if (tool.rect.contains(pos)) {
       QToolTip::showText(globalPos, PlainToolTip(tool.text), this, tool.rect);

@@ -118,6 +118,7 @@ inline constexpr UINT IDD_INSTALL_PAGE = 266;
 inline constexpr UINT IDD_WIZARD_CATEGORY = 267;
 inline constexpr UINT IDD_UPDATE_PROGRESS = 270;
 inline constexpr UINT IDD_CATEGORY = 272;
+inline constexpr UINT IDD_DISC_IMAGE_CHOOSER = 276;  // the CD dialog's list of disc images
 
 // ---------------------------------------------------------------------------------
 // Bitmaps (8 bits per pixel, the product palette)
@@ -204,6 +205,8 @@ inline constexpr UINT IDC_CD_AUTODETECT = 1028;
 // The CD Check page's disc image field and its Browse button.
 inline constexpr UINT IDC_DISC_IMAGE = 1080;
 inline constexpr UINT IDC_BROWSE_DISC_IMAGE = 1081;
+// The disc image chooser's list.
+inline constexpr UINT IDC_DISC_IMAGE_LIST = 1082;
 // Run Mode page
 inline constexpr UINT IDC_AUTOEXEC_FILE = 1007;
 inline constexpr UINT IDC_CONFIG_FILE = 1008;

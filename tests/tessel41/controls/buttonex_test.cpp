@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "controls_util.h"
 #include "tessel41/staticbitmap.h"
@@ -184,6 +187,65 @@ TEST(ButtonEx, DisabledCaptionInGreyText) {
   ctltest::SaveShot(img, QStringLiteral("button_disabled"));
   EXPECT_TRUE(BoxOf(img, normal, inner).isNull());
   EXPECT_FALSE(BoxOf(img, grey, inner).isNull());
+}
+
+// Contrast of two colours as the readability guidelines reckon it: 1 (none) to 21.
+double Contrast(QRgb a, QRgb b) {
+  const auto lum = [](QRgb c) {
+    const auto lin = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+  };
+  const double la = lum(a), lb = lum(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ButtonEx, DisabledCaptionReadsOnTheTanFaceAndStaysApartFromAnEnabledOne) {
+  ButtonDialog d(QStringLiteral("Browse..."));  // on the product's own tan face
+  const QRect inner(5, 5, 190, 30);
+  QImage face(d.push->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&face);
+    QelGetDarkDIB()->BitBltTile(&p, face.rect());
+  }
+  // The face as seen from across a room: its mean colour behind the caption.
+  double sum[3] = {0, 0, 0};
+  for (int y = inner.top(); y <= inner.bottom(); ++y)
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+      const QRgb c = face.pixel(x, y);
+      sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c);
+    }
+  const double n = double(inner.width()) * inner.height();
+  const QRgb mean = qRgb(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+  struct Caption {
+    QRgb ink;   // the pixel that stands out most from the face
+    int etched; // pixels clearly lighter than the face there: the letters' light etch
+  };
+  const auto caption = [&](const QImage& shot) {
+    Caption c{mean, 0};
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+      for (int x = inner.left(); x <= inner.right(); ++x) {
+        const QRgb p = Px(shot, x, y);
+        if (Contrast(p, mean) > Contrast(c.ink, mean)) c.ink = p;
+        if (qGray(p) > qGray(face.pixel(x, y)) + 24) ++c.etched;
+      }
+    return c;
+  };
+  const Caption enabled = caption(Grab(d.push));
+  d.push->setEnabled(false);
+  const QImage shot = Grab(d.push);
+  ctltest::SaveShot(shot, QStringLiteral("button_disabled_tan"));
+  const Caption disabled = caption(shot);
+  EXPECT_EQ(enabled.ink, qRgb(0, 0, 0));
+  EXPECT_EQ(enabled.etched, 0);
+  // Readable across a room: at least the contrast asked of body text, against the
+  // face as a whole, not only its brightest grains.
+  EXPECT_GE(Contrast(disabled.ink, mean), 4.5);
+  // And not the enabled caption: another colour, engraved.
+  EXPECT_GE(Contrast(disabled.ink, qRgb(0, 0, 0)), 1.4);
+  EXPECT_GT(disabled.etched, 20);
 }
 
 TEST(ButtonEx, FocusFrameThreePixelsInside) {
