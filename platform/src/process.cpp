@@ -505,6 +505,12 @@ BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
   return SyncWineDrives(prefix);
 }
 
+BOOL BeginWinePrefix() {
+  const QStringList runner = WindowsRunner();
+  if (runner.isEmpty() || !IsWine(runner.first())) return FALSE;
+  return CWinePrefixJob::Start(runner.first(), WinePrefixFolder()) ? TRUE : FALSE;
+}
+
 QStringList SplitCommandLine(const QString& commandLine) {
   QStringList out;
   for (const Word& w : Tokenize(commandLine)) out << w.text;

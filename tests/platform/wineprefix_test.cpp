@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/process.h"
 #include "platform/wineprefix.h"
 #include "support/gated_wine.h"
 #include "support/test_env.h"
@@ -71,6 +72,24 @@ TEST_F(WinePrefixJob, MakesThePrefixWhileTheEventLoopRuns) {
   EXPECT_TRUE(IsWinePrefixMade(prefix));
   EXPECT_EQ(CWinePrefixJob::Running(prefix), nullptr);
   EXPECT_EQ(CWinePrefixJob::Start(wine.Wine(), prefix), nullptr) << "a made prefix needs no job";
+}
+
+TEST_F(WinePrefixJob, BegunInTheBackgroundWhenTheRunnerIsWine) {
+  vltest::GatedWine wine;
+  const QString own = WinePrefixFolder();
+  // Another runner: no prefix to make.
+  vltest::GatedWine::SetRunner("/bin/true");
+  EXPECT_FALSE(BeginWinePrefix());
+  EXPECT_EQ(CWinePrefixJob::Running(own), nullptr);
+  vltest::GatedWine::SetRunner(wine.Wine());
+  ASSERT_TRUE(BeginWinePrefix());
+  CWinePrefixJob* job = CWinePrefixJob::Running(own);
+  ASSERT_NE(job, nullptr) << "the job runs for Playmoor's own prefix";
+  EXPECT_TRUE(BeginWinePrefix()) << "asked again: the same job";
+  EXPECT_EQ(CWinePrefixJob::Running(own), job);
+  wine.Open();
+  EXPECT_EQ(WaitForJob(job), std::optional<bool>(true));
+  EXPECT_FALSE(BeginWinePrefix()) << "made: nothing to begin";
 }
 
 TEST_F(WinePrefixJob, AMakingThatFailsLeavesNoPrefixAndIsTriedAgain) {

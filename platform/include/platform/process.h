@@ -116,6 +116,11 @@ QString WinePrefixFolder();
 // longer than two minutes. For callers that may wait; the launcher runs the job
 // itself and keeps its window answering.
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
+// Starts making the prefix in the background (a CWinePrefixJob, wineprefix.h) when the
+// Windows runner is Wine and the prefix is not made yet, for the application to call
+// once its start screen is up: a launch that comes meanwhile joins the job. TRUE when
+// a job runs now.
+BOOL BeginWinePrefix();
 // Points the prefix's dosdevices at the drive map: one link per mapped drive ("c:"
 // to drive C:'s folder, "z:" to "/", a CD-ROM drive to its disc's mount point or,
 // while it is empty, to an empty folder of the prefix; "d::" to the optical drive's
