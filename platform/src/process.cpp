@@ -491,7 +491,7 @@ BOOL SyncWineDrives(const QString& prefix) {
 
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
   if (CWinePrefixJob* job = CWinePrefixJob::Start(wine, prefix)) {
-    // Callers without a running event loop of their own (a helper program, a plain
+    // Callers without a running event loop of their own (a command-line program, a plain
     // WinExec) wait in one here.
     QEventLoop loop;
     bool made = false;
