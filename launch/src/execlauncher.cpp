@@ -16,12 +16,14 @@
 #include "launch/incorrectcddlg.h"
 #include "launch/launchhost.h"
 #include "launch/startdosdlg.h"
+#include "launch/wineprefixwaitdlg.h"
 #include "platform/atomicfile.h"
 #include "platform/discimage.h"
 #include "platform/desktopentry.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "platform/process.h"
+#include "platform/wineprefix.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/msgbox.h"
@@ -33,11 +35,11 @@ namespace startup = vlplay::startup;
 
 namespace {
 
-constexpr UINT SW_RESTORE = 9;
 constexpr DWORD kHiddenSystem = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 CIncorrectCDDlg* g_pOpenCDDlg = nullptr;
 CStartDOSDlg* g_pOpenDOSDlg = nullptr;
+CWinePrefixWaitDlg* g_pOpenWaitDlg = nullptr;
 
 QString Text(UINT id) { return vlplay::Module().LoadString(id); }
 
@@ -87,6 +89,11 @@ QString StartFailureReason(UINT code) {
 
 void ReportNotStarted(const QString& execPath, UINT code) {
   QelMessageBox(Text(IDS_PROGRAM_START_FAILED).arg(execPath, StartFailureReason(code)),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ReportNoWinePrefix(const QString& execPath, const QString& prefix) {
+  QelMessageBox(Text(IDS_PROGRAM_START_FAILED).arg(execPath, Text(IDS_START_NO_WINE_PREFIX).arg(prefix)),
                 MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -145,6 +152,7 @@ QByteArray PredictBootOptions() {
 namespace vlplay {
 CIncorrectCDDlg* OpenIncorrectCDDlg() { return g_pOpenCDDlg; }
 CStartDOSDlg* OpenStartDOSDlg() { return g_pOpenDOSDlg; }
+CWinePrefixWaitDlg* OpenWinePrefixWaitDlg() { return g_pOpenWaitDlg; }
 }  // namespace vlplay
 
 CExecLauncher::CExecLauncher(CExecItem* pItem, IAppFrame& frame, BOOL bInstallRun)
@@ -284,25 +292,65 @@ BOOL CExecLauncher::StartWindowsProgram(const QString& execPath, const QString& 
   const qsizetype slash = execPath.lastIndexOf(QLatin1Char('\\'));
   // The program runs in its own folder; the entry's working-folder column is not used.
   SetCurrentDirectory(slash < 0 ? QString() : execPath.left(slash));
+  ProgramStart start;
+  DWORD error = 0;
+  if (!ResolveProgramStart(execPath + commandLine, &start, &error)) {
+    ReportNotStarted(execPath, error);
+    return FALSE;
+  }
+  // Wine's prefix is made (or waited for) and its drives made those of the drive
+  // map while the window is still up: it goes only when the program starts.
+  if (!start.winePrefix.isEmpty()) {
+    if (!WaitForWinePrefix(start)) return FALSE;
+    if (!SyncWineDrives(start.winePrefix)) {
+      ReportNoWinePrefix(execPath, start.winePrefix);
+      return FALSE;
+    }
+  }
   MinimizeMainWindow(m_frame);
-  const QString command = execPath + commandLine;
   // The window comes back when the program ends, whenever that is; an install
   // program's caller hears of its end after that.
   // The disc stays in until the program has ended.
   auto disc = std::make_shared<std::shared_ptr<CDiscInsertion>>(m_pDisc);
-  const UINT rc = WinExec(command, SW_RESTORE,
-                          [ended = m_onInstallEnded, disc, window = QPointer<QWidget>(m_frame.Window())](
+  if (StartProgram(start, [ended = m_onInstallEnded, disc, window = QPointer<QWidget>(m_frame.Window())](
                               const platform::ProgramEnd&) {
-    disc->reset();
-    RestoreMainWindow(window);
-    if (ended) ended();
-  });
-  if (rc > 31) return TRUE;
+        disc->reset();
+        RestoreMainWindow(window);
+        if (ended) ended();
+      }))
+    return TRUE;
   // It did not start: the window comes back and says why, naming the program
   // (its arguments are no part of its name).
+  error = GetLastError();
   RestoreMainWindow(m_frame.Window());
-  ReportNotStarted(execPath, rc);
+  ReportNotStarted(execPath, error);
   return FALSE;
+}
+
+BOOL CExecLauncher::WaitForWinePrefix(const ProgramStart& start) {
+  QPointer<CWinePrefixJob> job = CWinePrefixJob::Start(start.program, start.winePrefix);
+  if (!job) return TRUE;
+  bool ended = false;
+  bool made = false;
+  CWinePrefixWaitDlg dlg(m_frame.Window());
+  QPointer<CWinePrefixWaitDlg> open(&dlg);
+  const int call = job->WhenDone([&ended, &made, open](bool ok) {
+    ended = true;
+    made = ok;
+    if (open) open->accept();
+  });
+  g_pOpenWaitDlg = &dlg;
+  m_frame.NotifyModal(FALSE);
+  dlg.exec();
+  m_frame.NotifyModal(TRUE);
+  g_pOpenWaitDlg = nullptr;
+  if (!ended) {
+    // Given up: this launch only; the prefix goes on being made for the next one.
+    if (job) job->Forget(call);
+    return FALSE;
+  }
+  if (!made) ReportNoWinePrefix(m_pItem->m_Exec_Path, start.winePrefix);
+  return made ? TRUE : FALSE;
 }
 
 BOOL CExecLauncher::StartLinuxProgram() {

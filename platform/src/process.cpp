@@ -13,10 +13,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
@@ -37,6 +37,8 @@ extern char** environ;
 #include "platform/atomicfile.h"
 #include "platform/drivemap.h"
 #include "platform/registry.h"
+#include "platform/wineprefix.h"
+#include "wine.h"
 
 namespace platform {
 namespace {
@@ -183,15 +185,6 @@ QString ProgramsValue(const QString& name, bool* present) {
   return text;
 }
 
-// The environment Wine runs with: our prefix, quiet, no installer prompts.
-QStringList WineEnvironment(const QString& prefix) {
-  QStringList env{QStringLiteral("WINEPREFIX=") + prefix};
-  if (!qEnvironmentVariableIsSet("WINEDEBUG")) env << QStringLiteral("WINEDEBUG=-all");
-  if (!qEnvironmentVariableIsSet("WINEDLLOVERRIDES"))
-    env << QStringLiteral("WINEDLLOVERRIDES=mscoree,mshtml=");
-  return env;
-}
-
 // Where the Wine server of a prefix listens: "server-<device>-<inode>" below
 // /tmp/.wine-<uid>, or, in builds that keep the folder's name in the prefix's
 // "wineserver" file, below that folder of the temporary folder.
@@ -212,23 +205,6 @@ QStringList WineServerSockets(const QString& prefix) {
     }
   }
   return out;
-}
-
-// True while a Wine server runs on the prefix: it holds a lock on the "lock" file
-// beside its socket for as long as it lives, its registry saved or not.
-bool WineServerRunning(const QString& prefix) {
-  for (QString lockPath : WineServerSockets(prefix)) {
-    lockPath.replace(lockPath.size() - 6, 6, QStringLiteral("lock"));
-    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-    ::close(fd);
-    if (held) return true;
-  }
-  return false;
 }
 
 // The section of system.reg that Wine reads the drive types from, as the file
@@ -255,6 +231,31 @@ QByteArrayList DriveTypeLines(const QByteArray& reg, qsizetype* begin, qsizetype
   return lines;
 }
 
+// Hands the drive types to the prefix's running server: a registry file in the
+// prefix, imported by "reg import" through the Windows runner (under its DOS name:
+// Wine's drives are those of the drive map), which replaces the whole key. False
+// when the file cannot be written, has no DOS name or the import does not start.
+bool ImportDriveTypes(const QString& prefix, const QByteArrayList& lines) {
+  const QStringList runner = WindowsRunner();
+  if (runner.isEmpty()) return false;
+  const QString file = prefix + QStringLiteral("/playmoor-drives.reg");
+  QByteArray text = "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\r\n\r\n"
+                    "[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\r\n";
+  for (const QByteArray& line : lines) text += line + "\r\n";
+  const QString dosName = HostToDosPath(file);
+  if (dosName.isEmpty() || !WriteFileAtomically(file, text)) return false;
+  QProcess import;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& kv : WineEnvironment(prefix))
+    env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+  import.setProcessEnvironment(env);
+  import.setProgram(runner.first());
+  import.setArguments(runner.mid(1) + QStringList{QStringLiteral("reg"), QStringLiteral("import"), dosName});
+  import.setStandardOutputFile(QProcess::nullDevice());
+  import.setStandardErrorFile(QProcess::nullDevice());
+  return import.startDetached();
+}
+
 // Writes the drive types of the drive map into system.reg when they differ.
 bool SyncWineDriveTypes(const QString& prefix) {
   const QString file = prefix + QStringLiteral("/system.reg");
@@ -274,12 +275,14 @@ bool SyncWineDriveTypes(const QString& prefix) {
   std::sort(wanted.begin(), wanted.end());
   qsizetype begin = -1, end = -1;
   if (DriveTypeLines(reg, &begin, &end) == wanted) return true;
-  // A running server would write its own copy back, and reads the types only when
-  // it starts: give one that is about to end (it stays a few seconds after its last
-  // program) the time to go, else leave the types for the next start.
-  QDeadlineTimer deadline(5000);
-  while (WineServerRunning(prefix) && !deadline.hasExpired()) QThread::msleep(100);
-  if (WineServerRunning(prefix)) return true;
+  // A running server would write its own copy over the file when it ends: the types
+  // go into its registry instead, by Wine's reg import, started and not waited for.
+  // Wine's drive manager reads them when it next starts; one that cannot be handed
+  // over leaves the types as they were, as a program started anyway finds them.
+  if (WineServerRunning(prefix)) {
+    ImportDriveTypes(prefix, wanted);
+    return true;
+  }
   if (begin >= 0) reg.remove(begin, end - begin);
   if (!reg.endsWith("\n\n")) reg += reg.endsWith('\n') ? "\n" : "\n\n";
   reg += kDrivesSection + ' ' + QByteArray::number(QDateTime::currentSecsSinceEpoch()) + '\n';
@@ -364,6 +367,41 @@ DWORD SpawnErrorToWin(int e) {
 }
 
 }  // namespace
+
+// The environment Wine runs with: our prefix, quiet, no installer prompts.
+QStringList WineEnvironment(const QString& prefix) {
+  QStringList env{QStringLiteral("WINEPREFIX=") + prefix};
+  if (!qEnvironmentVariableIsSet("WINEDEBUG")) env << QStringLiteral("WINEDEBUG=-all");
+  if (!qEnvironmentVariableIsSet("WINEDLLOVERRIDES"))
+    env << QStringLiteral("WINEDLLOVERRIDES=mscoree,mshtml=");
+  return env;
+}
+
+// True while a Wine server runs on the prefix: it holds a lock on the "lock" file
+// beside its socket for as long as it lives, its registry saved or not.
+bool WineServerRunning(const QString& prefix) {
+  for (QString lockPath : WineServerSockets(prefix)) {
+    lockPath.replace(lockPath.size() - 6, 6, QStringLiteral("lock"));
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    if (held) return true;
+  }
+  return false;
+}
+
+QString WineServerProgram(const QString& wine) {
+  const QFileInfo runner(wine);
+  if (runner.isAbsolute()) {
+    const QString beside = runner.absolutePath() + QStringLiteral("/wineserver");
+    if (QFileInfo(beside).isExecutable()) return beside;
+  }
+  return QStandardPaths::findExecutable(QStringLiteral("wineserver"));
+}
 
 QString WinePrefixFolder() {
   bool present = false;
@@ -451,65 +489,26 @@ BOOL SyncWineDrives(const QString& prefix) {
   return ok ? TRUE : FALSE;
 }
 
-namespace {
-
-// Tells the prefix's Wine server (env holds WINEPREFIX) to end its programs and
-// itself; it saves the registry as it goes. The server program is the one beside
-// the runner, else the one on PATH; without one the server ends in its own time.
-void EndWineServer(const QString& wine, const QProcessEnvironment& env) {
-  QString server;
-  const QFileInfo runner(wine);
-  if (runner.isAbsolute()) {
-    const QString beside = runner.absolutePath() + QStringLiteral("/wineserver");
-    if (QFileInfo(beside).isExecutable()) server = beside;
-  }
-  if (server.isEmpty()) server = QStandardPaths::findExecutable(QStringLiteral("wineserver"));
-  if (server.isEmpty()) return;
-  QProcess kill;
-  kill.setProcessEnvironment(env);
-  kill.setProcessChannelMode(QProcess::MergedChannels);
-  kill.setStandardOutputFile(QProcess::nullDevice());
-  kill.start(server, {QStringLiteral("-k")});
-  if (!kill.waitForFinished(10000)) {
-    kill.kill();
-    kill.waitForFinished(5000);
-  }
-}
-
-}  // namespace
-
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
-  QDir().mkpath(QFileInfo(prefix).absolutePath());
-  QLockFile lock(prefix + QStringLiteral(".lock"));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(180000)) return FALSE;
-  if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) {
-    QProcess boot;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : WineEnvironment(prefix))
-      env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-    // No window of Wine's own: the prefix is made without a display.
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    boot.setProcessEnvironment(env);
-    boot.setProcessChannelMode(QProcess::MergedChannels);
-    boot.setStandardOutputFile(QProcess::nullDevice());
-    boot.start(wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
-    if (!boot.waitForFinished(120000) || boot.exitStatus() != QProcess::NormalExit ||
-        boot.exitCode() != 0) {
-      boot.kill();
-      boot.waitForFinished(5000);
-      return FALSE;
-    }
-    // The registry files are written by Wine's server when it ends, a few seconds
-    // after its last program: it is told to end now (it saves them first), and the
-    // drive types go in once it has. Nothing else runs in a prefix just made.
-    EndWineServer(wine, env);
-    QDeadlineTimer deadline(30000);
-    while (WineServerRunning(prefix) && !deadline.hasExpired()) QThread::msleep(100);
-    if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) return FALSE;
+  if (CWinePrefixJob* job = CWinePrefixJob::Start(wine, prefix)) {
+    // Callers without a running event loop of their own (a command-line program, a plain
+    // WinExec) wait in one here.
+    QEventLoop loop;
+    bool made = false;
+    job->WhenDone([&](bool ok) {
+      made = ok;
+      loop.quit();
+    });
+    loop.exec();
+    if (!made) return FALSE;
   }
   return SyncWineDrives(prefix);
+}
+
+BOOL BeginWinePrefix() {
+  const QStringList runner = WindowsRunner();
+  if (runner.isEmpty() || !IsWine(runner.first())) return FALSE;
+  return CWinePrefixJob::Start(runner.first(), WinePrefixFolder()) ? TRUE : FALSE;
 }
 
 QStringList SplitCommandLine(const QString& commandLine) {

@@ -23,6 +23,8 @@ void AddStringTable(platform::Module& m) {
       {IDS_START_NO_RUNNER, "No program for running Windows programs is set up on this computer."},
       {IDS_START_NOT_A_PROGRAM, "The file is not a program, or it is damaged."},
       {IDS_START_OTHER_ERROR, "The system reported error %1."},
+      {IDS_START_NO_WINE_PREFIX, "Wine could not set up the folder that Windows programs run in ('%1')."},
+      {IDS_PREPARING_WINE, "Setting up Wine for Windows programs. This is done once and takes a few seconds..."},
       {IDS_DISC_IMAGE_FAILED, "Could not use the disc image '%1'. %2"},
       {IDS_IMAGE_MISSING, "The file '%1' was not found."},
       {IDS_IMAGE_UNREADABLE, "The file '%1' cannot be read."},

@@ -3,7 +3,9 @@
 // program, or an MS-DOS restart under way), offers the install wizard for a program
 // that is not installed, asks for the program's CD until it and the program file are
 // found (a program missing from a fixed drive of an entry without a CD check is
-// reported as not found instead), starts a Windows program in its own folder, or
+// reported as not found instead), starts a Windows program in its own folder (once
+// Wine's prefix is made: a launch that comes while it is being made waits behind a
+// progress window, and the main window is minimised only as the program starts), or
 // prepares the restart into MS-DOS mode for an MS-DOS program. A title that is a
 // Linux program starts directly, without the runner and without a CD check.
 //
@@ -37,6 +39,7 @@ class IAppFrame;
 class CIncorrectCDDlg;
 namespace platform {
 class CDiscInsertion;
+struct ProgramStart;
 }
 class CStartDOSDlg;
 
@@ -88,6 +91,10 @@ class CExecLauncher {
   // The CD dialog: TRUE when the user chose Retry.
   BOOL AskForCD(const QString& cdTitle, const QString& bitmap);
   BOOL StartWindowsProgram(const QString& execPath, const QString& commandLine);
+  // Waits for Wine's prefix behind the progress window when it is still being made
+  // (CWinePrefixJob). FALSE when the user gave up (the making goes on) or it could
+  // not be made (said, naming the program).
+  BOOL WaitForWinePrefix(const platform::ProgramStart& start);
   // Inserts the entry's first disc image (or the one given); FALSE (after the
   // message) when it cannot.
   BOOL InsertDiscImage(const QString& image = QString());

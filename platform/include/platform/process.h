@@ -110,12 +110,17 @@ UINT WinExec(const QString& commandLine, UINT cmdShow, ProgramEnded onEnded);
 
 // The folder of Playmoor's Wine prefix (see above).
 QString WinePrefixFolder();
-// Makes the prefix with the given Wine runner when it has no system.reg yet (wineboot
-// -i, then its server is told to end, which saves the registry, rather than waited
-// for) and then synchronises its drives (SyncWineDrives). FALSE when wineboot fails or takes
-// longer than two minutes. Serialised between processes by a lock file beside the
-// prefix.
+// Makes the prefix with the given Wine runner when it is not made yet (a
+// CWinePrefixJob, wineprefix.h, waited for in an event loop of its own) and then
+// synchronises its drives (SyncWineDrives). FALSE when wineboot fails or takes
+// longer than two minutes. For callers that may wait; the launcher runs the job
+// itself and keeps its window answering.
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
+// Starts making the prefix in the background (a CWinePrefixJob, wineprefix.h) when the
+// Windows runner is Wine and the prefix is not made yet, for the application to call
+// once its start screen is up: a launch that comes meanwhile joins the job. TRUE when
+// a job runs now.
+BOOL BeginWinePrefix();
 // Points the prefix's dosdevices at the drive map: one link per mapped drive ("c:"
 // to drive C:'s folder, "z:" to "/", a CD-ROM drive to its disc's mount point or,
 // while it is empty, to an empty folder of the prefix; "d::" to the optical drive's
@@ -124,9 +129,11 @@ BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
 // so the folders of the prefix's own drive C: (windows, users, Program Files, ...)
 // appear in ours as links, except where ours has a file or folder of that name.
 // The drive types Wine cannot tell from a folder ("cdrom", "floppy") go into
-// HKLM\Software\Wine\Drives of system.reg when they differ and no Wine server runs
-// on the prefix (Wine reads them when its server starts; one that is about to end
-// is given five seconds). FALSE when the prefix's dosdevices cannot be written.
+// HKLM\Software\Wine\Drives when they differ: into system.reg when no Wine server
+// runs on the prefix, else into the server's registry by "reg import" through the
+// runner, started and not waited for (Wine's drive manager reads them when it
+// starts). Only what differs is written. FALSE when the prefix's dosdevices cannot
+// be written.
 BOOL SyncWineDrives(const QString& prefix);
 
 // Ties what process starts from now on to the calling process: the child is killed

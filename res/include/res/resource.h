@@ -33,6 +33,10 @@ inline constexpr UINT IDS_START_ACCESS_DENIED = 164;
 inline constexpr UINT IDS_START_NO_RUNNER = 165;
 inline constexpr UINT IDS_START_NOT_A_PROGRAM = 170;
 inline constexpr UINT IDS_START_OTHER_ERROR = 166;     // %1: the error number
+// Wine's prefix (%1: its folder) could not be made for a Windows program.
+inline constexpr UINT IDS_START_NO_WINE_PREFIX = 175;
+// The window shown while Wine's prefix is made, before the first Windows program.
+inline constexpr UINT IDS_PREPARING_WINE = 176;
 // A title's disc image cannot be used (%1: the image, %2: one of the reasons below).
 inline constexpr UINT IDS_DISC_IMAGE_FAILED = 180;
 inline constexpr UINT IDS_IMAGE_MISSING = 181;          // %1: the file not found

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/fileops.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/wineprefix.h"
 #include "support/disc_images.h"
 #include "support/test_env.h"
 
@@ -143,4 +145,50 @@ TEST_F(WineTest, ADiscImageIsACdRomDriveWithItsLabel) {
   }
   EXPECT_TRUE(LiveDiscMounts().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(DiscMountJournalPath()));
+}
+
+// A prefix of its own, made by real Wine while the event loop goes on: a timer
+// ticks all along; the first program then runs in it and sees D: as a CD-ROM drive.
+TEST_F(WineTest, AFreshPrefixIsMadeWhileTheEventLoopRuns) {
+  const QString fresh = vltest::MakeTempDir("fresh") + "/wine";
+  SetProgramsValue("WinePrefix", fresh);
+  const QString cd = vltest::MakeTempDir("cdrom");
+  ASSERT_TRUE(SetDriveMapping('D', cd, DRIVE_CDROM));
+  const QString wine = QStandardPaths::findExecutable("wine");
+  CWinePrefixJob* job = CWinePrefixJob::Start(wine, fresh);
+  ASSERT_NE(job, nullptr);
+  int ticksWhileRunning = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (CWinePrefixJob::Running(fresh)) ++ticksWhileRunning;
+  });
+  timer.start(20);
+  std::optional<bool> made;
+  QEventLoop loop;
+  job->WhenDone([&](bool ok) {
+    made = ok;
+    loop.quit();
+  });
+  QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+  loop.exec();
+  ASSERT_EQ(made, std::optional<bool>(true));
+  EXPECT_GT(ticksWhileRunning, 10) << "the loop ran while wineboot did";
+  EXPECT_TRUE(IsWinePrefixMade(fresh));
+
+  const QString c = DriveHostRoot('C');
+  ASSERT_TRUE(QDir().mkpath(c + "/Games/Probe"));
+  ASSERT_TRUE(QFile::copy(VL_WIN_PROBE, c + "/Games/Probe/PROBE.EXE"));
+  ASSERT_TRUE(SetCurrentDirectory("C:\\GAMES\\PROBE"));
+  const std::optional<ProgramEnd> end = RunToEnd("C:\\GAMES\\PROBE\\PROBE.EXE out.txt");
+  ASSERT_TRUE(end);
+  const QStringList lines = Lines(c + "/Games/Probe/out.txt");
+  EXPECT_TRUE(lines.contains("D: 5")) << lines.join('|').toStdString();
+  EXPECT_EQ(QFile::symLinkTarget(fresh + "/dosdevices/c:"), c);
+  // Its server goes before the folder does.
+  QProcess server;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("WINEPREFIX", fresh);
+  server.setProcessEnvironment(env);
+  server.start("wineserver", {"-k"});
+  server.waitForFinished(30000);
 }
