@@ -331,8 +331,6 @@ BOOL CVlplayApp::CompleteStart() {
   if (QWindow* window = frame->windowHandle()) window->installEventFilter(this);
   QTimer::singleShot(kCheckAfterMs, this, &CVlplayApp::AfterFirstPaint);
 
-  InstallDosSession();
-
   // The panels draw programs that are not installed through it; a bitmap that does
   // not load means no overlay (an empty bitmap ANDed over a picture would blacken it).
   m_pNotInstalled = new CDIB;
@@ -344,6 +342,9 @@ BOOL CVlplayApp::CompleteStart() {
 void CVlplayApp::AfterFirstPaint() {
   if (m_bStartDone || !m_pMainWnd || m_bClosing || m_bExitDone) return;
   m_bStartDone = TRUE;
+  // The MS-DOS session names this program by its DOS path, which asks for the
+  // machine's drives: nothing the first frame needs.
+  InstallDosSession();
   // Only now, with the catalogue shown: AutoPlay off until the exit. An MS-DOS
   // restart already under way has put it back for good.
   if (!RestartPending) {

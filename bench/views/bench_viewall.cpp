@@ -2,7 +2,11 @@
 // picture file: opening the view (tabs, grid and its first page) and flipping a page
 // forward and back in the middle of the category, the grid painted each time. Only
 // the cells on screen are read, so neither grows with the category; the program
-// prints the 50k / 1k ratio of both (the goal is at most 1.2).
+// prints the 50k / 1k ratio of both (the goals: at most 1.2 for the opening, 1.05 for
+// the flip). Unless told otherwise
+// the sizes run 9 times each in a random order, so that a machine that slows down for
+// a while weighs on both alike; the ratio is the median of the repetitions' ratios
+// with the 25th and 75th percentile.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,10 +17,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/recordsets.h"
 #include "catalogue/schema.h"
@@ -85,17 +92,23 @@ void BM_PageFlip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
-// The console report, keeping the time per iteration of every run for the ratios.
+// The console report, keeping the time per iteration of every repetition for the
+// ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, std::vector<double>> times;
 };
+
+double Quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[size_t(q * double(v.size() - 1) + 0.5)];
+}
 
 }  // namespace
 
@@ -108,14 +121,32 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // Interleaved repetitions unless the command line asks for something else.
+  std::vector<char*> args(argv, argv + argc);
+  auto given = [&](const char* flag) {
+    return std::any_of(args.begin(), args.end(),
+                       [flag](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+  };
+  std::string repetitions = "--benchmark_repetitions=9";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"BM_OpenView", "BM_PageFlip"}) {
+  for (const auto& [name, goal] : {std::pair{"BM_OpenView", 1.2}, std::pair{"BM_PageFlip", 1.05}}) {
     const auto small = reporter.times.find(std::string(name) + "/1000");
     const auto large = reporter.times.find(std::string(name) + "/50000");
-    if (small != reporter.times.end() && large != reporter.times.end() && small->second > 0)
-      std::printf("%s 50k / 1k: %.2f (goal <= 1.2)\n", name, large->second / small->second);
+    if (small == reporter.times.end() || large == reporter.times.end()) continue;
+    // Repetition by repetition: the k-th run of one size beside the k-th of the other.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(small->second.size(), large->second.size()); ++i)
+      if (small->second[i] > 0) ratios.push_back(large->second[i] / small->second[i]);
+    if (ratios.empty()) continue;
+    std::printf("%s 50k / 1k: %.2f [%.2f %.2f] over %zu repetitions (goal <= %.2f)\n", name,
+                Quantile(ratios, 0.5), Quantile(ratios, 0.25), Quantile(ratios, 0.75),
+                ratios.size(), goal);
   }
   benchmark::Shutdown();
   return 0;

@@ -51,6 +51,7 @@ struct State {
   bool loaded = false;
   DriveProbe probe;
   bool detect = true;
+  bool probed = false;  // the optical drives read since the load (when detecting)
   std::map<char16_t, DriveMapping> configured;   // C:, Z: and the configured drives
   std::vector<SystemDrive> optical;               // by name, letters given at load
   std::map<QString, char16_t> remembered;         // device name -> letter, from the store
@@ -167,12 +168,15 @@ char16_t FreeLetter(const State& s, const std::map<char16_t, bool>& taken, const
   return 0;
 }
 
-// Rebuilds the drive table from the configured drives, the optical drives and the
-// mount table as it is now.
+void ProbeLocked(State& s);
+
+// Rebuilds the drive table from the configured drives, the optical drives (read
+// now if they were not since the load) and the mount table as it is now.
 void RefreshLocked(State& s) {
   s.drives = s.configured;
   for (const auto& [l, d] : s.inserted) s.drives[l] = d;
   if (!s.detect) return;
+  if (!s.probed) ProbeLocked(s);
   const std::vector<MountEntry> mounts = ParseMountInfo(ReadSmallFile(s.probe.mountInfo));
   auto mountOf = [&](const QString& device, quint32 major, quint32 minor) {
     QString best;
@@ -256,56 +260,61 @@ void LoadLocked(State& s) {
     }
     RegCloseKey(drives);
   }
-  if (s.detect) {
-    LoadRemembered(s);
-    std::vector<OpticalDrive> found = ProbeOpticalDrives(s.probe);
-    std::map<char16_t, bool> taken;
-    std::vector<SystemDrive> pending;
-    // First the drives whose remembered letter is still free, then the others.
-    for (const OpticalDrive& o : found) {
-      SystemDrive d{o.name, QChar(), o.devicePath, o.major, o.minor, false};
-      auto r = s.remembered.find(o.name);
-      if (r != s.remembered.end() && !taken.count(r->second) && !s.configured.count(r->second)) {
-        d.letter = QChar(r->second);
-        taken[r->second] = true;
-        s.optical.push_back(d);
-      } else {
-        pending.push_back(d);
-      }
-    }
-    for (SystemDrive& d : pending) {
-      const char16_t l = FreeLetter(s, taken, d.identity);
-      if (!l) break;
-      taken[l] = true;
-      d.letter = QChar(l);
-      s.remembered[d.identity] = l;
-      Remember(d.identity, l);
-      s.optical.push_back(d);
-    }
-    std::sort(s.optical.begin(), s.optical.end(), [](const SystemDrive& a, const SystemDrive& b) {
-      return DeviceNameLess(a.identity, b.identity);
-    });
-  }
+  s.probed = false;
   if (s.configured['C'].hostRoot == DefaultDriveC()) QDir().mkpath(DefaultDriveC());
   s.loaded = true;
-  RefreshLocked(s);
+  // The machine's drives are asked for (UDisks2 may take a while to answer) at the
+  // first lookup that can need them: drive C: and the other configured drives,
+  // which are all the start-up reads, do not.
+  s.drives = s.configured;
+  for (const auto& [l, d] : s.inserted) s.drives[l] = d;
+}
+
+// Reads the optical drives and gives each its letter, the remembered one if it is
+// still free.
+void ProbeLocked(State& s) {
+  s.probed = true;
+  s.optical.clear();
+  LoadRemembered(s);
+  std::vector<OpticalDrive> found = ProbeOpticalDrives(s.probe);
+  std::map<char16_t, bool> taken;
+  std::vector<SystemDrive> pending;
+  // First the drives whose remembered letter is still free, then the others.
+  for (const OpticalDrive& o : found) {
+    SystemDrive d{o.name, QChar(), o.devicePath, o.major, o.minor, false};
+    auto r = s.remembered.find(o.name);
+    if (r != s.remembered.end() && !taken.count(r->second) && !s.configured.count(r->second)) {
+      d.letter = QChar(r->second);
+      taken[r->second] = true;
+      s.optical.push_back(d);
+    } else {
+      pending.push_back(d);
+    }
+  }
+  for (SystemDrive& d : pending) {
+    const char16_t l = FreeLetter(s, taken, d.identity);
+    if (!l) break;
+    taken[l] = true;
+    d.letter = QChar(l);
+    s.remembered[d.identity] = l;
+    Remember(d.identity, l);
+    s.optical.push_back(d);
+  }
+  std::sort(s.optical.begin(), s.optical.end(), [](const SystemDrive& a, const SystemDrive& b) {
+    return DeviceNameLess(a.identity, b.identity);
+  });
 }
 
 // Loaded, with the mount points as they are now.
 void EnsureCurrent(State& s) {
-  if (!s.loaded)
-    LoadLocked(s);
-  else
-    RefreshLocked(s);
+  if (!s.loaded) LoadLocked(s);
+  RefreshLocked(s);
 }
 
-// As EnsureCurrent, but reads the mount table only when the letter may be a drive
-// of the machine: configured drives do not depend on it.
+// As EnsureCurrent, but reads the machine's drives and the mount table only when
+// the letter may be a drive of the machine: configured drives do not depend on them.
 void EnsureCurrentFor(State& s, char16_t letter) {
-  if (!s.loaded) {
-    LoadLocked(s);
-    return;
-  }
+  if (!s.loaded) LoadLocked(s);
   if (s.detect && !s.configured.count(letter)) RefreshLocked(s);
 }
 

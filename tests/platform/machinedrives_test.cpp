@@ -66,6 +66,19 @@ TEST(MachineDrives, EmptyOpticalDrivesKeepTheirLetterAndADiscIsFoundWhenInserted
   EXPECT_EQ(GetDriveType("F:\\"), DRIVE_CDROM);
 }
 
+// The start only looks at drive C:; asking UDisks2 and the sysfs tree for the
+// machine's drives waits for the first lookup that can need them.
+TEST(MachineDrives, LookupsOfConfiguredDrivesLeaveTheMachinesDrivesUnread) {
+  FakeDrives machine;
+  ReloadDriveMap();
+  EXPECT_FALSE(DriveHostRoot('C').isEmpty());
+  EXPECT_EQ(DosToHostPath("C:\\CATALOG.MDB"), DriveHostRoot('C') + "/CATALOG.MDB");
+  EXPECT_EQ(GetDriveType("C:\\"), DRIVE_FIXED);
+  // Read only now: a drive plugged in after the load is there without a reload.
+  machine.AddDevice("sr0", "11:0");
+  EXPECT_EQ(DetectedDrives(), QString("D=/dev/sr0"));
+}
+
 TEST(MachineDrives, LettersStayWithTheirDrivesAcrossChangesAndRuns) {
   FakeDrives machine;
   struct Step {
