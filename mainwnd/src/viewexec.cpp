@@ -181,6 +181,9 @@ void CViewExec::keyPressEvent(QKeyEvent* event) {
 }
 
 BOOL CViewExec::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
+  // From the keyboard (the Menu key, the remote's too) the menu is about the card
+  // that has the focus; with none focused it is about no card.
+  if (!window && m_pPanels) window = m_pPanels->GetPanel(m_pPanels->GetFocusedPanel());
   OpenProgramMenu(window, screenPos);
   return TRUE;
 }

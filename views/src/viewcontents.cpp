@@ -122,6 +122,9 @@ void CViewContents::keyPressEvent(QKeyEvent* event) {
 }
 
 BOOL CViewContents::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
+  // From the keyboard (the Menu key, the remote's too) the menu is about the card
+  // that has the focus; with none focused it is about no card.
+  if (!window && m_pPanels) window = m_pPanels->GetPanel(m_pPanels->GetFocusedPanel());
   OpenCategoryMenu(window, screenPos);
   return TRUE;
 }
