@@ -61,6 +61,7 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
                            "grab = yes\n"
                            "repeat-interval = 350\n"
                            "lircd-socket = /run/lirc/lircd\n"
+                           "input-devices = /run/input\n"
                            "[keys]\n"
                            "red = r\n"),
             QStringLiteral("vlremote.conf"), &problems);
@@ -81,6 +82,7 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
   EXPECT_EQ(map.options().grab, vlremote::Grab::Always);
   EXPECT_EQ(map.options().repeatIntervalMs, 350);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
+  EXPECT_EQ(map.options().inputDevices, QStringLiteral("/run/input"));
 }
 
 TEST(KeyMap, BadLinesAreNamedAndSkipped) {
@@ -168,7 +170,8 @@ TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
 
   // Options the opposite of the example's, so that each of its lines shows.
   CKeyMap map = CKeyMap::Defaults();
-  map.options() = vlremote::Options{vlremote::Grab::Never, true, 999, QStringLiteral("/elsewhere"), false};
+  map.options() = vlremote::Options{vlremote::Grab::Never, true, 999, QStringLiteral("/elsewhere"), false,
+                                    QStringLiteral("/elsewhere/input")};
   QStringList problems;
   map.Parse(example, QStringLiteral("example"), &problems);
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -180,6 +183,7 @@ TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
   EXPECT_EQ(map.options().repeatIntervalMs, 200);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/var/run/lirc/lircd"));
   EXPECT_TRUE(map.options().cec);
+  EXPECT_EQ(map.options().inputDevices, QStringLiteral("/dev/input"));
 }
 
 TEST(KeyMap, LoadsTheUsersFileOnTopOfTheDefaults) {

@@ -43,6 +43,7 @@ struct Options {
   int repeatIntervalMs = 200;   // least time between two deliveries of a held key
   QString lircdSocket;          // empty: $LIRC_SOCKET_PATH, else the usual place
   bool cec = true;              // read the television's remote through a CEC adapter
+  QString inputDevices;         // folder of the kernel's event nodes; empty: /dev/input
 };
 
 class CKeyMap {
