@@ -30,6 +30,7 @@ TEST(KeyMap, DefaultsGiveTheProgramsKeys) {
       {"KEY_PAGEDOWN", Ch('.')},  {"KEY_PREVIOUS", Ch(',')},    {"KEY_CHANNELDOWN", Ch(',')},
       {"KEY_PAGEUP", Ch(',')},    {"KEY_HOME", Ch('p')},        {"KEY_MENU", Nav(vlremote::kNavMenu)},
       {"KEY_EPG", Ch('s')},       {"KEY_POWER", kShutdown},     {"KEY_INFO", kHint},
+      {"KEY_HELP", Nav(0xFFBE)},
       {"PAD_B", Ch('r')},         {"PAD_A", Ch('g')},           {"PAD_Y", Ch('y')},
       {"PAD_X", Ch('b')},         {"PAD_LEFTSHOULDER", Ch(',')}, {"PAD_RIGHTSHOULDER", Ch('.')},
       {"KEY_UP", Nav(0xFF52)},    {"KEY_DOWN", Nav(0xFF54)},    {"KEY_LEFT", Nav(0xFF51)},

@@ -31,6 +31,7 @@ const struct {
     {"up", kNavUp},         {"down", kNavDown},     {"left", kNavLeft},
     {"right", kNavRight},   {"return", kNavReturn}, {"escape", kNavEscape},
     {"menu", kNavMenu},     {"tab", kNavTab},       {"backtab", kNavBacktab},
+    {"help", kNavHelp},
 };
 
 // Remote controls (kernel input and LIRC names) and game controllers ("PAD_" and the
@@ -45,7 +46,7 @@ const DefaultEntry kDefaults[] = {
     {"KEY_HOME", C('p')},
     {"KEY_EPG", C('s')},         {"KEY_LIST", C('s')},
     {"KEY_POWER", kShutdown},    {"KEY_INFO", kHint},
-    {"KEY_HELP", kHint},
+    {"KEY_HELP", N(kNavHelp)},
     {"KEY_UP", N(kNavUp)},       {"KEY_DOWN", N(kNavDown)},
     {"KEY_LEFT", N(kNavLeft)},   {"KEY_RIGHT", N(kNavRight)},
     {"KEY_OK", N(kNavReturn)},   {"KEY_ENTER", N(kNavReturn)},
