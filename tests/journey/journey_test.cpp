@@ -610,7 +610,7 @@ constexpr Delivery kDeliveries[] = {
     {"KEY_MENU", "PostKey", 0xFF67, KEY_MENU},   {"KEY_TAB", "PostKey", 0xFF09, KEY_TAB},
     {"KEY_RED", "PostChar", 'r', KEY_RED},       {"KEY_CHANNELUP", "PostChar", '.', KEY_CHANNELUP},
     {"KEY_CHANNELDOWN", "PostChar", ',', KEY_CHANNELDOWN}, {"KEY_EPG", "PostChar", 's', KEY_EPG},
-    {"KEY_POWER", "", 0, KEY_POWER},
+    {"KEY_HELP", "PostKey", 0xFFBE, KEY_HELP},   {"KEY_POWER", "", 0, KEY_POWER},
 };
 
 const Delivery* FindDelivery(const char* key) {
@@ -902,9 +902,29 @@ TEST_F(RemoteOnlyJourneyTest, TheRemoteAloneWorksThroughTheProgram) {
       << Grabs().toStdString() << m_remoteLog.toStdString();
   Keep(SettledScreen(), "journey-21-back");
 
-  // Help cannot be reached with the remote: F1 and the title bar's help button open
-  // it, and no key of the default map is F1 (KEY_HELP and KEY_INFO show the key hint)
-  // nor reaches the button (the arrows and Tab stay on the cards).
+  // Help (the remote's Help key is F1): the help window over the frame; an arrow
+  // focuses a link, OK follows it, Back goes back to the first page, Back again
+  // closes the window.
+  const QImage beforeHelp = m_screen;
+  ASSERT_FALSE(Press("KEY_HELP", "journey-22-help", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2;
+               }).isNull());
+  const QImage help = m_screen;
+  ASSERT_FALSE(Press("KEY_DOWN", "journey-23-help-link", changed, kKernel).isNull());
+  const QImage link = m_screen;
+  ASSERT_FALSE(Press("KEY_OK", "journey-24-help-topic", [&](const QImage& before, const QImage& now) {
+                 return now != before && now != help;
+               }).isNull());
+  // The first page again (its upper half as before; the followed link is drawn
+  // otherwise now).
+  const QRect upper(m_below.topLeft(), QSize(m_below.width(), m_below.height() / 2));
+  ASSERT_FALSE(Press("KEY_BACK", "journey-25-help-back", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2 && now.copy(upper) == link.copy(upper);
+               }, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_BACK", "journey-26-help-closed", [&](const QImage&, const QImage& now) {
+                 return ProgramWindows().size() == 1 && now.copy(m_titleBand) == beforeHelp.copy(m_titleBand);
+               }).isNull());
+  GiveTheFocusBackLikeAWindowManager();
 
   // The power key closes the program the normal way, AutoPlay back.
   SendKernel("KEY_POWER");

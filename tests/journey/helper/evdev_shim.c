@@ -20,7 +20,7 @@
 static const unsigned kKeys[] = {
     KEY_UP,   KEY_DOWN,  KEY_LEFT,   KEY_RIGHT, KEY_OK,        KEY_BACK,          KEY_MENU,
     KEY_RED,  KEY_GREEN, KEY_YELLOW, KEY_BLUE,  KEY_CHANNELUP, KEY_CHANNELDOWN, KEY_EPG,
-    KEY_HOME, KEY_POWER, KEY_INFO,   KEY_NUMERIC_1,
+    KEY_HOME, KEY_POWER, KEY_INFO,   KEY_HELP,
 };
 
 static const char kName[] = "Playmoor test remote";
