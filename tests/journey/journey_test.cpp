@@ -594,9 +594,9 @@ TEST_F(RealCompanionJourneyTest, ARestartedCompanionWorksAtOnceAndOkOpensTheFirs
 }
 
 
-// What the companion sends the frame for a lircd key of the default map: the method
-// and its key (a keysym) or character.
-// The key's code as the kernel's input layer numbers it, for the receiver's records.
+// A key of the default map: what the companion sends the frame for it (the method and
+// its keysym or character; nothing for Power, a broadcast) and its code as the
+// kernel's input layer numbers it, for the receiver's records.
 struct Delivery {
   const char* key;
   const char* member;
@@ -638,8 +638,9 @@ QStringList FrameCalls(const QString& monitorText) {
 }
 
 // The whole program worked with the remote alone: every key comes from lircd's
-// socket of the test, none from the keyboard or the mouse of the X server; the frame
-// gets each key once, in the order pressed, and each step shows on the screen.
+// socket of the test or from a kernel remote receiver, none from the keyboard or the
+// mouse of the X server; the frame gets each key once, in the order pressed, and each
+// step shows on the screen.
 class RemoteOnlyJourneyTest : public RealCompanionJourneyTest {
  protected:
   void SetUp() override {
@@ -730,7 +731,7 @@ class RemoteOnlyJourneyTest : public RealCompanionJourneyTest {
       XTool({QStringLiteral("windowfocus"), m_main});
   }
 
-  // Presses a key of the remote (lircd's socket): the frame gets its one call, and
+  // Presses a key of the remote (lircd's or the receiver's): the frame gets its call, and
   // the screen, once settled, shows what `shows` expects of it and the screen before.
   // The new screen, also kept under `name` (VL_JOURNEY_SHOTS); a null image when the
   // step failed (reported).
@@ -766,7 +767,7 @@ class RemoteOnlyJourneyTest : public RealCompanionJourneyTest {
 
   // How often the companion has said that line so far (its --verbose messages).
   int CompanionSaid(const QString& line) {
-    WaitForCompanionSaying(QString(QChar(0)), 0);  // reads what it printed
+    WaitForCompanionSaying(QString(QChar(0)), 0);  // reads what it printed, waits not
     return int(m_remoteLog.count(line + QLatin1Char('\n')));
   }
   inline static const QString kInFront = QStringLiteral("key target: the program is in front");
