@@ -450,6 +450,15 @@ void CMainFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && m_pRemote) m_pRemote->SetMinimized(isMinimized());
   if (event->type() != QEvent::ActivationChange) return;
   const bool active = isActiveWindow();
+  // Active again with the focus outside the view (a bar button took it when the
+  // focused card went away while a dialog or the install wizard was up), the
+  // remote's arrows and OK would do nothing: the keys go to the view, as at the start.
+  if (IFrameView* view = GetActiveView(); active && view) {
+    QWidget* window = view->Window();
+    QWidget* focus = focusWidget();
+    const bool inView = focus && focus->isVisible() && (focus == window || window->isAncestorOf(focus));
+    if (!inView && window->focusPolicy() != Qt::NoFocus) window->setFocus(Qt::ActiveWindowFocusReason);
+  }
   if (m_pRemote) {
     if (active) m_pRemote->OnActivate(m_nWindowNumber);
     m_pRemote->SetActive(active);

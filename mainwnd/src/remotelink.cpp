@@ -67,6 +67,7 @@ constexpr NavKey kNavKeys[] = {
     {0xFF67, Qt::Key_Menu, Qt::NoModifier, ""},
     {0xFF09, Qt::Key_Tab, Qt::NoModifier, "\t"},
     {0xFE20, Qt::Key_Backtab, Qt::ShiftModifier, ""},
+    {0xFFBE, Qt::Key_F1, Qt::NoModifier, ""},
 };
 
 const NavKey* FindNavKey(uint keysym) {

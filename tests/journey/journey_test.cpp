@@ -17,17 +17,25 @@
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRegularExpression>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <array>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/drivemap.h"
 #include "platform/registry.h"
+#include "support/bus_monitor.h"
 #include "support/gsettings_env.h"
 #include "support/fake_companion.h"
 #include "support/private_bus.h"
@@ -368,10 +376,12 @@ class RealCompanionJourneyTest : public JourneyTest {
     QFile map(config + QStringLiteral("/vlremote.conf"));
     if (!map.open(QIODevice::WriteOnly)) return false;
     // The remote's Tab key, which the built-in map leaves free, is the keyboard's Tab.
-    map.write("KEY_TAB = tab\n[options]\ncec = no\nlircd-socket = " + socketPath.toUtf8() + "\n");
+    map.write("KEY_TAB = tab\n[options]\ncec = no\nlircd-socket = " + socketPath.toUtf8() + "\n" +
+              m_companionOptions);
     map.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SDL_VIDEODRIVER"), QStringLiteral("dummy"));
+    for (auto it = m_companionEnv.cbegin(); it != m_companionEnv.cend(); ++it) env.insert(it.key(), it.value());
     m_remote.setProcessEnvironment(env);
     // Its messages are read here (and echoed), so that a test can wait for one.
     m_remote.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -450,6 +460,8 @@ class RealCompanionJourneyTest : public JourneyTest {
   }
 
   QProcess m_remote;
+  QByteArray m_companionOptions;               // more lines of the key map's [options]
+  QMap<QString, QString> m_companionEnv;       // more of the companion's environment
   QString m_remoteLog;
   QLocalSocket* m_lirc = nullptr;
   QRect m_titleBand, m_below;
@@ -577,6 +589,351 @@ TEST_F(RealCompanionJourneyTest, ARestartedCompanionWorksAtOnceAndOkOpensTheFirs
 
   SendLirc("KEY_POWER");
   EXPECT_EQ(WaitForExit(m_program), 0);
+  m_remote.terminate();
+  EXPECT_EQ(WaitForExit(&m_remote), 0);
+}
+
+
+// A key of the default map: what the companion sends the frame for it (the method and
+// its keysym or character; nothing for Power, a broadcast) and its code as the
+// kernel's input layer numbers it, for the receiver's records.
+struct Delivery {
+  const char* key;
+  const char* member;
+  uint code;
+  unsigned short input;
+};
+constexpr Delivery kDeliveries[] = {
+    {"KEY_UP", "PostKey", 0xFF52, KEY_UP},       {"KEY_DOWN", "PostKey", 0xFF54, KEY_DOWN},
+    {"KEY_LEFT", "PostKey", 0xFF51, KEY_LEFT},   {"KEY_RIGHT", "PostKey", 0xFF53, KEY_RIGHT},
+    {"KEY_OK", "PostKey", 0xFF0D, KEY_OK},       {"KEY_BACK", "PostKey", 0xFF1B, KEY_BACK},
+    {"KEY_MENU", "PostKey", 0xFF67, KEY_MENU},   {"KEY_TAB", "PostKey", 0xFF09, KEY_TAB},
+    {"KEY_RED", "PostChar", 'r', KEY_RED},       {"KEY_CHANNELUP", "PostChar", '.', KEY_CHANNELUP},
+    {"KEY_CHANNELDOWN", "PostChar", ',', KEY_CHANNELDOWN}, {"KEY_EPG", "PostChar", 's', KEY_EPG},
+    {"KEY_HELP", "PostKey", 0xFFBE, KEY_HELP},   {"KEY_POWER", "", 0, KEY_POWER},
+};
+
+const Delivery* FindDelivery(const char* key) {
+  for (const Delivery& d : kDeliveries)
+    if (qstrcmp(d.key, key) == 0) return &d;
+  return nullptr;
+}
+
+QString DeliveryOf(const char* key) {
+  const Delivery* d = FindDelivery(key);
+  if (!d || !*d->member) return {};
+  return QStringLiteral("%1 %2").arg(QLatin1String(d->member)).arg(d->code);
+}
+
+// The frame's calls as a bus monitor printed them: "PostKey 65364", one a call.
+QStringList FrameCalls(const QString& monitorText) {
+  static const QRegularExpression call(QStringLiteral(
+      "member=(PostKey|PostChar)\\s*\\n\\s*uint32 \\d+\\s*\\n\\s*uint32 (\\d+)"));
+  QStringList calls;
+  for (auto it = call.globalMatch(monitorText); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    calls << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+  }
+  return calls;
+}
+
+// The whole program worked with the remote alone: every key comes from lircd's
+// socket of the test or from a kernel remote receiver, none from the keyboard or the
+// mouse of the X server; the frame gets each key once, in the order pressed, and each
+// step shows on the screen.
+class RemoteOnlyJourneyTest : public RealCompanionJourneyTest {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+      GTEST_SKIP() << "wine is not installed (Debian package wine)";
+    if (QString(VL_WIN_SETUP).isEmpty() || !QFileInfo::exists(VL_WIN_SETUP))
+      GTEST_SKIP() << "no MinGW cross compiler, so no Windows test install program "
+                      "(Debian package gcc-mingw-w64-x86-64)";
+    RealCompanionJourneyTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QString prefix = QStringLiteral(VL_TEST_WINEPREFIX);
+    ASSERT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) << "the fixture made no prefix";
+    // One test at a time drives the shared prefix.
+    m_lock.emplace(prefix + QStringLiteral(".test-lock"));
+    m_lock->setStaleLockTime(0);
+    ASSERT_TRUE(m_lock->tryLock(240000));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Playmoor\\Programs"), 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetStringValue(key, QStringLiteral("WinePrefix"), prefix), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_TRUE(SetMediaDetection(false));
+    // "Harbour Lights" CD in drive D: its check file, read-me and install program,
+    // which copies itself where the catalogue expects the title's program.
+    const QString cd = vltest::MakeTempDir(QStringLiteral("harbour-lights-cd"));
+    ASSERT_TRUE(SetDriveMapping(QLatin1Char('D'), cd, DRIVE_CDROM));
+    ASSERT_TRUE(vltest::WriteFile(cd + QStringLiteral("/HARBOURL.DAT"), "disc"));
+    ASSERT_TRUE(vltest::WriteFile(cd + QStringLiteral("/README.TXT"), "Harbour Lights\r\n"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VL_WIN_SETUP), cd + QStringLiteral("/SETUP.EXE")));
+    ASSERT_TRUE(vltest::WriteFile(cd + QStringLiteral("/SETUP.LST"),
+                                  "SETUP.EXE C:\\GAMES\\HARBOURL\\HARBOURL.EXE\r\n"));
+
+    // The kernel's remote receiver: a named pipe in a folder of event nodes, which
+    // the shim makes answer as a receiver inside the companion. Held open for
+    // writing here, so that the companion never reads its end.
+    const QString input = vltest::MakeTempDir(QStringLiteral("input"));
+    const QByteArray node = QFile::encodeName(input + QStringLiteral("/event0"));
+    ASSERT_EQ(::mkfifo(node.constData(), 0600), 0);
+    m_device = ::open(node.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(m_device, 0);
+    m_grabs = vltest::MakeTempDir(QStringLiteral("grabs")) + QStringLiteral("/grabs.txt");
+    m_companionOptions = "input-devices = " + QFile::encodeName(input) + "\n";
+    m_companionEnv.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VL_EVDEV_SHIM));
+    m_companionEnv.insert(QStringLiteral("VL_TEST_EVDEV_GRABS"), m_grabs);
+    // The shim comes before the sanitizers' runtime in the companion.
+    m_companionEnv.insert(QStringLiteral("ASAN_OPTIONS"),
+                          qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+  }
+
+  void TearDown() override {
+    RealCompanionJourneyTest::TearDown();
+    if (m_device >= 0) ::close(m_device);
+  }
+
+  // The companion's grabs of the receiver so far, "1" taken, "0" let go.
+  QString Grabs() const { return QString::fromLatin1(vltest::ReadFile(m_grabs)).remove(QLatin1Char('\n')); }
+
+  // One press and release of a key of the kernel's receiver.
+  void SendKernel(const char* key) {
+    const Delivery* d = FindDelivery(key);
+    ASSERT_NE(d, nullptr) << key;
+    const auto ev = [](unsigned short type, unsigned short code, int value) {
+      input_event e{};
+      e.type = type;
+      e.code = code;
+      e.value = value;
+      return e;
+    };
+    const input_event records[] = {ev(EV_KEY, d->input, 1), ev(EV_SYN, SYN_REPORT, 0),
+                                   ev(EV_KEY, d->input, 0), ev(EV_SYN, SYN_REPORT, 0)};
+    ASSERT_EQ(::write(m_device, records, sizeof records), ssize_t(sizeof records));
+  }
+
+  // The program's visible windows on the X server.
+  QStringList ProgramWindows() {
+    return XTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                  QString::number(m_program->processId())})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+
+  // There is no window manager on the server: once the window that had the focus has
+  // gone (a dialog closed), the focus goes back to the main window, as a window
+  // manager gives it back to the window the dialog belonged to.
+  void GiveTheFocusBackLikeAWindowManager() {
+    const QStringList windows = ProgramWindows();
+    if (!windows.contains(XTool({QStringLiteral("getwindowfocus")})) && windows.contains(m_main))
+      XTool({QStringLiteral("windowfocus"), m_main});
+  }
+
+  // Presses a key of the remote (lircd's or the receiver's): the frame gets its call, and
+  // the screen, once settled, shows what `shows` expects of it and the screen before.
+  // The new screen, also kept under `name` (VL_JOURNEY_SHOTS); a null image when the
+  // step failed (reported).
+  enum Source { kLircd, kKernel };
+  QImage Press(const char* key, const char* name,
+               const std::function<bool(const QImage& before, const QImage& now)>& shows,
+               Source source = kLircd) {
+    if (source == kKernel)
+      SendKernel(key);
+    else
+      SendLirc(key);
+    const QString delivery = DeliveryOf(key);
+    if (!delivery.isEmpty()) {
+      m_expected << delivery;
+      if (!WaitFor([&] { return FrameCalls(m_frameCalls.Text()).size() >= m_expected.size(); }, 30000)) {
+        ADD_FAILURE() << key << " (" << name << ") never reached the frame";
+        return {};
+      }
+    }
+    QImage now;
+    const bool shown = WaitFor([&] {
+      now = SettledScreen();
+      return shows(m_screen, now);
+    }, 60000);
+    Keep(now, name);
+    if (!shown) {
+      ADD_FAILURE() << key << " (" << name << "): the screen did not show the step";
+      return {};
+    }
+    m_screen = now;
+    return now;
+  }
+
+  // How often the companion has said that line so far (its --verbose messages).
+  int CompanionSaid(const QString& line) {
+    WaitForCompanionSaying(QString(QChar(0)), 0);  // reads what it printed, waits not
+    return int(m_remoteLog.count(line + QLatin1Char('\n')));
+  }
+  inline static const QString kInFront = QStringLiteral("key target: the program is in front");
+  inline static const QString kNotInFront = QStringLiteral("key target: the program is not in front");
+
+  // Predicates of a step: what changed between the screen before and the new one.
+  bool Changed(const QImage& before, const QImage& now) const { return now != before; }
+  bool Below(const QImage& before, const QImage& now) const {
+    return now.copy(m_below) != before.copy(m_below) && now.copy(m_titleBand) == before.copy(m_titleBand);
+  }
+  bool Caption(const QImage& before, const QImage& now) const {
+    return now.copy(m_titleBand) != before.copy(m_titleBand);
+  }
+
+  vltest::BusMonitor m_frameCalls;
+  QStringList m_expected;
+  QImage m_screen;
+  QString m_main;
+  std::optional<QLockFile> m_lock;
+  int m_device = -1;
+  QString m_grabs;
+};
+
+TEST_F(RemoteOnlyJourneyTest, TheRemoteAloneWorksThroughTheProgram) {
+  QLocalServer lircd;
+  const QString socketPath = ListenAsLircd(lircd);
+  ASSERT_FALSE(socketPath.isEmpty());
+  ASSERT_TRUE(StartCompanionProgram(lircd, socketPath)) << "vlremote did not connect to the lircd socket";
+  const QString withoutEvdev = QStringLiteral("kernel input devices: left out");
+  ASSERT_TRUE(WaitFor([&] {
+    WaitForCompanionSaying(QStringLiteral("(Playmoor test remote): reading"), 0);
+    return m_remoteLog.contains(QStringLiteral("(Playmoor test remote): reading")) ||
+           m_remoteLog.contains(withoutEvdev);
+  }, 30000)) << "the companion does not read the kernel's receiver: " << m_remoteLog.toStdString();
+  if (m_remoteLog.contains(withoutEvdev)) GTEST_SKIP() << "the companion was built without libevdev (libevdev-dev)";
+  QString why;
+  ASSERT_TRUE(m_frameCalls.Start(
+      m_address, {QStringLiteral("type='method_call',interface='com.velmora.Playmoor.Frame'")}, m_other, &why))
+      << why.toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartProgramOnScreen());
+  m_main = XTool({QStringLiteral("getwindowfocus")});
+  ASSERT_TRUE(WaitFor([&] { return CompanionSaid(kInFront) == 1; })) << m_remoteLog.toStdString();
+  // The receiver is the companion's alone while the program is in front.
+  ASSERT_TRUE(WaitFor([&] { return Grabs() == QStringLiteral("1"); })) << Grabs().toStdString();
+  ASSERT_TRUE(WaitFor([] { return LiveAutoRun() == (kUserAutoRun | kCdRomBit); }));
+  m_screen = SettledScreen();
+  ASSERT_NO_FATAL_FAILURE(Measure(m_screen));
+  Keep(m_screen, "journey-00-start");
+  const auto changed = [this](const QImage& b, const QImage& n) { return Changed(b, n); };
+  const auto below = [this](const QImage& b, const QImage& n) { return Below(b, n); };
+  const auto caption = [this](const QImage& b, const QImage& n) { return Caption(b, n); };
+
+  // A category by the arrows and OK: the first arrow focuses the first card, Right
+  // the second, Left the first again (drawn as after the first arrow), OK opens it.
+  const QImage first = Press("KEY_DOWN", "journey-01-first-card", below);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(Press("KEY_RIGHT", "journey-02-second-card", below, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_LEFT", "journey-03-first-card-again", [&](const QImage&, const QImage& now) {
+                 return now == first;
+               }).isNull());
+  const QImage games = Press("KEY_OK", "journey-04-category", caption, kKernel);
+  ASSERT_FALSE(games.isNull());
+  // Page on: the second page of the category, the caption stays.
+  ASSERT_FALSE(Press("KEY_CHANNELUP", "journey-05-page-on", below).isNull());
+  // The context menu of a card by Menu; Up chooses its last item, Properties; OK opens it.
+  ASSERT_FALSE(Press("KEY_DOWN", "journey-06-card", below, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_MENU", "journey-07-menu", changed).isNull());
+  ASSERT_EQ(ProgramWindows().size(), 2) << "no menu window";
+  ASSERT_FALSE(Press("KEY_UP", "journey-08-properties-item", changed, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_OK", "journey-09-properties", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2;
+               }).isNull());
+  // The title cannot be changed with the remote: no key of the map types into the
+  // dialog's Title field (characters never reach a dialog, and the default map has
+  // no digits), and the dialog offers no other way. OK (Return) closes it unchanged.
+  ASSERT_FALSE(Press("KEY_OK", "journey-10-properties-closed", [&](const QImage&, const QImage& now) {
+                 return ProgramWindows().size() == 1 && now.copy(m_titleBand) == games.copy(m_titleBand);
+               }, kKernel).isNull());
+  GiveTheFocusBackLikeAWindowManager();
+  // The all-titles view ("s"); an arrow chooses the first title.
+  ASSERT_FALSE(Press("KEY_EPG", "journey-11-all-titles", caption, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_DOWN", "journey-12-first-title", below).isNull());
+  // A title cannot be moved with the remote: only a drag with the mouse moves one
+  // (to another place or another category's tab); the title menu has no command for it.
+
+  // Back to the category; its first page, the first card ("Harbour Lights", not
+  // installed): OK offers the install wizard, whose Yes carries the red disc.
+  ASSERT_FALSE(Press("KEY_EPG", "journey-13-back-to-category", [&](const QImage&, const QImage& now) {
+                 return now.copy(m_titleBand) == games.copy(m_titleBand);
+               }).isNull());
+  ASSERT_FALSE(Press("KEY_CHANNELDOWN", "journey-14-first-page", below, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_DOWN", "journey-15-harbour-lights", below).isNull());
+  ASSERT_FALSE(Press("KEY_OK", "journey-16-not-installed", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2;
+               }).isNull());
+  ASSERT_FALSE(Press("KEY_RED", "journey-17-wizard", changed, kKernel).isNull());
+  // OK on each page presses Next, on the last Finish.
+  for (int page = 1; page <= 5; ++page) {
+    const std::string name = "journey-18-wizard-" + std::to_string(page);
+    ASSERT_FALSE(Press("KEY_OK", name.c_str(), changed, page % 2 ? kKernel : kLircd).isNull())
+        << "wizard page " << page;
+  }
+
+  // The install program runs in Wine while the frame is out of the way, the companion
+  // lets go of the receiver meanwhile, and has it again once the frame is back, the
+  // title installed (its card without the "not installed" band).
+  const QString gameFolder = DriveHostRoot(QLatin1Char('C')) + QStringLiteral("/GAMES/HARBOURL");
+  ASSERT_TRUE(WaitFor([&] { return vltest::ReadFile(gameFolder + QStringLiteral("/INSTALL.LOG")).contains("done"); },
+                      180000))
+      << "the install program did not finish";
+  ASSERT_TRUE(WaitFor([&] { return CompanionSaid(kNotInFront) == 1; })) << m_remoteLog.toStdString();
+  QImage installed;
+  ASSERT_TRUE(WaitFor([&] {
+    installed = SettledScreen();
+    return installed.copy(m_below) != m_screen.copy(m_below);
+  }, 60000)) << Keep(installed, "journey-19-installed");
+  Keep(installed, "journey-19-installed");
+  m_screen = installed;
+  ASSERT_TRUE(WaitFor([&] { return CompanionSaid(kInFront) == 2 && Grabs() == QStringLiteral("101"); }, 60000))
+      << Grabs().toStdString() << m_remoteLog.toStdString();
+
+  // Start the title and come back: OK focuses its card, OK again starts it in Wine.
+  // While it runs the companion holds no grab (the game gets the remote through the
+  // desktop); it grabs again once the frame is back.
+  ASSERT_FALSE(Press("KEY_OK", "journey-20-card", below, kKernel).isNull());
+  SendKernel("KEY_OK");
+  m_expected << DeliveryOf("KEY_OK");
+  ASSERT_TRUE(WaitFor([&] { return CompanionSaid(kNotInFront) == 2; }, 60000)) << m_remoteLog.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return vltest::ReadFile(gameFolder + QStringLiteral("/RAN.LOG")).contains("end"); },
+                      180000))
+      << "the title's program did not run";
+  ASSERT_TRUE(WaitFor([&] { return CompanionSaid(kInFront) == 3 && Grabs() == QStringLiteral("10101"); }, 60000))
+      << Grabs().toStdString() << m_remoteLog.toStdString();
+  Keep(SettledScreen(), "journey-21-back");
+
+  // Help (the remote's Help key is F1): the help window over the frame; an arrow
+  // focuses a link, OK follows it, Back goes back to the first page, Back again
+  // closes the window.
+  const QImage beforeHelp = m_screen;
+  ASSERT_FALSE(Press("KEY_HELP", "journey-22-help", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2;
+               }).isNull());
+  const QImage help = m_screen;
+  ASSERT_FALSE(Press("KEY_DOWN", "journey-23-help-link", changed, kKernel).isNull());
+  const QImage link = m_screen;
+  ASSERT_FALSE(Press("KEY_OK", "journey-24-help-topic", [&](const QImage& before, const QImage& now) {
+                 return now != before && now != help;
+               }).isNull());
+  // The first page again (its upper half as before; the followed link is drawn
+  // otherwise now).
+  const QRect upper(m_below.topLeft(), QSize(m_below.width(), m_below.height() / 2));
+  ASSERT_FALSE(Press("KEY_BACK", "journey-25-help-back", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2 && now.copy(upper) == link.copy(upper);
+               }, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_BACK", "journey-26-help-closed", [&](const QImage&, const QImage& now) {
+                 return ProgramWindows().size() == 1 && now.copy(m_titleBand) == beforeHelp.copy(m_titleBand);
+               }).isNull());
+  GiveTheFocusBackLikeAWindowManager();
+
+  // The power key closes the program the normal way, AutoPlay back.
+  SendKernel("KEY_POWER");
+  EXPECT_EQ(WaitForExit(m_program), 0);
+  EXPECT_EQ(LiveAutoRun(), kUserAutoRun);
+
+  // Every key reached the frame once, in the order pressed; nothing else did.
+  EXPECT_EQ(FrameCalls(m_frameCalls.Text()), m_expected);
   m_remote.terminate();
   EXPECT_EQ(WaitForExit(&m_remote), 0);
 }

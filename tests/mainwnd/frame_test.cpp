@@ -1,5 +1,6 @@
 // The main frame: its window, the view switching, the commands, characters, the
 // remote link's side, the install wizard it starts and the frame it hands its views.
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -480,6 +481,33 @@ TEST_F(FrameTest, ActivationMakesTheFrameTheKeyTargetAndUnblocksTheView) {
   EXPECT_EQ(logs[1].remoteVisible[logs[1].remoteVisible.size() - 2], FALSE);
   EXPECT_EQ(logs[1].remoteVisible.back(), TRUE);
   EXPECT_EQ(remote.actives.back(), false);
+}
+
+// Active again with the focus on a button of the bars (where it went when the
+// focused card was hidden while another window was in front): the keys go to the
+// view again, where the remote's arrows and OK work.
+TEST_F(FrameTest, ActiveAgainTheFrameGivesTheKeysBackToTheView) {
+  RegisterRecordingViews();
+  CreateAndShow();
+  QWidget* view = views[1]->Window();
+  view->setFocusPolicy(Qt::StrongFocus);
+  QWidget other;
+  other.show();
+  int buttons = 0;
+  for (QAbstractButton* button : frame->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || button->focusPolicy() == Qt::NoFocus) continue;
+    ++buttons;
+    SCOPED_TRACE(button->objectName().toStdString() + " " + button->text().toStdString());
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isActiveWindow(); }));
+    button->setFocus();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isActiveWindow(); }));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), view);
+  }
+  EXPECT_GE(buttons, 3) << "the bars' buttons take the focus";
 }
 
 TEST_F(FrameTest, InstallWizardGetsAFreshEntryAndTheFrameAddsNoHintOfItsOwn) {

@@ -397,7 +397,7 @@ TEST_F(RemoteLinkTest, PostKeyIsObeyedOnlyFromTheCompanionForOurWindowAndOnlyFor
   } accepted[] = {
       {0xFF52, Qt::Key_Up},     {0xFF54, Qt::Key_Down},   {0xFF51, Qt::Key_Left},
       {0xFF53, Qt::Key_Right},  {0xFF0D, Qt::Key_Return}, {0xFF1B, Qt::Key_Escape},
-      {0xFF67, Qt::Key_Menu},
+      {0xFF67, Qt::Key_Menu},   {0xFFBE, Qt::Key_F1},
   };
   std::vector<int> expected;
   for (const auto& a : accepted) {

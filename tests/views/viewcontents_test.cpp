@@ -254,14 +254,25 @@ TEST_F(ContentsTest, MenuWithoutAPanelDoesNothing) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(frame.requests.isEmpty());
   for (int i = 0; i < 4; ++i) EXPECT_EQ(doc->GetCategoryName(i), QStringLiteral("Cat %1").arg(i));
-  // The Menu key on a focused card: the menu without a category too.
+  // The Menu key on a focused card: the menu of that card's category, whose
+  // Properties renames it.
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   view->GetPanels()->FocusPanel(2);
-  QTest::keyClick(Panel(2), Qt::Key_Menu);
+  // Shift+F10 there: the menu without a category.
+  QTest::keyClick(Panel(2), Qt::Key_F10, Qt::ShiftModifier);
   QCoreApplication::processEvents();
   ASSERT_NE(view->GetMenu(), nullptr);
   EXPECT_EQ(view->GetMenuCategory(), -1);
+  view->GetMenu()->close();
+  QTest::keyClick(Panel(2), Qt::Key_Menu);
+  QCoreApplication::processEvents();
+  ASSERT_NE(view->GetMenu(), nullptr);
+  EXPECT_EQ(view->GetMenuCategory(), 2);
+  Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame.requests, QStringList{"EditCategoryName Cat 2"});
+  EXPECT_EQ(doc->GetCategoryName(2), QStringLiteral("X"));
 }
 
 TEST_F(ContentsTest, RefusedRenameIsNotReported) {

@@ -302,16 +302,28 @@ TEST_F(ViewExecTest, ProgramMenuOnAPanelAndWithoutOne) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->GetMenu(), nullptr) << "the menu is released once it closes";
   }
-  // The Menu key, pressed on a panel that has the focus, opens it without a program.
+  // The Menu key (the remote's too), pressed on a panel that has the focus, opens the
+  // menu of that panel's program: Properties is in reach without a mouse.
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   view->GetPanels()->FocusPanel(1);
   QTest::keyClick(view->GetPanels()->GetPanel(1), Qt::Key_Menu);
   QCoreApplication::processEvents();
   ASSERT_NE(view->GetMenu(), nullptr);
-  EXPECT_EQ(view->GetMenuIndex(), -1);
+  EXPECT_EQ(view->GetMenuIndex(), 5);
+  EXPECT_TRUE(Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->isEnabled());
   view->GetMenu()->close();
-  // So does a context menu asked for from the keyboard.
+  // Shift+F10 on that panel: the menu without a program, Properties disabled.
+  QTest::keyClick(view->GetPanels()->GetPanel(1), Qt::Key_F10, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  ASSERT_NE(view->GetMenu(), nullptr);
+  EXPECT_EQ(view->GetMenuIndex(), -1);
+  EXPECT_FALSE(Item(view->GetMenu(), ID_PROGRAM_PROPERTIES)->isEnabled());
+  view->GetMenu()->close();
+  // A context menu asked for from the keyboard while no panel has the focus: without
+  // a program.
+  view->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(view->GetPanels()->GetFocusedPanel(), -1);
   QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view->mapToGlobal(QPoint(0, 0)));
   QCoreApplication::sendEvent(view.get(), &key);
   ASSERT_NE(view->GetMenu(), nullptr);

@@ -213,7 +213,7 @@ TEST_F(CompanionTest, PowerAndHintKeysBroadcast) {
   EXPECT_EQ(recorder.seen.at(1), QStringLiteral("RemoteVisible 0"));
 
   // A key pressed while the hint is up closes it and still counts.
-  m_companion->OnKey(QStringLiteral("KEY_HELP"), false);
+  m_companion->OnKey(QStringLiteral("KEY_INFO"), false);
   m_companion->OnKey(QStringLiteral("KEY_GREEN"), false);
   VL_WAIT_EQ(frame->Chars(), QStringLiteral("g"));
   VL_WAIT_EQ(recorder.seen.size(), 4);

@@ -30,6 +30,7 @@ TEST(KeyMap, DefaultsGiveTheProgramsKeys) {
       {"KEY_PAGEDOWN", Ch('.')},  {"KEY_PREVIOUS", Ch(',')},    {"KEY_CHANNELDOWN", Ch(',')},
       {"KEY_PAGEUP", Ch(',')},    {"KEY_HOME", Ch('p')},        {"KEY_MENU", Nav(vlremote::kNavMenu)},
       {"KEY_EPG", Ch('s')},       {"KEY_POWER", kShutdown},     {"KEY_INFO", kHint},
+      {"KEY_HELP", Nav(0xFFBE)},
       {"PAD_B", Ch('r')},         {"PAD_A", Ch('g')},           {"PAD_Y", Ch('y')},
       {"PAD_X", Ch('b')},         {"PAD_LEFTSHOULDER", Ch(',')}, {"PAD_RIGHTSHOULDER", Ch('.')},
       {"KEY_UP", Nav(0xFF52)},    {"KEY_DOWN", Nav(0xFF54)},    {"KEY_LEFT", Nav(0xFF51)},
@@ -61,6 +62,7 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
                            "grab = yes\n"
                            "repeat-interval = 350\n"
                            "lircd-socket = /run/lirc/lircd\n"
+                           "input-devices = /run/input\n"
                            "[keys]\n"
                            "red = r\n"),
             QStringLiteral("vlremote.conf"), &problems);
@@ -81,6 +83,7 @@ TEST(KeyMap, FileEntriesReplaceAddAndRemove) {
   EXPECT_EQ(map.options().grab, vlremote::Grab::Always);
   EXPECT_EQ(map.options().repeatIntervalMs, 350);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/run/lirc/lircd"));
+  EXPECT_EQ(map.options().inputDevices, QStringLiteral("/run/input"));
 }
 
 TEST(KeyMap, BadLinesAreNamedAndSkipped) {
@@ -168,7 +171,8 @@ TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
 
   // Options the opposite of the example's, so that each of its lines shows.
   CKeyMap map = CKeyMap::Defaults();
-  map.options() = vlremote::Options{vlremote::Grab::Never, true, 999, QStringLiteral("/elsewhere"), false};
+  map.options() = vlremote::Options{vlremote::Grab::Never, true, 999, QStringLiteral("/elsewhere"), false,
+                                    QStringLiteral("/elsewhere/input")};
   QStringList problems;
   map.Parse(example, QStringLiteral("example"), &problems);
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -180,6 +184,7 @@ TEST(KeyMap, TheDocumentedExampleParsesAsItStands) {
   EXPECT_EQ(map.options().repeatIntervalMs, 200);
   EXPECT_EQ(map.options().lircdSocket, QStringLiteral("/var/run/lirc/lircd"));
   EXPECT_TRUE(map.options().cec);
+  EXPECT_EQ(map.options().inputDevices, QStringLiteral("/dev/input"));
 }
 
 TEST(KeyMap, LoadsTheUsersFileOnTopOfTheDefaults) {

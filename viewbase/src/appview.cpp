@@ -80,9 +80,9 @@ void CAppView::OnRemoteVisible(BOOL) {}
 BOOL CAppView::OnChar(QChar) { return FALSE; }
 
 void CAppView::keyPressEvent(QKeyEvent* event) {
-  const bool menuKey = (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) ||
-                       event->key() == Qt::Key_Menu;
-  if (menuKey && OpenContextMenu(nullptr, mapToGlobal(QPoint(5, 5)))) {
+  const bool shiftF10 = event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier);
+  const bool menuKey = event->key() == Qt::Key_Menu;
+  if ((shiftF10 || menuKey) && OpenContextMenu(menuKey ? MenuKeyWindow() : nullptr, mapToGlobal(QPoint(5, 5)))) {
     event->accept();
     return;
   }
@@ -108,6 +108,8 @@ void CAppView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 BOOL CAppView::OpenContextMenu(QWidget*, const QPoint&) { return FALSE; }
+
+QWidget* CAppView::MenuKeyWindow() const { return nullptr; }
 
 void CAppView::PopupMenu(QMenu* menu, const QPoint& screenPos) {
   if (m_pMenu) m_pMenu->close();

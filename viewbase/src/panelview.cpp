@@ -87,6 +87,10 @@ BOOL CPanelView::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
   return TRUE;
 }
 
+QWidget* CPanelView::MenuKeyWindow() const {
+  return m_pPanels ? m_pPanels->GetPanel(m_pPanels->GetFocusedPanel()) : nullptr;
+}
+
 void CPanelView::OpenPanelMenu(QWidget* window, const QPoint& screenPos) {
   CGameExec* panel = PanelOf(window);
   m_pMenuPanel = panel;

@@ -31,6 +31,7 @@ const struct {
     {"up", kNavUp},         {"down", kNavDown},     {"left", kNavLeft},
     {"right", kNavRight},   {"return", kNavReturn}, {"escape", kNavEscape},
     {"menu", kNavMenu},     {"tab", kNavTab},       {"backtab", kNavBacktab},
+    {"help", kNavHelp},
 };
 
 // Remote controls (kernel input and LIRC names) and game controllers ("PAD_" and the
@@ -45,7 +46,7 @@ const DefaultEntry kDefaults[] = {
     {"KEY_HOME", C('p')},
     {"KEY_EPG", C('s')},         {"KEY_LIST", C('s')},
     {"KEY_POWER", kShutdown},    {"KEY_INFO", kHint},
-    {"KEY_HELP", kHint},
+    {"KEY_HELP", N(kNavHelp)},
     {"KEY_UP", N(kNavUp)},       {"KEY_DOWN", N(kNavDown)},
     {"KEY_LEFT", N(kNavLeft)},   {"KEY_RIGHT", N(kNavRight)},
     {"KEY_OK", N(kNavReturn)},   {"KEY_ENTER", N(kNavReturn)},
@@ -203,16 +204,19 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       } else if (option == QLatin1String("lircd-socket")) {
         ok = !value.isEmpty();
         if (ok) m_options.lircdSocket = value;
+      } else if (option == QLatin1String("input-devices")) {
+        ok = !value.isEmpty();
+        if (ok) m_options.inputDevices = value;
       } else {
         problem(lineNo, QStringLiteral("unknown option \"%1\" (expected grab, keyboards, "
-                                       "repeat-interval, lircd-socket or cec)").arg(name));
+                                       "repeat-interval, lircd-socket, input-devices or cec)").arg(name));
         continue;
       }
       if (!ok)
         problem(lineNo, option == QLatin1String("repeat-interval")
                             ? QStringLiteral("repeat-interval takes milliseconds from 0 to 10000, not \"%1\"").arg(value)
-                        : option == QLatin1String("lircd-socket")
-                            ? QStringLiteral("lircd-socket needs a path")
+                        : option == QLatin1String("lircd-socket") || option == QLatin1String("input-devices")
+                            ? QStringLiteral("%1 needs a path").arg(option)
                         : option == QLatin1String("grab")
                             ? QStringLiteral("grab takes auto, yes or no, not \"%1\"").arg(value)
                             : QStringLiteral("%1 takes yes or no, not \"%2\"").arg(option, value));

@@ -112,12 +112,14 @@ int main(int argc, char** argv) {
   }
 
 #ifdef VLREMOTE_HAVE_EVDEV
-  vlremote::CEvdevMonitor evdev(companion.keyMap());
+  const QString inputDevices = keyMap.options().inputDevices.isEmpty() ? QStringLiteral("/dev/input")
+                                                                        : keyMap.options().inputDevices;
+  vlremote::CEvdevMonitor evdev(companion.keyMap(), inputDevices);
   QObject::connect(&evdev, &vlremote::CEvdevMonitor::key, &companion, &vlremote::CRemoteCompanion::OnKey);
   QObject::connect(&evdev, &vlremote::CEvdevMonitor::message, &app, Say);
   QObject::connect(&companion, &vlremote::CRemoteCompanion::targetActiveChanged, &evdev,
                    &vlremote::CEvdevMonitor::SetTargetActive);
-  Say(QStringLiteral("kernel input devices: watching /dev/input (hot-plug: %1)").arg(evdev.Start()));
+  Say(QStringLiteral("kernel input devices: watching %1 (hot-plug: %2)").arg(inputDevices, evdev.Start()));
 #else
   Say(QStringLiteral("kernel input devices: left out (built without libevdev)"));
 #endif

@@ -105,9 +105,12 @@ class CAppView : public QWidget, public platform::CView {
   virtual void OnDraw(QPainter* dc);
 
   void paintEvent(QPaintEvent* event) override;
-  // Shift+F10 and the Menu key open the context menu (OpenContextMenu without a
-  // window); any other key's character, when it has one, goes to OnChar.
+  // Shift+F10 opens the context menu without a window; the Menu key (the remote's
+  // too) with MenuKeyWindow(), so a remote can reach the menu of what has the focus;
+  // any other key's character, when it has one, goes to OnChar.
   void keyPressEvent(QKeyEvent* event) override;
+  // The window the Menu key's menu is about; base: none.
+  virtual QWidget* MenuKeyWindow() const;
   // A click's context menu for the child under the mouse; the Menu key's (a child
   // passes its key on) at the view's corner.
   void contextMenuEvent(QContextMenuEvent* event) override;

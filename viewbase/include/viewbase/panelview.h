@@ -71,6 +71,8 @@ class CPanelView : public CAppView {
   // Left and Right move it between the panels; the rest as every view.
   void keyPressEvent(QKeyEvent* event) override;
   BOOL OpenContextMenu(QWidget* window, const QPoint& screenPos) override;
+  // The panel that has the focus, if one has.
+  QWidget* MenuKeyWindow() const override;
 
   std::unique_ptr<CGame> m_pPanels;
   CCommandTable m_commands;

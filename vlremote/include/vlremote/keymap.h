@@ -15,7 +15,7 @@ namespace vlremote {
 // (docs/remote-protocol.md lists them).
 inline constexpr quint32 kNavUp = 0xFF52, kNavDown = 0xFF54, kNavLeft = 0xFF51, kNavRight = 0xFF53,
                          kNavReturn = 0xFF0D, kNavEscape = 0xFF1B, kNavMenu = 0xFF67,
-                         kNavTab = 0xFF09, kNavBacktab = 0xFE20;
+                         kNavTab = 0xFF09, kNavBacktab = 0xFE20, kNavHelp = 0xFFBE;
 
 struct Binding {
   enum Kind { None, Char, Shutdown, Hint, Nav };
@@ -43,6 +43,7 @@ struct Options {
   int repeatIntervalMs = 200;   // least time between two deliveries of a held key
   QString lircdSocket;          // empty: $LIRC_SOCKET_PATH, else the usual place
   bool cec = true;              // read the television's remote through a CEC adapter
+  QString inputDevices;         // folder of the kernel's event nodes; empty: /dev/input
 };
 
 class CKeyMap {
