@@ -105,9 +105,9 @@ class CRemoteLink : public QObject {
   // The retry and give-up timers are running.
   BOOL IsSearching() const { return m_retry.isActive() ? TRUE : FALSE; }
   // The unique bus name of the companion as last seen, empty when it does not run.
-  const QString& CompanionOwner() const { return m_owner; }
+  const QString& CompanionOwner() const { return m_owner; }  // for tests
   // /Frame is exported (FALSE without a bus, or when the path is taken already).
-  BOOL IsFrameExported() const { return m_frameExported; }
+  BOOL IsFrameExported() const { return m_frameExported; }  // for tests
 
  signals:
   // The retry timer found the companion (RemotePresent is now set). When the frame

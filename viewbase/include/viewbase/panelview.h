@@ -31,7 +31,7 @@ class CPanelView : public CAppView {
   ~CPanelView() override;
 
   CVlplayDoc* GetDoc() const;
-  CGame* GetPanels() const { return m_pPanels.get(); }
+  CGame* GetPanels() const { return m_pPanels.get(); }  // for tests
   // The backdrop and the panel background (bitmap 132) are there: the view can be made.
   BOOL IsReady() const { return IsBackdropValid() && m_bPanelBackground; }
 
