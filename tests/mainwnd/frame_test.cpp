@@ -12,6 +12,8 @@
 
 #include "catalogue/execitem.h"
 #include "frame_support.h"
+#include "helpwnd/help.h"
+#include "helpwnd/helpwindow.h"
 #include "launch/execlauncher.h"
 #include "platform/drivemap.h"
 #include "launch/incorrectcddlg.h"
@@ -22,8 +24,6 @@
 #include "tessel41/dialogex.h"
 #include "viewbase/appframe.h"
 #include "viewbase/dibbutton.h"
-#include "viewbase/help.h"
-#include "viewbase/helpwindow.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 
