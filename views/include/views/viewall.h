@@ -58,7 +58,7 @@ class CViewAll : public CAppView {
   // The view's commands (pages, the title menu's items) for the frame's route.
   const CCommandTable& Commands() const { return m_commands; }
   // The title menu while it is open, else null.
-  QMenu* GetMenu() const { return OpenMenu(); }
+  QMenu* GetMenu() const { return OpenMenu(); }  // for tests
   // Opens the title menu at a screen point.
   void OpenTitleMenu(const QPoint& screenPos);
 
