@@ -58,16 +58,16 @@ struct NavKey {
   const char* text;
 };
 constexpr NavKey kNavKeys[] = {
-    {0xFF52, Qt::Key_Up, Qt::NoModifier, ""},
-    {0xFF54, Qt::Key_Down, Qt::NoModifier, ""},
-    {0xFF51, Qt::Key_Left, Qt::NoModifier, ""},
-    {0xFF53, Qt::Key_Right, Qt::NoModifier, ""},
-    {0xFF0D, Qt::Key_Return, Qt::NoModifier, "\r"},
-    {0xFF1B, Qt::Key_Escape, Qt::NoModifier, "\x1b"},
-    {0xFF67, Qt::Key_Menu, Qt::NoModifier, ""},
-    {0xFF09, Qt::Key_Tab, Qt::NoModifier, "\t"},
-    {0xFE20, Qt::Key_Backtab, Qt::ShiftModifier, ""},
-    {0xFFBE, Qt::Key_F1, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyUp, Qt::Key_Up, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyDown, Qt::Key_Down, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyLeft, Qt::Key_Left, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyRight, Qt::Key_Right, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyReturn, Qt::Key_Return, Qt::NoModifier, "\r"},
+    {CRemoteLink::kKeyEscape, Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+    {CRemoteLink::kKeyMenu, Qt::Key_Menu, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyTab, Qt::Key_Tab, Qt::NoModifier, "\t"},
+    {CRemoteLink::kKeyBacktab, Qt::Key_Backtab, Qt::ShiftModifier, ""},
+    {CRemoteLink::kKeyHelp, Qt::Key_F1, Qt::NoModifier, ""},
 };
 
 const NavKey* FindNavKey(uint keysym) {

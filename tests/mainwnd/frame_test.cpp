@@ -13,6 +13,8 @@
 
 #include "catalogue/execitem.h"
 #include "frame_support.h"
+#include "helpwnd/help.h"
+#include "helpwnd/helpwindow.h"
 #include "launch/execlauncher.h"
 #include "platform/drivemap.h"
 #include "launch/incorrectcddlg.h"
@@ -23,8 +25,6 @@
 #include "tessel41/dialogex.h"
 #include "viewbase/appframe.h"
 #include "viewbase/dibbutton.h"
-#include "viewbase/help.h"
-#include "viewbase/helpwindow.h"
 #include "res/resource.h"
 #include "support/test_env.h"
 

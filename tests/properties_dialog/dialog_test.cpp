@@ -22,11 +22,11 @@
 #include <QtEndian>
 
 #include "core/settings.h"
+#include "helpwnd/help.h"
+#include "helpwnd/helpwindow.h"
 #include "platform/drivemap.h"
 #include "platform/fileops.h"
 #include "res/vlplay_module.h"
-#include "viewbase/help.h"
-#include "viewbase/helpwindow.h"
 #include "properties/propertiestemplates.h"
 #include "props_fixture.h"
 #include "support/test_env.h"

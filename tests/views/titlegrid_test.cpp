@@ -75,7 +75,7 @@ struct GridTest : ::testing::Test {
 
 TEST_F(GridTest, CellsFromBitmap230AndFit) {
   Open(Programs(2));
-  EXPECT_EQ(grid->GetCellSize(), QSize(74, 92));
+  EXPECT_EQ(grid->GetCellRect(0).size(), QSize(74, 92));
   EXPECT_EQ(grid->GetPictureRect(0), QRect(QPoint(6, 7), QPoint(69, 86))) << "(6, 7, 70, 87)";
   EXPECT_EQ(grid->GetPictureRect(4), QRect(6 + 74, 7 + 92, 64, 80)) << "row 1, column 1";
   const struct {

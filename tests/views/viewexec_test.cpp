@@ -334,15 +334,15 @@ TEST_F(ViewExecTest, ProgramMenuOnAPanelAndWithoutOne) {
 TEST_F(ViewExecTest, RunAndAutoArrangeFromTheMenu) {
   Open({{"Delta", "Pub", 0, 1}, {"Alpha", "Pub", 0, 1}, {"Charlie", "Pub", 0, 1}});
   frame.remotePresent = true;
-  view->OpenProgramMenu(view->GetPanels()->GetPanel(1), QPoint(10, 10));
+  view->OpenPanelMenu(view->GetPanels()->GetPanel(1), QPoint(10, 10));
   Choose(view->GetMenu(), ID_PROGRAM_RUN);
   EXPECT_EQ(frame.requests, QStringList{"RunProgram Alpha"});
 
-  view->OpenProgramMenu(nullptr, QPoint(10, 10));
+  view->OpenPanelMenu(nullptr, QPoint(10, 10));
   Choose(view->GetMenu(), ID_AUTO_ARRANGE);
   EXPECT_EQ(doc->GetSortMode(), 1);
   EXPECT_EQ(Captions(), (QStringList{"Alpha", "Charlie", "Delta", ""}));
-  view->OpenProgramMenu(nullptr, QPoint(10, 10));
+  view->OpenPanelMenu(nullptr, QPoint(10, 10));
   EXPECT_TRUE(Item(view->GetMenu(), ID_AUTO_ARRANGE)->isChecked());
   Choose(view->GetMenu(), ID_AUTO_ARRANGE);
   EXPECT_EQ(doc->GetSortMode(), 0);
@@ -355,13 +355,13 @@ TEST_F(ViewExecTest, DeleteAsksAndMovesOffAnEmptyLastPage) {
   view->NextPage();
   ASSERT_EQ(view->GetFirst(), 4);
   // Answered No: nothing happens.
-  view->OpenProgramMenu(view->GetPanels()->GetPanel(0), QPoint());
+  view->OpenPanelMenu(view->GetPanels()->GetPanel(0), QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_DELETE);
   EXPECT_EQ(answers.shown, QStringList{"Are you sure you want to delete P4?"});
   EXPECT_EQ(doc->GetProgramCount(), 5);
   // Yes: the page's only program goes, and so does the page.
   answers.yesNo = IDYES;
-  view->OpenProgramMenu(view->GetPanels()->GetPanel(0), QPoint());
+  view->OpenPanelMenu(view->GetPanels()->GetPanel(0), QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_DELETE);
   EXPECT_EQ(doc->GetProgramCount(), 4);
   EXPECT_EQ(view->GetFirst(), 0);
@@ -371,7 +371,7 @@ TEST_F(ViewExecTest, DeleteAsksAndMovesOffAnEmptyLastPage) {
 TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
   Open(Programs(6));
   // The dialog cancelled: nothing changes and nothing is said.
-  view->OpenProgramMenu(view->GetPanels()->GetPanel(2), QPoint());
+  view->OpenPanelMenu(view->GetPanels()->GetPanel(2), QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   EXPECT_EQ(frame.requests, QStringList{"EditProgramProperties P2"});
   EXPECT_TRUE(answers.shown.isEmpty());
@@ -381,7 +381,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
     item.m_Title += QStringLiteral(" Gold");
     return IDOK;
   };
-  view->OpenProgramMenu(view->GetPanels()->GetPanel(2), QPoint());
+  view->OpenPanelMenu(view->GetPanels()->GetPanel(2), QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_PROPERTIES);
   EXPECT_EQ(doc->GetProgramTitle(2), QStringLiteral("P2 Gold"));
   EXPECT_EQ(view->GetPanels()->GetPanel(2)->GetCaption(), QStringLiteral("P2 Gold"));
@@ -392,7 +392,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
     item.m_Exec_Path = QStringLiteral("C:\\ZULU.EXE");
     return IDOK;
   };
-  view->OpenProgramMenu(nullptr, QPoint());
+  view->OpenPanelMenu(nullptr, QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_NEW);
   ASSERT_EQ(doc->GetProgramCount(), 7);
   EXPECT_EQ(view->GetFirst(), 4);
@@ -400,7 +400,7 @@ TEST_F(ViewExecTest, PropertiesAndNewGoThroughTheFrame) {
 
   // Cancelled: nothing is written.
   frame.editProgram = [](CExecItem&) { return IDCANCEL; };
-  view->OpenProgramMenu(nullptr, QPoint());
+  view->OpenPanelMenu(nullptr, QPoint());
   Choose(view->GetMenu(), ID_PROGRAM_NEW);
   EXPECT_EQ(doc->GetProgramCount(), 7);
 }
@@ -431,7 +431,7 @@ TEST_F(ViewExecTest, RefusedChangesAreReported) {
       item.m_Exec_Path = QStringLiteral("C:\\X.EXE");
       return IDOK;
     };
-    view->OpenProgramMenu(view->GetPanels()->GetPanel(1), QPoint());
+    view->OpenPanelMenu(view->GetPanels()->GetPanel(1), QPoint());
     Choose(view->GetMenu(), c.command);
     ASSERT_FALSE(answers.shown.isEmpty());
     EXPECT_EQ(answers.shown.last(), QString::fromLatin1(c.message));
@@ -478,7 +478,7 @@ TEST_F(ViewExecTest, PageAsShown) {
   if (!dir.isEmpty()) {
     view->GetPanels()->FocusPanel(0);
     view->grab().save(dir + "/programs_page.png");
-    view->OpenProgramMenu(view->GetPanels()->GetPanel(1), view->mapToGlobal(QPoint(250, 150)));
+    view->OpenPanelMenu(view->GetPanels()->GetPanel(1), view->mapToGlobal(QPoint(250, 150)));
     QCoreApplication::processEvents();
     view->GetMenu()->grab().save(dir + "/program_menu.png");
   }

@@ -101,20 +101,20 @@ class CVlplayApp : public QObject, public ILaunchHost {
   // The window title, string 57344.
   const QString& GetTitle() const { return m_strTitle; }
   // The document template string (resource 128).
-  const QString& GetDocString() const { return m_strDocString; }
+  const QString& GetDocString() const { return m_strDocString; }  // for tests
   // TRUE when started with /Embedding or /Automation.
-  BOOL IsServerStart() const { return m_bServer; }
+  BOOL IsServerStart() const { return m_bServer; }  // for tests
   // TRUE once AutoPlay has been switched off.
   BOOL IsAutoPlayOff() const { return m_autoPlay.IsAutoPlayOff(); }
   // TRUE once the steps that wait for the window's first paint have run (started).
-  BOOL IsStartComplete() const { return m_bStartDone; }
+  BOOL IsStartComplete() const { return m_bStartDone; }  // for tests
   CVlplayDoc* GetDocument() const { return m_pDocument.get(); }
   QWidget* GetMainWnd() const { return m_pMainWnd; }
   // The exit code Run will return, as far as it is known.
   int ExitCode() const { return m_nExitCode; }
 
   // How long a server copy without any client waits before it ends.
-  void SetServerIdleTimeoutMs(int ms) { m_nServerIdleMs = ms; }
+  void SetServerIdleTimeoutMs(int ms) { m_nServerIdleMs = ms; }  // for tests
   int ServerIdleTimeoutMs() const { return m_nServerIdleMs; }
 
   // Automation clients of this copy: a peer counts from its LockServer(true) on

@@ -128,8 +128,8 @@ class CDaoRecordset {
   // same row as moving to the first and then position rows forward.
   void SetAbsolutePosition(long position);
   // Row ids read so far, and whether that is the whole result.
-  long GetFetchedKeys() const { return static_cast<long>(m_keys.size()); }
-  bool IsKeysetComplete() const { return m_complete; }
+  long GetFetchedKeys() const { return static_cast<long>(m_keys.size()); }  // for tests
+  bool IsKeysetComplete() const { return m_complete; }  // for tests
 
   void AddNew();
   void Edit();

@@ -137,7 +137,7 @@ class CVlplayDoc : public platform::CDocument {
 
   // True while the update merge holds the catalogue's record sets: nothing may call
   // the document then (see docs/architecture.md, "One thing at a time").
-  BOOL IsBusy() const;
+  BOOL IsBusy() const;  // for tests
   // Runs fn now when the document is not busy, else as a posted call on context once
   // it is no longer busy. Requests that reach the document from outside (the bus
   // objects, a second copy, posted calls) go through it.

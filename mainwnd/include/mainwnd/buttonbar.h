@@ -39,7 +39,7 @@ class CButtonBar : public QWidget {
 
   CDIBButton* GetButton(int slot) const;
   // The command of the slot's button; 0 for an empty slot.
-  UINT GetCommand(int slot) const;
+  UINT GetCommand(int slot) const;  // for tests
   int BarHeight() const { return m_background.GetHeight(); }
 
   QSize sizeHint() const override;

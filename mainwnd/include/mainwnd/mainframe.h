@@ -60,7 +60,7 @@ class CMainFrame : public QWidget, public IAppFrame {
   void GoBack() override;
   void OpenCategory(int category) override;
   // WM_OPEN_CATEGORY: opens the category once the current event is over.
-  void PostOpenCategory(int category);
+  void PostOpenCategory(int category);  // for tests
   // The install wizard with a fresh entry, preset with preset when not null (the
   // views hear of the title it marks from the document).
   int StartInstallWizard(const CExecItem* preset) override;  // the wizard's result
@@ -80,20 +80,20 @@ class CMainFrame : public QWidget, public IAppFrame {
   void OnChar(QChar ch);
 
   CVlplayDoc* GetDocument() const { return m_pDoc; }
-  CTitleBar& GetTitleBar() { return m_titleBar; }
-  CButtonBar& GetButtonBar() { return m_buttonBar; }
-  CCommandRoute& GetRoute() { return m_route; }
+  CTitleBar& GetTitleBar() { return m_titleBar; }  // for tests
+  CButtonBar& GetButtonBar() { return m_buttonBar; }  // for tests
+  CCommandRoute& GetRoute() { return m_route; }  // for tests
   const CCommandTable& GetCommands() const { return m_commands; }
-  int GetActiveViewType() const { return m_nActiveType; }
+  int GetActiveViewType() const { return m_nActiveType; }  // for tests
   IFrameView* GetActiveView() const;
   IFrameView* GetView(int viewType) const;
-  int GetPreviousView() const { return m_nPreviousView; }
+  int GetPreviousView() const { return m_nPreviousView; }  // for tests
   int GetCurrentCategory() const { return m_nCurrentCategory; }
   BOOL IsRemoteVisible() const { return m_bRemoteVisible; }
   // How many times a view of the type has been made.
-  int ViewsCreated(int viewType) const;
+  int ViewsCreated(int viewType) const;  // for tests
   // The number the companion knows this window by.
-  quint32 WindowNumber() const { return m_nWindowNumber; }
+  quint32 WindowNumber() const { return m_nWindowNumber; }  // for tests
   // The rectangle the active view fills.
   QRect ViewRect() const;
 

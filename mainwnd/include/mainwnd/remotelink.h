@@ -54,7 +54,7 @@ class CRemoteLink : public QObject {
   // The navigation keys of PostKey, numbered as X11 keysyms (docs/remote-protocol.md).
   static constexpr uint kKeyUp = 0xFF52, kKeyDown = 0xFF54, kKeyLeft = 0xFF51, kKeyRight = 0xFF53,
                         kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyMenu = 0xFF67,
-                        kKeyTab = 0xFF09, kKeyBacktab = 0xFE20;
+                        kKeyTab = 0xFF09, kKeyBacktab = 0xFE20, kKeyHelp = 0xFFBE;
   static BOOL IsNavigationKey(uint keysym);
   // Presses and releases the key at the widget a keyboard's key would reach now: an
   // open popup menu, else the open modal dialog, else the active window, at its
@@ -105,9 +105,9 @@ class CRemoteLink : public QObject {
   // The retry and give-up timers are running.
   BOOL IsSearching() const { return m_retry.isActive() ? TRUE : FALSE; }
   // The unique bus name of the companion as last seen, empty when it does not run.
-  const QString& CompanionOwner() const { return m_owner; }
+  const QString& CompanionOwner() const { return m_owner; }  // for tests
   // /Frame is exported (FALSE without a bus, or when the path is taken already).
-  BOOL IsFrameExported() const { return m_frameExported; }
+  BOOL IsFrameExported() const { return m_frameExported; }  // for tests
 
  signals:
   // The retry timer found the companion (RemotePresent is now set). When the frame

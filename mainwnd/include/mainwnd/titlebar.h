@@ -41,12 +41,12 @@ class CTitleBar : public QWidget {
   QString GetCaption() const { return m_caption; }
   // Height of the texture: the bar's height.
   int BarHeight() const { return m_background.GetHeight(); }
-  QRect GetLogoRect() const { return m_logoRect; }
+  QRect GetLogoRect() const { return m_logoRect; }  // for tests
   // Where the caption is drawn (its shadow 4 pixels right and down of it).
   QRect GetCaptionRect() const;
-  const QFont& GetCaptionFont() const { return m_font; }
-  CDIBButton* GetHelpButton() const { return m_pHelp; }
-  CDIBButton* GetContentsButton() const { return m_pContents; }
+  const QFont& GetCaptionFont() const { return m_font; }  // for tests
+  CDIBButton* GetHelpButton() const { return m_pHelp; }  // for tests
+  CDIBButton* GetContentsButton() const { return m_pContents; }  // for tests
 
   QSize sizeHint() const override;
 

@@ -37,7 +37,7 @@ class CWindowPosBatch {
 
   // Adds the move of window to pos, keeping its size; with show, the window is shown.
   void Add(QWidget* window, QPoint pos, bool show) { m_moves.push_back({window, pos, show}); }
-  const std::vector<Move>& Moves() const { return m_moves; }
+  const std::vector<Move>& Moves() const { return m_moves; }  // for tests
   int Count() const { return int(m_moves.size()); }
   // Moves (and shows) every window of the batch that still exists, in order.
   void Apply();
@@ -58,7 +58,7 @@ class CAppView : public QWidget, public platform::CView {
 
   int GetBusy() const { return m_nBusy; }
   void SetBusy(int busy) { m_nBusy = busy; }
-  CDIB* GetBackdrop() const { return m_pBackdrop; }
+  CDIB* GetBackdrop() const { return m_pBackdrop; }  // for tests
   BOOL IsBackdropValid() const { return m_bBackdropValid; }
 
   // Tiles the backdrop over the client area, whole tiles column by column from the

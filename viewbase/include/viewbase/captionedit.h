@@ -29,7 +29,7 @@ class CCaptionEdit : public QPlainTextEdit {
   void SetCaption(const QString& text);
   QString GetCaption() const { return toPlainText(); }
   // Whether the edit has ended (editFinished was sent).
-  bool IsFinished() const { return m_finished; }
+  bool IsFinished() const { return m_finished; }  // for tests
 
   // What is left of text as a caption: without line breaks, at most kMaxLength
   // characters (a character made of two UTF-16 units is not cut in half).

@@ -41,9 +41,9 @@ class CDIBButton : public QPushButton {
   UINT ItemState() const;
 
   CDIB* GetNormalBitmap() const { return m_pNormal; }
-  CDIB* GetPressedBitmap() const { return m_pPressed; }
-  CDIB* GetFocusedBitmap() const { return m_pFocused; }
-  CDIB* GetDisabledBitmap() const { return m_pDisabled; }
+  CDIB* GetPressedBitmap() const { return m_pPressed; }  // for tests
+  CDIB* GetFocusedBitmap() const { return m_pFocused; }  // for tests
+  CDIB* GetDisabledBitmap() const { return m_pDisabled; }  // for tests
 
  protected:
   // Draws the state's bitmap at (0, 0) with the product palette selected.

@@ -68,32 +68,33 @@ class CGameExec : public QWidget {
   void SetCaption(const QString& caption);
 
   int GetIndex() const { return m_nIndex; }
-  int GetMode() const { return m_nMode; }
+  int GetMode() const { return m_nMode; }  // for tests
   QString GetCaption() const { return m_strCaption; }
-  BOOL IsInstalled() const { return m_bInstalled; }
-  BOOL IsWindows() const { return m_bIsWindows; }
+  BOOL IsInstalled() const { return m_bInstalled; }  // for tests
+  BOOL IsWindows() const { return m_bIsWindows; }  // for tests
   // A Linux program: its own icon stands where a Windows or MS-DOS program's kind is
   // shown, and on the default picture.
-  BOOL IsLinux() const { return m_bIsLinux; }
-  BOOL HasNoPicture() const { return m_bNoPicture; }
-  BOOL IsFocused() const { return m_bFocused; }
+  BOOL IsLinux() const { return m_bIsLinux; }  // for tests
+  BOOL HasNoPicture() const { return m_bNoPicture; }  // for tests
+  BOOL IsFocused() const { return m_bFocused; }  // for tests
   const CDIB* GetPicture() const { return m_pPicture; }
   // A PNG, JPEG or WebP picture: its path, and the image as last drawn (null until
   // it is drawn, and when the file was refused).
   const QString& GetImagePath() const { return m_strImagePath; }
   const QImage& GetImage() const { return m_image; }
   // The collage cell's picture (0 to 3), or null where the cell shows an icon.
-  const CDIB* GetCollagePicture(int cell) const;
+  const CDIB* GetCollagePicture(int cell) const;  // for tests
   // The cell's image picture as last drawn (null when it has none or it was refused).
+  // For tests.
   QImage GetCollageImage(int cell) const { return cell >= 0 && cell < 4 ? m_collageImages[cell] : QImage(); }
   // The in-place editor while it is open, else null.
-  CCaptionEdit* GetCaptionEdit() const { return m_pCaptionEdit; }
+  CCaptionEdit* GetCaptionEdit() const { return m_pCaptionEdit; }  // for tests
 
-  QRect GetIconRect() const { return m_rcIcon; }
+  QRect GetIconRect() const { return m_rcIcon; }  // for tests
   QRect GetPictureRect() const { return m_rcPicture; }
-  QRect GetKeyRect() const { return m_rcKey; }
+  QRect GetKeyRect() const { return m_rcKey; }  // for tests
   QRect GetCaptionRect() const { return m_rcCaption; }
-  QRect GetFocusRect() const { return m_rcFocus; }
+  QRect GetFocusRect() const { return m_rcFocus; }  // for tests
   // The top-left corners of the four collage cells (cell 0 is the first program) and
   // their common size.
   QRect GetCollageCell(int cell) const;

@@ -31,7 +31,7 @@ class CPanelView : public CAppView {
   ~CPanelView() override;
 
   CVlplayDoc* GetDoc() const;
-  CGame* GetPanels() const { return m_pPanels.get(); }
+  CGame* GetPanels() const { return m_pPanels.get(); }  // for tests
   // The backdrop and the panel background (bitmap 132) are there: the view can be made.
   BOOL IsReady() const { return IsBackdropValid() && m_bPanelBackground; }
 
@@ -39,7 +39,7 @@ class CPanelView : public CAppView {
   const CCommandTable& Commands() const { return m_commands; }
   // The view's menu while it is open, else null; the panel it was opened for (null:
   // none, or gone since) and that panel's index (-1: none).
-  QMenu* GetMenu() const { return OpenMenu(); }
+  QMenu* GetMenu() const { return OpenMenu(); }  // for tests
   CGameExec* GetMenuPanel() const { return m_pMenuPanel; }
   int GetMenuIndex() const { return m_nMenuIndex; }
 

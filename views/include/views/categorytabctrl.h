@@ -56,7 +56,7 @@ class CCategoryTabCtrl : public QWidget {
   // character and twice the font's height, and the strip its natural size: all
   // tabs in one row.
   void SizeTabs();
-  QSize GetItemSize() const { return m_itemSize; }
+  QSize GetItemSize() const { return m_itemSize; }  // for tests
 
   int GetCurSel() const { return m_nCurSel; }
   // Selects a tab without notifying; the previous selection, or -1.

@@ -103,22 +103,21 @@ class CTitleGrid : public QWidget {
   int GetColumns() const { return m_nColumns; }
   int GetFirstPosition() const { return m_nFirstPosition; }
   int GetSelection() const { return m_nSelection; }
-  int GetCellCount() const { return int(m_cells.size()); }
-  const CTitleCell* GetCell(int i) const;
-  QSize GetCellSize() const { return m_rcCell.size(); }
+  int GetCellCount() const { return int(m_cells.size()); }  // for tests
+  const CTitleCell* GetCell(int i) const;  // for tests
   // Cell i's rectangle and picture rectangle in the window.
   QRect GetCellRect(int i) const;
   QRect GetPictureRect(int i) const;
-  BOOL IsFocusShown() const { return m_bFocusShown; }
-  QRect GetDragSquare() const { return m_rcDragSquare; }
+  BOOL IsFocusShown() const { return m_bFocusShown; }  // for tests
+  QRect GetDragSquare() const { return m_rcDragSquare; }  // for tests
   // The tool tip's tools: id 1 to ToolCount(), the text and rectangle of each.
   int ToolCount() const { return int(m_tools.size()); }
   QString ToolText(int id) const;
-  QRect ToolRect(int id) const;
+  QRect ToolRect(int id) const;  // for tests
   // The tool text under a point of the window; empty where there is none.
   QString ToolTextAt(QPoint pos) const;
 
-  static void SetDragRunner(DragRunner runner);
+  static void SetDragRunner(DragRunner runner);  // for tests
   // The parent's drop handler; without one every drop is refused.
   void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
 

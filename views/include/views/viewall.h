@@ -48,7 +48,7 @@ class CViewAll : public CAppView {
   // The strip, or null when it could not be made.
   CCategoryTabCtrl* GetTabs() const { return m_bTabs ? m_pTabs.get() : nullptr; }
   // The strip's rectangle at creation: left and top 10, its natural width, one row high.
-  QRect GetTabRect() const { return m_rcTab; }
+  QRect GetTabRect() const { return m_rcTab; }  // for tests
   const QFont& GetTabFont() const { return m_tabFont; }
 
   // The position of the selected program, or -1: no selection, a cell off the page
@@ -58,7 +58,7 @@ class CViewAll : public CAppView {
   // The view's commands (pages, the title menu's items) for the frame's route.
   const CCommandTable& Commands() const { return m_commands; }
   // The title menu while it is open, else null.
-  QMenu* GetMenu() const { return OpenMenu(); }
+  QMenu* GetMenu() const { return OpenMenu(); }  // for tests
   // Opens the title menu at a screen point.
   void OpenTitleMenu(const QPoint& screenPos);
 

@@ -26,8 +26,6 @@ class CViewContents : public CPanelView {
 
   // The category the menu was opened for (-1: none).
   int GetMenuCategory() const { return GetMenuIndex(); }
-  // Opens the category menu at a screen point for the panel window (null: none).
-  void OpenCategoryMenu(QWidget* window, const QPoint& screenPos) { OpenPanelMenu(window, screenPos); }
 
   void OnUpdate(platform::CView* sender, long hint, void* hintObject) override;
   // "r" "g" "y" "b" open category 0 to 3 (while the remote is attached), "s" shows

@@ -27,9 +27,6 @@ class CViewExec : public CPanelView {
 
   int GetFirst() const { return m_nFirst; }
 
-  // Opens the program menu at a screen point for the panel window (null: none).
-  void OpenProgramMenu(QWidget* window, const QPoint& screenPos) { OpenPanelMenu(window, screenPos); }
-
   void OnRemoteVisible(BOOL visible) override;
   void NextPage() override;
   void PrevPage() override;

@@ -1,4 +1,4 @@
-#include "viewbase/helpwindow.h"
+#include "helpwnd/helpwindow.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -10,13 +10,13 @@
 #include <QTextDocument>
 #include <vector>
 
+#include "helpwnd/help.h"
 #include "tessel41/buttonex.h"
 #include "tessel41/dlgitem.h"
 #include "tessel41/dlgtemplate.h"
 #include "tessel41/msgbox.h"
 #include "tessel41/theme.h"
 #include "viewbase/appframe.h"
-#include "viewbase/help.h"
 
 namespace vlplay {
 namespace {

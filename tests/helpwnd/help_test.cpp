@@ -1,7 +1,7 @@
 // The shipped help pages: found from the program's folder in the build tree as in an
 // installed one, one page per topic with the caption of the properties tab that
 // opens it, and no link that leads nowhere.
-#include "viewbase/help.h"
+#include "helpwnd/help.h"
 
 #include <gtest/gtest.h>
 

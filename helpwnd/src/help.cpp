@@ -1,4 +1,4 @@
-#include "viewbase/help.h"
+#include "helpwnd/help.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "helpwnd/helpwindow.h"
 #include "tessel41/msgbox.h"
-#include "viewbase/helpwindow.h"
 
 namespace vlplay {
 namespace {

@@ -62,7 +62,7 @@ class CHelpWindow : public QDialog, public CThemedWindow {
   // none takes it.
   BOOL OpenInBrowser();
 
-  CHelpBrowser* GetBrowser() const { return m_pBrowser; }
+  CHelpBrowser* GetBrowser() const { return m_pBrowser; }  // for tests
   QUrl CurrentPage() const;
 
  protected:

@@ -3,7 +3,6 @@
 // own pages, closing at the first page, and handing a page to the desktop's browser
 // only from its button. VL_SCREENSHOT_DIR, when set, gets a picture of the window on
 // the shipped contents page.
-#include "viewbase/helpwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "helpwnd/helpwindow.h"
+#include "helpwnd/help.h"
 #include "res/vlplay_module.h"
 #include "support/fake_frame.h"
 #include "support/test_env.h"
 #include "tessel41/buttonex.h"
 #include "tessel41/dlgitem.h"
 #include "tessel41/dib.h"
-#include "viewbase/help.h"
 
 namespace {
 
