@@ -23,6 +23,9 @@
 #include "viewbase/widget_util.h"
 #include "views/categorytabctrl.h"
 #include "views/titlegrid.h"
+#include "support/readability.h"
+
+using vltest::DarkEdgeShare;
 
 namespace {
 
@@ -175,40 +178,6 @@ TEST_F(TabsTest, UnselectedTabsHaveAFaceOfTheirOwn) {
     for (int x = other.left() + 4; x < other.right() - 4; ++x)
       caption = caption || image.pixel(x, y) == Colour(PALETTERGB(198, 165, 115));
   EXPECT_TRUE(caption) << "the caption in its own colour on the dark face";
-}
-
-// Relative luminance (0 black to 1 white).
-double Luminance(QRgb c) {
-  const auto lin = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
-}
-
-// How much of a caption's letters has a dark edge: of the steps out of a letter's
-// core (its own colour) left, right, up and down, the share that meets, within three
-// pixels, one at most half as bright as the face there.
-double DarkEdgeShare(const QImage& image, const QImage& face, const QRect& area, QRgb core) {
-  int steps = 0, dark = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (image.pixel(x, y) != core) continue;
-      for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
-        const QPoint next(x + d.x(), y + d.y());
-        if (!area.contains(next) || image.pixel(next) == core) continue;
-        ++steps;
-        for (int i = 1; i <= 3; ++i) {
-          const QPoint p(x + i * d.x(), y + i * d.y());
-          if (!area.contains(p) || image.pixel(p) == core) break;
-          if (Luminance(image.pixel(p)) <= 0.5 * Luminance(face.pixel(p))) {
-            ++dark;
-            break;
-          }
-        }
-      }
-    }
-  return steps ? double(dark) / steps : 0;
 }
 
 TEST_F(TabsTest, SelectedCaptionKeepsItsWhiteOnADarkEdge) {

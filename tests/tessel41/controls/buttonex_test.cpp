@@ -11,11 +11,14 @@
 
 #include "controls_util.h"
 #include "tessel41/staticbitmap.h"
+#include "support/readability.h"
 
 using ctltest::BoxOf;
 using ctltest::Grab;
 using ctltest::Px;
 using ctltest::Rgb;
+
+using vltest::Contrast;
 
 namespace {
 
@@ -187,19 +190,6 @@ TEST(ButtonEx, DisabledCaptionInGreyText) {
   ctltest::SaveShot(img, QStringLiteral("button_disabled"));
   EXPECT_TRUE(BoxOf(img, normal, inner).isNull());
   EXPECT_FALSE(BoxOf(img, grey, inner).isNull());
-}
-
-// Contrast of two colours as the readability guidelines reckon it: 1 (none) to 21.
-double Contrast(QRgb a, QRgb b) {
-  const auto lum = [](QRgb c) {
-    const auto lin = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
-  };
-  const double la = lum(a), lb = lum(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(ButtonEx, DisabledCaptionReadsOnTheTanFaceAndStaysApartFromAnEnabledOne) {

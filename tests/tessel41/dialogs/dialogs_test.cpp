@@ -25,8 +25,11 @@
 #include "tessel41/dlgtemplate.h"
 #include "tessel41/iconex.h"
 #include "tessel41/theme.h"
+#include "support/readability.h"
 
 using namespace tessel41;
+
+using vltest::Contrast;
 
 namespace {
 
@@ -314,19 +317,6 @@ TEST(CDialogEx, TextureShowsThroughStaticsAndCheckBoxes) {
   EXPECT_EQ(shot.pixel(2, shot.height() - 3), texture.pixel(2, shot.height() - 3));
   const QRect edit = dlg.GetDlgItem(1005)->geometry();
   EXPECT_EQ(QColor(shot.pixel(edit.center())), QColor(Qt::white));
-}
-
-// Contrast of two colours as the readability guidelines reckon it: 1 (none) to 21.
-double Contrast(QRgb a, QRgb b) {
-  const auto lum = [](QRgb c) {
-    const auto lin = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
-  };
-  const double la = lum(a), lb = lum(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(CDialogEx, DisabledTextsOnTheFaceStayReadableAndApartFromEnabledOnes) {
