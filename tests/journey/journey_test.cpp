@@ -26,6 +26,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -765,6 +766,24 @@ class RemoteOnlyJourneyTest : public RealCompanionJourneyTest {
     return now;
   }
 
+  // The category of a title in the program's catalogue file; -1 when it cannot be read.
+  static int CategoryOf(const QString& title) {
+    const QByteArray path = QFile::encodeName(DosToHostPath(QStringLiteral("C:\\Velmora\\Data\\vlplay.mdb")));
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    int category = -1;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT [Category] FROM [Execute] WHERE [Title] = ?", -1, &query, nullptr) ==
+            SQLITE_OK) {
+      const QByteArray text = title.toUtf8();
+      sqlite3_bind_text(query, 1, text.constData(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(query) == SQLITE_ROW) category = sqlite3_column_int(query, 0);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return category;
+  }
+
   // How often the companion has said that line so far (its --verbose messages).
   int CompanionSaid(const QString& line) {
     WaitForCompanionSaying(QString(QChar(0)), 0);  // reads what it printed, waits not
@@ -850,8 +869,30 @@ TEST_F(RemoteOnlyJourneyTest, TheRemoteAloneWorksThroughTheProgram) {
   // The all-titles view ("s"); an arrow chooses the first title.
   ASSERT_FALSE(Press("KEY_EPG", "journey-11-all-titles", caption, kKernel).isNull());
   ASSERT_FALSE(Press("KEY_DOWN", "journey-12-first-title", below).isNull());
-  // A title cannot be moved with the remote: only a drag with the mouse moves one
-  // (to another place or another category's tab); the title menu has no command for it.
+  // A title moved to another category: Right chooses the second title (the first is
+  // installed further on), Menu opens the title menu, Up from its end passes the
+  // import, Move Later and Move Earlier to "Move to", OK opens it on its first
+  // category (Learning) and OK moves the title there.
+  const QString moved = QStringLiteral("Stormglass Rally");
+  ASSERT_EQ(CategoryOf(moved), 0);
+  const QImage second = Press("KEY_RIGHT", "journey-12a-second-title", below, kKernel);
+  ASSERT_FALSE(second.isNull());
+  ASSERT_FALSE(Press("KEY_MENU", "journey-12b-title-menu", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 2;
+               }).isNull());
+  for (int up = 1; up <= 4; ++up) {
+    const std::string name = "journey-12c-up-" + std::to_string(up);
+    ASSERT_FALSE(Press("KEY_UP", name.c_str(), changed, up % 2 ? kKernel : kLircd).isNull()) << up;
+  }
+  ASSERT_FALSE(Press("KEY_OK", "journey-12d-move-to", [&](const QImage& before, const QImage& now) {
+                 return now != before && ProgramWindows().size() == 3;
+               }, kKernel).isNull());
+  // The menus gone, the title filed in Learning and gone from the page.
+  ASSERT_FALSE(Press("KEY_OK", "journey-12e-moved", [&](const QImage&, const QImage& now) {
+                 return ProgramWindows().size() == 1 && CategoryOf(moved) == 1 &&
+                        now.copy(m_below) != second.copy(m_below);
+               }).isNull());
+  GiveTheFocusBackLikeAWindowManager();
 
   // Back to the category; its first page, the first card ("Harbour Lights", not
   // installed): OK offers the install wizard, whose Yes carries the red disc.

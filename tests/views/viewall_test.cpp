@@ -556,6 +556,172 @@ TEST_F(ViewAllTest, DragOntoATabMovesToThatCategory) {
   EXPECT_EQ(Grid()->GetSelection(), 0);
 }
 
+// The title menu's moves, for a remote: each one leaves the catalogue as the drag
+// or drop it stands for does (that drag made first on a catalogue of its own), is
+// announced once, and keeps the selection on the moved title while it is still on
+// the page. The other categories are offered by name; the ends offer no move past them.
+TEST_F(ViewAllTest, TheTitleMenuMovesATitleAsTheDragDoes) {
+  struct HintLog : platform::CView {
+    std::vector<long> hints;
+    void OnUpdate(platform::CView*, long hint, void*) override { hints.push_back(hint); }
+  };
+  // User order and title order differ, so that sorting by title shows.
+  const std::vector<cattest::Row> rows = {{"Delta", "Pub", 0, 1, 1},   {"Alpha", "Pub", 0, 1, 2},
+                                          {"Echo", "Pub", 0, 1, 3},    {"Bravo", "Pub", 0, 1, 4},
+                                          {"Charlie", "Pub", 0, 1, 5}, {"Foxtrot", "Pub", 1, 1, 1}};
+  const auto everything = [] {
+    return StoredOrder(0) + "|" + StoredOrder(1) + "|" + StoredOrder(2) + "|" + StoredOrder(3);
+  };
+  enum Drop { kOnCell, kOnTab };
+  struct Case {
+    const char* what;
+    bool sorted;
+    int cell;
+    UINT command;
+    Drop drop;
+    int target;  // the cell or tab the matching drag ends on
+    bool selectionOnTitle;
+  } cases[] = {
+      {"earlier", false, 2, ID_MOVE_EARLIER, kOnCell, 1, true},
+      {"later", false, 1, ID_MOVE_LATER, kOnCell, 3, true},
+      {"later, to the end", false, 3, ID_MOVE_LATER, kOnCell, 7, true},
+      {"to the second category", false, 1, ID_MOVE_TO_CATEGORY + 1, kOnTab, 1, false},
+      {"to the last category", false, 4, ID_MOVE_TO_CATEGORY + 3, kOnTab, 3, false},
+      {"earlier, sorted by title", true, 2, ID_MOVE_EARLIER, kOnCell, 1, true},
+      {"later, sorted by title", true, 0, ID_MOVE_LATER, kOnCell, 2, true},
+      {"to a category, sorted by title", true, 0, ID_MOVE_TO_CATEGORY + 2, kOnTab, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto open = [&] {
+      view.reset();
+      doc.reset();
+      Open(rows);
+      if (c.sorted) {
+        doc->SortByTitle();
+        Grid()->Reload();
+      }
+      Select(c.cell);
+    };
+    open();
+    const QString title = Grid()->GetCell(c.cell)->title;
+    const Qt::DropAction dropped = DragCell(c.cell, [&](const QMimeData* data) {
+      return c.drop == kOnCell ? DropOn(Grid(), Grid()->GetPictureRect(c.target).center(), data)
+                               : DropOn(Tabs(), Tabs()->GetItemRect(c.target).center(), data);
+    });
+    ASSERT_EQ(dropped, Qt::MoveAction);
+    const QString byDrag = everything();
+    const int cellAfterDrag = Grid()->GetSelection();
+
+    open();
+    HintLog log;
+    doc->AddView(&log);
+    QMenu* menu = RightClickOnGrid(c.cell);
+    ASSERT_NE(menu, nullptr);
+    QMenu* moveTo = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->menu()) moveTo = a->menu();
+    ASSERT_NE(moveTo, nullptr);
+    QStringList others;
+    for (QAction* a : moveTo->actions()) others << a->text();
+    EXPECT_EQ(others, (QStringList{doc->GetCategoryName(1), doc->GetCategoryName(2), doc->GetCategoryName(3)}));
+    if (c.command >= ID_MOVE_TO_CATEGORY) vltest::Choose(moveTo, c.command);
+    else vltest::Choose(menu, c.command);
+    doc->RemoveView(&log);
+    EXPECT_EQ(everything(), byDrag);
+    EXPECT_EQ(log.hints, std::vector<long>{HINT_PROGRAMS_CHANGED}) << "announced once";
+    if (c.selectionOnTitle) {
+      EXPECT_EQ(Grid()->GetCell(Grid()->GetSelection())->title, title);
+      EXPECT_TRUE(Grid()->IsFocusShown());
+    } else {
+      EXPECT_EQ(Grid()->GetSelection(), cellAfterDrag) << "the cell kept, as after the drop";
+      EXPECT_EQ(Stored("SELECT Category FROM Execute WHERE Title = '" + title + "'").toInt(), c.target);
+    }
+    EXPECT_EQ(doc->GetCurrentCategory(), 0u) << "the grid stays, as after the drop";
+  }
+
+  // What is offered: no move past an end (of the order shown), none without a title.
+  struct Offer {
+    const char* what;
+    bool sorted;
+    int cell;
+    bool earlier, later, moveTo;
+  } offers[] = {
+      {"first", false, 0, false, true, true},
+      {"last", false, 4, true, false, true},
+      {"first by title", true, 0, false, true, true},
+      {"last by title", true, 4, true, false, true},
+      {"empty cell", false, 6, false, false, false},
+  };
+  view.reset();
+  doc.reset();
+  Open(rows);
+  for (const Offer& o : offers) {
+    SCOPED_TRACE(o.what);
+    if (o.sorted) doc->SortByTitle();
+    else doc->SortByUserOrder();
+    Grid()->Reload();
+    QMenu* menu = RightClickOnGrid(o.cell);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Item(menu, ID_MOVE_EARLIER)->isEnabled(), o.earlier);
+    EXPECT_EQ(Item(menu, ID_MOVE_LATER)->isEnabled(), o.later);
+    for (QAction* a : menu->actions())
+      if (a->menu()) EXPECT_EQ(a->isEnabled(), o.moveTo);
+    menu->close();
+    QCoreApplication::processEvents();
+  }
+
+  // Off the page: the page turns with the title, the selection stays on it.
+  view.reset();
+  doc.reset();
+  std::vector<cattest::Row> many;
+  for (int i = 0; i < 60; ++i) many.emplace_back(QStringLiteral("Game %1").arg(i, 2, 10, QLatin1Char('0')), "Pub", 0, 1, i + 1);
+  Open(many);
+  const int page = Grid()->GetRows() * Grid()->GetColumns();
+  ASSERT_LT(page, 59);
+  Select(page - 1);
+  QMenu* menu = RightClickOnGrid(page - 1);
+  ASSERT_NE(menu, nullptr);
+  vltest::Choose(menu, ID_MOVE_LATER);
+  EXPECT_EQ(Grid()->GetFirstPosition(), page);
+  EXPECT_EQ(view->GetSelectedPosition(), page);
+  EXPECT_EQ(Grid()->GetCell(Grid()->GetSelection())->title, QStringLiteral("Game %1").arg(page - 1, 2, 10, QLatin1Char('0')));
+  menu = RightClickOnGrid(Grid()->GetSelection());
+  vltest::Choose(menu, ID_MOVE_EARLIER);
+  EXPECT_EQ(Grid()->GetFirstPosition(), 0);
+  EXPECT_EQ(view->GetSelectedPosition(), page - 1);
+}
+
+// With the keys alone: Menu on the chosen title, the arrows to "Move to", OK opens
+// it on its first category, Down and OK move the title to the next one.
+TEST_F(ViewAllTest, TheMenuKeyAndArrowsMoveATitleToAnotherCategory) {
+  Open({{"Alpha", "Pub", 0, 1, 1}, {"Beta", "Pub", 0, 1, 2}});
+  Key(Qt::Key_Right);  // the first title chosen
+  Key(Qt::Key_Right);
+  ASSERT_EQ(view->GetSelectedPosition(), 1);
+  Key(Qt::Key_Menu);
+  QMenu* menu = view->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* moveTo = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->menu()) moveTo = a;
+  ASSERT_NE(moveTo, nullptr);
+  for (int i = 0; i < 20 && menu->activeAction() != moveTo; ++i) QTest::keyClick(menu, Qt::Key_Down);
+  ASSERT_EQ(menu->activeAction(), moveTo);
+  QTest::keyClick(menu, Qt::Key_Return);
+  QMenu* sub = moveTo->menu();
+  ASSERT_TRUE(sub->isVisible());
+  EXPECT_EQ(sub->activeAction(), sub->actions().value(0));
+  QTest::keyClick(sub, Qt::Key_Down);
+  QTest::keyClick(sub, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->GetMenu(), nullptr);
+  EXPECT_EQ(Stored("SELECT Category FROM Execute WHERE Title = 'Beta'"), "2");
+  EXPECT_EQ(StoredOrder(0), "Alpha");
+  EXPECT_TRUE(Grid()->hasFocus());
+}
+
 TEST_F(ViewAllTest, DroppedFilesAreAddedAndStay) {
   Open({{"Alpha", "Pub", 1, 1}});
   doc->SelectCategory(1);

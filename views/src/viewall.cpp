@@ -1,5 +1,6 @@
 #include "views/viewall.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -90,6 +91,16 @@ void CViewAll::Init() {
                                    [this] { return BOOL(GetDoc() && GetDoc()->GetSortMode() == 1); }});
   m_commands.Add(ID_IMPORT_DESKTOP_GAMES, {[this] { OnImportDesktopGames(); },
                                            [this] { return BOOL(GetDoc() != nullptr); }, {}});
+  m_commands.Add(ID_MOVE_EARLIER, {[this] { OnMoveEarlier(); }, [this] { return BOOL(GetSelectedPosition() > 0); }, {}});
+  m_commands.Add(ID_MOVE_LATER, {[this] { OnMoveLater(); }, [this] {
+                                   const int p = GetSelectedPosition();
+                                   return BOOL(p >= 0 && p + 1 < Count());
+                                 }, {}});
+  for (UINT i = 0; i < kCategoryCount; ++i)
+    m_commands.Add(ID_MOVE_TO_CATEGORY + i, {[this, i] { OnMoveToCategory(i); }, [this, i] {
+                                               return BOOL(GetSelectedPosition() >= 0 &&
+                                                           GetDoc()->GetCurrentCategory() != i);
+                                             }, {}});
   m_route.Append(&m_commands);
 }
 
@@ -242,17 +253,42 @@ BOOL CViewAll::OpenContextMenu(QWidget* window, const QPoint& screenPos) {
 }
 
 void CViewAll::OpenTitleMenu(const QPoint& screenPos) {
-  // The program menu, and below it the view's own command for the desktop's games.
+  // The program menu, and below it the view's own commands: the moves a drag makes,
+  // for a remote, and the desktop's games.
   static const std::vector<vlplay::MenuItemResource> items = [] {
     std::vector<vlplay::MenuItemResource> list;
     if (const vlplay::MenuResource* program = vlplay::FindMenuResource(IDR_PROGRAM_MENU))
       list.assign(program->items.begin(), program->items.end());
     list.push_back({0, nullptr});
+    list.push_back({ID_MOVE_EARLIER, "Move &Earlier"});
+    list.push_back({ID_MOVE_LATER, "Move &Later"});
+    list.push_back({0, nullptr});
     list.push_back({ID_IMPORT_DESKTOP_GAMES, "&Import Games from the Program Menu..."});
     return list;
   }();
-  const vlplay::MenuResource menu{IDR_PROGRAM_MENU, items};
-  PopupMenu(CreateCommandMenu(menu, &m_route, this), screenPos);
+  QMenu* menu = CreateCommandMenu(vlplay::MenuResource{IDR_PROGRAM_MENU, items}, &m_route, this);
+  if (CVlplayDoc* doc = GetDoc(); doc && menu) {
+    // "Move to": the other categories by their names now, above Move Earlier.
+    std::vector<QByteArray> names;
+    std::vector<vlplay::MenuItemResource> others;
+    names.reserve(kCategoryCount);
+    for (UINT i = 0; i < kCategoryCount; ++i) {
+      if (i == doc->GetCurrentCategory()) continue;
+      QString name = doc->GetCategoryName(i);
+      names.push_back(name.replace(QLatin1Char('&'), QLatin1String("&&")).toUtf8());
+      others.push_back({ID_MOVE_TO_CATEGORY + i, names.back().constData()});
+    }
+    QMenu* moveTo = CreateCommandMenu(vlplay::MenuResource{0, others}, &m_route, menu);
+    moveTo->setTitle(QStringLiteral("&Move to"));
+    QAction* before = nullptr;
+    for (QAction* action : menu->actions())
+      if (CommandIdOf(action) == ID_MOVE_EARLIER) before = action;
+    menu->insertMenu(before, moveTo);
+    const auto update = [this, moveTo] { moveTo->menuAction()->setEnabled(GetSelectedPosition() >= 0); };
+    connect(menu, &QMenu::aboutToShow, moveTo, update);
+    update();
+  }
+  PopupMenu(menu, screenPos);
 }
 
 // ---- document updates -----------------------------------------------------------------
@@ -414,6 +450,65 @@ void CViewAll::OnImportDesktopGames() {
   if (self) FocusGrid();
 }
 
+// ---- moves ---------------------------------------------------------------------------
+
+BOOL CViewAll::MoveToCategory(int position, UINT category) {
+  CVlplayDoc* doc = GetDoc();
+  const BOOL moved = doc->SetProgramCategory(position, category);
+  doc->Refresh();
+  RepaintGrid();
+  return moved;
+}
+
+BOOL CViewAll::MoveInOrder(int target, int moved) {
+  CVlplayDoc* doc = GetDoc();
+  if (!doc->MoveProgram(target, moved)) return FALSE;
+  doc->Refresh();
+  m_pGrid->Reload();
+  m_pGrid->update();
+  return TRUE;
+}
+
+void CViewAll::SelectProgram(LONG unique) {
+  const int position = GetDoc()->FindProgramByUnique(unique);
+  const int page = PageSize();
+  if (position < 0 || page <= 0) return;
+  int top = m_pGrid->GetFirstPosition();
+  while (position < top) top = std::max(0, top - page);
+  while (position >= top + page) top += page;
+  if (top != m_pGrid->GetFirstPosition()) m_pGrid->SetTop(top);
+  const int cell = position - top;
+  m_pGrid->SetSelection(cell);
+  m_pGrid->InvalidateCell(cell);
+  Frame().UpdateBarButtons();
+}
+
+void CViewAll::OnMoveEarlier() {
+  const int position = GetSelectedPosition();
+  if (position <= 0) return;
+  const LONG unique = GetDoc()->GetProgramUnique(position);
+  // Dropped on the cell before it: in front of the title there.
+  if (MoveInOrder(position - 1, position)) SelectProgram(unique);
+  FocusGrid();
+}
+
+void CViewAll::OnMoveLater() {
+  const int position = GetSelectedPosition();
+  if (position < 0 || position + 1 >= Count()) return;
+  const LONG unique = GetDoc()->GetProgramUnique(position);
+  // Dropped on the cell after the next one: in front of the title there, or last
+  // when there is none.
+  if (MoveInOrder(position + 2, position)) SelectProgram(unique);
+  FocusGrid();
+}
+
+void CViewAll::OnMoveToCategory(UINT category) {
+  const int position = GetSelectedPosition();
+  if (position < 0 || category >= kCategoryCount || category == GetDoc()->GetCurrentCategory()) return;
+  MoveToCategory(position, category);
+  FocusGrid();
+}
+
 // ---- drops ---------------------------------------------------------------------------
 
 BOOL CViewAll::DraggedPosition(const QMimeData* data, int* position) {
@@ -436,10 +531,7 @@ Qt::DropAction CViewAll::OnTabDrop(int tab, const QMimeData* data) {
     // Data that cannot be read, or a program that has gone meanwhile: nothing moves.
     if (!DraggedPosition(data, &position) || position < 0) return Qt::IgnoreAction;
     if (!GetTabs() || tab < 0 || tab >= m_pTabs->GetItemCount()) return Qt::IgnoreAction;
-    const BOOL moved = doc->SetProgramCategory(position, UINT(tab));
-    doc->Refresh();
-    RepaintGrid();
-    return moved ? Qt::MoveAction : Qt::IgnoreAction;
+    return MoveToCategory(position, UINT(tab)) ? Qt::MoveAction : Qt::IgnoreAction;
   } catch (...) {
     return Qt::IgnoreAction;
   }
@@ -452,10 +544,7 @@ Qt::DropAction CViewAll::OnGridDrop(int target, const QMimeData* data) {
     if (vlplay::HasProgramDragFormat(data)) {
       int dragged = -1;
       if (!DraggedPosition(data, &dragged) || dragged < 0) return Qt::IgnoreAction;
-      if (!doc->MoveProgram(target, dragged)) return Qt::IgnoreAction;
-      doc->Refresh();
-      m_pGrid->Reload();
-      m_pGrid->update();
+      if (!MoveInOrder(target, dragged)) return Qt::IgnoreAction;
       m_pGrid->SetSelection(-1);  // the focus frame hidden, the selection kept
       return Qt::MoveAction;
     }

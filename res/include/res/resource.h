@@ -264,6 +264,11 @@ inline constexpr UINT ID_PROGRAM_NEW = 32777;
 inline constexpr UINT ID_AUTO_ARRANGE = 32787;
 // The all-titles view's own command below the program menu: the desktop's games.
 inline constexpr UINT ID_IMPORT_DESKTOP_GAMES = 32790;
+// The all-titles view's moves of the selected title without a drag: one place
+// earlier or later in its category, or to category n (ID_MOVE_TO_CATEGORY + n).
+inline constexpr UINT ID_MOVE_EARLIER = 32791;
+inline constexpr UINT ID_MOVE_LATER = 32792;
+inline constexpr UINT ID_MOVE_TO_CATEGORY = 32796;
 // The buttons of a wizard sheet; Finish is also the result of a wizard that ended
 // with it.
 inline constexpr int ID_WIZBACK = 0x3023;

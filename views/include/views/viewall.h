@@ -4,7 +4,8 @@
 // four category tabs; Run, Delete, New, Auto Arrange and Properties from the title
 // menu (menu 112) and the grid's keys; a program dragged onto another cell moves
 // there in the user order, dragged onto another category's tab moves to that
-// category; program files dropped from the desktop are added.
+// category; program files dropped from the desktop are added. The title menu's
+// "Move to", Move Earlier and Move Later make the same moves without a mouse.
 //
 // A program is named by its [Unique] across every nested event loop (a message
 // box, the properties dialog, a drag): afterwards it is found again by [Unique], and
@@ -82,6 +83,13 @@ class CViewAll : public CAppView {
   // Files the games of the desktop's program menu that are not here yet into the
   // category of the selected tab, after asking; says how many were added.
   void OnImportDesktopGames();
+  // The selected title one place earlier or later in its category, as a drag onto
+  // the cell before it or onto the cell after its next does; the selection stays on
+  // it (the page turns when it moves off the page).
+  void OnMoveEarlier();
+  void OnMoveLater();
+  // The selected title to another category, as a drop on that category's tab does.
+  void OnMoveToCategory(UINT category);
   // The strip's selection changed: its category is shown.
   void OnSelChange();
   // WM_TAB_DROP: the dragged program to the tab's category. Qt::MoveAction when it
@@ -115,6 +123,14 @@ class CViewAll : public CAppView {
   // (-1 when that program has gone), else the position it carries. FALSE when the
   // data cannot be read.
   BOOL DraggedPosition(const QMimeData* data, int* position);
+  // What a drop on a tab and the title menu's "Move to" do: the program at position
+  // to category, the page read again. FALSE when the catalogue refused.
+  BOOL MoveToCategory(int position, UINT category);
+  // What a drop on a cell and Move Earlier and Later do: MoveProgram(target, moved),
+  // the page read again. FALSE when the catalogue refused.
+  BOOL MoveInOrder(int target, int moved);
+  // The selection on the program with that [Unique], the page turned to it.
+  void SelectProgram(LONG unique);
   // The programs added.
   int AddDroppedFiles(const QList<QUrl>& urls);
 
