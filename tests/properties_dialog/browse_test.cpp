@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTest>
 
 #include "core/cdromdrivelist.h"
 #include "platform/drivemap.h"
 #include "properties/filebrowse.h"
 #include "props_fixture.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 
 using namespace pdtest;
@@ -208,8 +210,9 @@ TEST_F(BrowseButtons, CdCheckStartsOnTheFirstCdRomDrive) {
 // The disc image field: Browse opens on the first disc's folder with the images'
 // filter, and the chosen file becomes the first disc, the others kept.
 TEST_F(BrowseButtons, DiscImageTakesTheChosenFileAsTheFirstDisc) {
-  ASSERT_TRUE(WriteDosFile("C:\\ISO\\DISC1.ISO", "x"));
-  ASSERT_TRUE(WriteDosFile("C:\\ISO\\NEW.CUE", "x"));
+  const QMap<QString, QByteArray> disc{{"MAZE/MAZE.EXE", "the program"}};
+  ASSERT_TRUE(vltest::MakeIsoImage(Host("C:\\ISO\\DISC1.ISO"), "MAZE", disc));
+  ASSERT_TRUE(vltest::MakeCueBin(Host("C:\\ISO\\NEW.CUE"), "MAZE", disc));
   CExecItem item = ValidItem();
   item.m_DiscImages = {"C:\\ISO\\DISC1.ISO", "C:\\ISO\\DISC2.ISO"};
   Dlg* dlg = Open(&item);
@@ -224,3 +227,35 @@ TEST_F(BrowseButtons, DiscImageTakesTheChosenFileAsTheFirstDisc) {
   EXPECT_EQ(Browse(cd, IDC_BROWSE_DISC_IMAGE, "").filters.size(), 2);
   EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO") << "Cancel changes nothing";
 }
+
+// A chosen file that cannot be a disc is said as a dropped one is, and the field
+// keeps what it had, with the focus on it.
+TEST_F(BrowseButtons, DiscImageThatCannotBeADiscIsSaidAndNotTaken) {
+  ASSERT_TRUE(WriteDosFile("C:\\ISO\\NOTES.ISO", QByteArray(50000, 'n')));
+  ASSERT_TRUE(WriteDosFile("C:\\ISO\\README.TXT", "text"));
+  const QString before = "C:\\ISO\\DISC1.ISO;C:\\ISO\\DISC2.ISO";
+  const struct {
+    const char* answer;
+    QString message;
+  } cases[] = {
+      {"NOTES.ISO", Text(IDS_DISC_IMAGE_FAILED).arg("C:\\ISO\\NOTES.ISO", Text(IDS_IMAGE_NOT_AN_IMAGE))},
+      {"README.TXT", Text(IDS_DISC_IMAGE_FAILED).arg("C:\\ISO\\README.TXT", Text(IDS_IMAGE_NOT_AN_IMAGE))},
+      {"GONE.ISO", Text(IDS_DISC_IMAGE_FAILED)
+                       .arg("C:\\ISO\\GONE.ISO", Text(IDS_IMAGE_MISSING).arg("C:\\ISO\\GONE.ISO"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CExecItem item = ValidItem();
+    item.m_DiscImages = before.split(';');
+    Dlg* dlg = Open(&item);
+    dlg->ShowPage(2);
+    CCDCheckPage* cd = dlg->GetCDCheckPage();
+    BoxWatcher boxes;
+    Browse(cd, IDC_BROWSE_DISC_IMAGE, c.answer);
+    EXPECT_EQ(boxes.texts, QStringList{c.message});
+    EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), before);
+    EXPECT_EQ(dlg->focusWidget(), EditOf(cd, IDC_DISC_IMAGE));
+    EXPECT_TRUE(dlg->ValidateAndSave() == FALSE) << "the images it had are still checked on OK";
+  }
+}
+
