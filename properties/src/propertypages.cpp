@@ -242,8 +242,10 @@ BOOL CPicturePage::ShowPicture(const QString& path) {
 
 void CPicturePage::OnBrowse() {
   QString path;
-  if (!vlplay::BrowseForFile(this, GetDlgItemText(IDC_PICTURE_PATH), IDS_FILTER_PICTURE,
-                             QStringLiteral("bmp"), &path))
+  // Bitmaps and icons first, then the other pictures the panels draw.
+  if (!vlplay::BrowseForFile(this, GetDlgItemText(IDC_PICTURE_PATH),
+                             {IDS_FILTER_PICTURE, IDS_FILTER_MORE_PICTURES}, QStringLiteral("bmp"),
+                             &path))
     return;
   SetDlgItemText(IDC_PICTURE_PATH, path);
   ShowPicture(path);

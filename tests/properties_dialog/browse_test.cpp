@@ -168,7 +168,7 @@ TEST_F(BrowseButtons, EachFieldItsFilterAndADosPath) {
   dlg->ShowPage(1);
   EXPECT_FALSE(picture->IsPlaceholderShown());
   seen = Browse(picture, IDC_BROWSE_PICTURE, "TEXT.BMP");
-  EXPECT_EQ(seen.filters, QStringList{"Bitmaps/Icons (*.bmp *.ico)"});
+  EXPECT_EQ(seen.filters, (QStringList{"Bitmaps/Icons (*.bmp *.ico)", "Pictures (*.png *.jpg *.jpeg *.webp *.svg)"}));
   EXPECT_EQ(EditOf(picture, IDC_PICTURE_PATH)->text(), "C:\\PICS\\TEXT.BMP") << "the path is set";
   EXPECT_TRUE(picture->IsPlaceholderShown()) << "no picture in that file";
   Browse(picture, IDC_BROWSE_PICTURE, "MAZE.BMP");
@@ -259,3 +259,54 @@ TEST_F(BrowseButtons, DiscImageThatCannotBeADiscIsSaidAndNotTaken) {
   }
 }
 
+// The Picture page's chooser offers the bitmaps and icons first, then the pictures
+// the panels also draw: a PNG chosen under that entry becomes the title's picture.
+TEST_F(BrowseButtons, PictureChooserOffersPngJpegWebPAndSvg) {
+  ASSERT_TRUE(RegisterPictureControl());
+  CExecItem item = ValidItem();
+  QImage art(300, 400, QImage::Format_RGB32);
+  art.fill(QColor(30, 140, 200));
+  ASSERT_TRUE(art.save(Host("C:\\PICS\\BOX.PNG"), "PNG"));
+  Dlg* dlg = Open(&item);  // the chooser opens beside the red C:\\PICS\\MAZE.BMP
+  dlg->ShowPage(1);
+  CPicturePage* picture = dlg->GetPicturePage();
+  QStringList filters, listed;
+  const FileDialogDriver driver([&](QFileDialog* fd) {
+    filters = fd->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    fd->selectNameFilter(filters[1]);
+    auto* list = fd->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    // The folder as the chosen entry shows it, then the picture clicked as a user would.
+    QModelIndex box;
+    (void)QTest::qWaitFor(
+        [&] {
+          listed.clear();
+          const QAbstractItemModel* m = list->model();
+          for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+            const QModelIndex i = m->index(r, 0, list->rootIndex());
+            listed << i.data().toString();
+            if (listed.last() == "BOX.PNG") box = i;
+          }
+          return box.isValid() && !listed.contains("MAZE.BMP");
+        },
+        3000);
+    ASSERT_TRUE(box.isValid()) << listed.join(',').toStdString();
+    list->scrollTo(box);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box).center());
+    auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  auto* button = qobject_cast<QAbstractButton*>(picture->GetDlgItem(IDC_BROWSE_PICTURE));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(filters, (QStringList{"Bitmaps/Icons (*.bmp *.ico)", "Pictures (*.png *.jpg *.jpeg *.webp *.svg)"}));
+  EXPECT_FALSE(listed.contains("MAZE.BMP")) << "the second entry lists only its pictures";
+  EXPECT_EQ(EditOf(picture, IDC_PICTURE_PATH)->text(), "C:\\PICS\\BOX.PNG");
+  EXPECT_FALSE(picture->IsPlaceholderShown());
+  const QImage shot = picture->m_picture.GetSafeHwnd()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(30, 140, 200));
+  ASSERT_TRUE(dlg->ValidateAndSave());
+  EXPECT_EQ(item.m_Bitmap, "C:\\PICS\\BOX.PNG");
+}
