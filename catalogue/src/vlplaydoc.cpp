@@ -624,17 +624,22 @@ std::vector<CVlplayDoc::CollageCell> CVlplayDoc::GetCollage(UINT category) {
   const QString order = (GetStoredSortMode(category) == 1 ? m_pExecute->TextOrder("Title")
                                                           : QStringLiteral("[Execute].[User Order]")) +
                         QStringLiteral(", [Execute].rowid");
-  const QString sql = QStringLiteral(
-                          "SELECT [Bitmap], [Exec Path] FROM [Execute] WHERE [Unique] IN "
-                          "(SELECT [Unique] FROM [Execute] WHERE [Category] = ? ORDER BY %1 "
-                          "LIMIT 4) ORDER BY %1")
-                          .arg(order);
   CDaoDatabase& db = m_pExecute->Database();
   try {
+    // The table of Linux programs is there once the first one is filed.
+    const QString linuxColumn =
+        HasLinuxTable(db) ? QStringLiteral("[Unique] IN (SELECT [Unique] FROM [Linux Program])")
+                          : QStringLiteral("0");
+    const QString sql = QStringLiteral(
+                            "SELECT [Bitmap], [Exec Path], %2 FROM [Execute] WHERE [Unique] IN "
+                            "(SELECT [Unique] FROM [Execute] WHERE [Category] = ? ORDER BY %1 "
+                            "LIMIT 4) ORDER BY %1")
+                            .arg(order, linuxColumn);
     sqlite3_stmt* statement = db.Prepare(sql, {int(category)});
     try {
       while (cells.size() < 4 && db.Step(statement))
-        cells.push_back({ColumnText(statement, 0), ColumnText(statement, 1)});
+        cells.push_back({ColumnText(statement, 0), ColumnText(statement, 1),
+                         sqlite3_column_int(statement, 2) != 0});
     } catch (...) {
       CDaoDatabase::Release(statement);
       throw;

@@ -46,6 +46,13 @@ QFileDialog::Options& FileDialogOptions() {
 
 BOOL BrowseForFile(QWidget* parent, const QString& startPath, UINT filterId,
                    const QString& defaultExtension, QString* chosen) {
+  return BrowseForFile(parent, startPath, {filterId}, defaultExtension, chosen);
+}
+
+BOOL BrowseForFile(QWidget* parent, const QString& startPath, std::initializer_list<UINT> filterIds,
+                   const QString& defaultExtension, QString* chosen) {
+  QStringList filters;
+  for (UINT id : filterIds) filters << FileDialogFilters(Module().LoadString(id));
   const QString name = SplitFileName(startPath, TRUE);
   const QString folder = platform::DosToHostPath(platform::GetCurrentDirectory());
 
@@ -54,7 +61,7 @@ BOOL BrowseForFile(QWidget* parent, const QString& startPath, UINT filterId,
   dlg->setAcceptMode(QFileDialog::AcceptOpen);
   // The platform's dialog takes a name that does not exist yet, too.
   dlg->setFileMode(QFileDialog::AnyFile);
-  dlg->setNameFilters(FileDialogFilters(Module().LoadString(filterId)));
+  dlg->setNameFilters(filters);
   if (!folder.isEmpty()) dlg->setDirectory(folder);
   if (!name.isEmpty()) dlg->selectFile(name);
   const int answer = dlg->exec();

@@ -197,12 +197,17 @@ void CProgramPropertiesDlg::LoadPages() {
 // ---- pages into record ------------------------------------------------------------------
 
 BOOL CProgramPropertiesDlg::Fail(int tab, CPropertyPageBase* page, int control, UINT message) {
+  return Fail(tab, page, control, vlplay::Module().LoadString(message), MB_OK);
+}
+
+BOOL CProgramPropertiesDlg::Fail(int tab, CPropertyPageBase* page, int control, const QString& text,
+                                 UINT type) {
   SelectTab(tab);
   if (QWidget* w = page->GetDlgItem(control)) {
     w->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
   }
-  QelMessageBox(vlplay::Module().LoadString(message), MB_OK);
+  QelMessageBox(text, type);
   return FALSE;
 }
 
@@ -223,6 +228,12 @@ BOOL CProgramPropertiesDlg::ValidateAndSave() {
     return Fail(0, &general, IDC_START_PROGRAM, IDS_NEED_PROGRAM);
   if (!picture.m_strPicturePath.isEmpty() && !Exists(picture.m_strPicturePath))
     return Fail(1, &picture, IDC_PICTURE_PATH, IDS_PICTURE_MISSING);
+  // Each disc image as a drop on a card checks it: a bad one is said now, not when
+  // the title starts.
+  const QStringList images = CCDCheckPage::SplitImages(cd.m_strDiscImages);
+  for (const QString& image : images)
+    if (const QString problem = CCDCheckPage::ImageProblem(image); !problem.isEmpty())
+      return Fail(2, &cd, IDC_DISC_IMAGE, problem, MB_OK | MB_ICONEXCLAMATION);
   const bool templates = run.m_nRunMode != 0 && !run.m_bUseDefault;
   if (templates && !Exists(run.m_strAutoexecFile))
     return Fail(3, &run, IDC_AUTOEXEC_FILE, IDS_NEED_AUTOEXEC);
@@ -240,9 +251,7 @@ BOOL CProgramPropertiesDlg::ValidateAndSave() {
   }
   item.m_CD_Check_Path = cd.m_strCDCheckPath;
   item.m_CD_Autodetect = cd.m_bAutoDetect;
-  item.m_DiscImages.clear();
-  for (const QString& image : cd.m_strDiscImages.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-    if (!image.trimmed().isEmpty()) item.m_DiscImages << image.trimmed();
+  item.m_DiscImages = images;
   item.m_Exec_Path = general.m_strStartProgram;
   item.m_Command_Line = general.m_strCommandLine;
   if (general.m_browsed == CGeneralPage::Browsed::Linux) item.m_Linux = general.m_browsedLinux;

@@ -15,6 +15,8 @@
 #include "properties/propertiestemplates.h"
 #include "res/resource.h"
 #include "tessel41/dlgitem.h"
+#include "tessel41/msgbox.h"
+#include "viewbase/discimagefile.h"
 #include "viewbase/pathutil.h"
 
 namespace {
@@ -240,8 +242,10 @@ BOOL CPicturePage::ShowPicture(const QString& path) {
 
 void CPicturePage::OnBrowse() {
   QString path;
-  if (!vlplay::BrowseForFile(this, GetDlgItemText(IDC_PICTURE_PATH), IDS_FILTER_PICTURE,
-                             QStringLiteral("bmp"), &path))
+  // Bitmaps and icons first, then the other pictures the panels draw.
+  if (!vlplay::BrowseForFile(this, GetDlgItemText(IDC_PICTURE_PATH),
+                             {IDS_FILTER_PICTURE, IDS_FILTER_MORE_PICTURES}, QStringLiteral("bmp"),
+                             &path))
     return;
   SetDlgItemText(IDC_PICTURE_PATH, path);
   ShowPicture(path);
@@ -273,17 +277,36 @@ BOOL CCDCheckPage::OnInitDialog() {
   return TRUE;
 }
 
+QStringList CCDCheckPage::SplitImages(const QString& field) {
+  QStringList images;
+  for (const QString& image : field.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!image.trimmed().isEmpty()) images << image.trimmed();
+  return images;
+}
+
+QString CCDCheckPage::ImageProblem(const QString& image) {
+  const QString host = platform::DosToHostPath(image);
+  // A path no drive leads to names no file.
+  if (host.isEmpty())
+    return vlplay::DiscImageFailureText(image, platform::DiscImageError::Missing, {});
+  return vlplay::CheckDiscImageFile(host, nullptr);
+}
+
 void CCDCheckPage::OnBrowseImage() {
-  QStringList images = GetDlgItemText(IDC_DISC_IMAGE).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  QStringList images = SplitImages(GetDlgItemText(IDC_DISC_IMAGE));
   QString path;
-  if (!vlplay::BrowseForFile(this, images.isEmpty() ? QString() : images.first().trimmed(),
+  if (!vlplay::BrowseForFile(this, images.isEmpty() ? QString() : images.first(),
                              IDS_FILTER_DISC_IMAGES, QStringLiteral("iso"), &path))
     return;
+  if (const QString problem = ImageProblem(path); !problem.isEmpty()) {
+    QelMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
+    FocusEdit(IDC_DISC_IMAGE);
+    return;
+  }
   if (images.isEmpty())
     images << path;
   else
     images[0] = path;
-  for (QString& i : images) i = i.trimmed();
   SetDlgItemText(IDC_DISC_IMAGE, images.join(QLatin1Char(';')));
 }
 

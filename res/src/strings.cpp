@@ -33,6 +33,7 @@ void AddStringTable(platform::Module& m) {
       {IDS_IMAGE_NO_FUSE, "Disc images cannot be opened on this computer: FUSE (/dev/fuse and the fuseiso and fusermount programs) is not available."},
       {IDS_IMAGE_MOUNT_FAILED, "The image could not be opened as a disc."},
       {IDS_FILTER_DISC_IMAGES, "Disc Images|*.iso;*.cue;*.bin;*.img;*.mdf;*.nrg|All Files|*.*||"},
+      {IDS_FILTER_MORE_PICTURES, "Pictures (*.png;*.jpg;*.jpeg;*.webp;*.svg)|*.png;*.jpg;*.jpeg;*.webp;*.svg||"},
       {IDS_START_BAD_COMMAND_LINE, "Its command line has a quotation mark that is not closed."},
       {IDS_IMPORT_DESKTOP_ASK, "Add the games of this computer's program menu to the category '%1'?\n\nGames added before are not added again."},
       {IDS_IMPORT_DESKTOP_DONE, "%1 games were added to the category '%2'."},

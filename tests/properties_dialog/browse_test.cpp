@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTest>
 
 #include "core/cdromdrivelist.h"
 #include "platform/drivemap.h"
 #include "properties/filebrowse.h"
 #include "props_fixture.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 
 using namespace pdtest;
@@ -166,7 +168,7 @@ TEST_F(BrowseButtons, EachFieldItsFilterAndADosPath) {
   dlg->ShowPage(1);
   EXPECT_FALSE(picture->IsPlaceholderShown());
   seen = Browse(picture, IDC_BROWSE_PICTURE, "TEXT.BMP");
-  EXPECT_EQ(seen.filters, QStringList{"Bitmaps/Icons (*.bmp *.ico)"});
+  EXPECT_EQ(seen.filters, (QStringList{"Bitmaps/Icons (*.bmp *.ico)", "Pictures (*.png *.jpg *.jpeg *.webp *.svg)"}));
   EXPECT_EQ(EditOf(picture, IDC_PICTURE_PATH)->text(), "C:\\PICS\\TEXT.BMP") << "the path is set";
   EXPECT_TRUE(picture->IsPlaceholderShown()) << "no picture in that file";
   Browse(picture, IDC_BROWSE_PICTURE, "MAZE.BMP");
@@ -208,8 +210,9 @@ TEST_F(BrowseButtons, CdCheckStartsOnTheFirstCdRomDrive) {
 // The disc image field: Browse opens on the first disc's folder with the images'
 // filter, and the chosen file becomes the first disc, the others kept.
 TEST_F(BrowseButtons, DiscImageTakesTheChosenFileAsTheFirstDisc) {
-  ASSERT_TRUE(WriteDosFile("C:\\ISO\\DISC1.ISO", "x"));
-  ASSERT_TRUE(WriteDosFile("C:\\ISO\\NEW.CUE", "x"));
+  const QMap<QString, QByteArray> disc{{"MAZE/MAZE.EXE", "the program"}};
+  ASSERT_TRUE(vltest::MakeIsoImage(Host("C:\\ISO\\DISC1.ISO"), "MAZE", disc));
+  ASSERT_TRUE(vltest::MakeCueBin(Host("C:\\ISO\\NEW.CUE"), "MAZE", disc));
   CExecItem item = ValidItem();
   item.m_DiscImages = {"C:\\ISO\\DISC1.ISO", "C:\\ISO\\DISC2.ISO"};
   Dlg* dlg = Open(&item);
@@ -223,4 +226,87 @@ TEST_F(BrowseButtons, DiscImageTakesTheChosenFileAsTheFirstDisc) {
   EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO");
   EXPECT_EQ(Browse(cd, IDC_BROWSE_DISC_IMAGE, "").filters.size(), 2);
   EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), "C:\\ISO\\NEW.CUE;C:\\ISO\\DISC2.ISO") << "Cancel changes nothing";
+}
+
+// A chosen file that cannot be a disc is said as a dropped one is, and the field
+// keeps what it had, with the focus on it.
+TEST_F(BrowseButtons, DiscImageThatCannotBeADiscIsSaidAndNotTaken) {
+  ASSERT_TRUE(WriteDosFile("C:\\ISO\\NOTES.ISO", QByteArray(50000, 'n')));
+  ASSERT_TRUE(WriteDosFile("C:\\ISO\\README.TXT", "text"));
+  const QString before = "C:\\ISO\\DISC1.ISO;C:\\ISO\\DISC2.ISO";
+  const struct {
+    const char* answer;
+    QString message;
+  } cases[] = {
+      {"NOTES.ISO", Text(IDS_DISC_IMAGE_FAILED).arg("C:\\ISO\\NOTES.ISO", Text(IDS_IMAGE_NOT_AN_IMAGE))},
+      {"README.TXT", Text(IDS_DISC_IMAGE_FAILED).arg("C:\\ISO\\README.TXT", Text(IDS_IMAGE_NOT_AN_IMAGE))},
+      {"GONE.ISO", Text(IDS_DISC_IMAGE_FAILED)
+                       .arg("C:\\ISO\\GONE.ISO", Text(IDS_IMAGE_MISSING).arg("C:\\ISO\\GONE.ISO"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CExecItem item = ValidItem();
+    item.m_DiscImages = before.split(';');
+    Dlg* dlg = Open(&item);
+    dlg->ShowPage(2);
+    CCDCheckPage* cd = dlg->GetCDCheckPage();
+    BoxWatcher boxes;
+    Browse(cd, IDC_BROWSE_DISC_IMAGE, c.answer);
+    EXPECT_EQ(boxes.texts, QStringList{c.message});
+    EXPECT_EQ(EditOf(cd, IDC_DISC_IMAGE)->text(), before);
+    EXPECT_EQ(dlg->focusWidget(), EditOf(cd, IDC_DISC_IMAGE));
+    EXPECT_TRUE(dlg->ValidateAndSave() == FALSE) << "the images it had are still checked on OK";
+  }
+}
+
+// The Picture page's chooser offers the bitmaps and icons first, then the pictures
+// the panels also draw: a PNG chosen under that entry becomes the title's picture.
+TEST_F(BrowseButtons, PictureChooserOffersPngJpegWebPAndSvg) {
+  ASSERT_TRUE(RegisterPictureControl());
+  CExecItem item = ValidItem();
+  QImage art(300, 400, QImage::Format_RGB32);
+  art.fill(QColor(30, 140, 200));
+  ASSERT_TRUE(art.save(Host("C:\\PICS\\BOX.PNG"), "PNG"));
+  Dlg* dlg = Open(&item);  // the chooser opens beside the red C:\\PICS\\MAZE.BMP
+  dlg->ShowPage(1);
+  CPicturePage* picture = dlg->GetPicturePage();
+  QStringList filters, listed;
+  const FileDialogDriver driver([&](QFileDialog* fd) {
+    filters = fd->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    fd->selectNameFilter(filters[1]);
+    auto* list = fd->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    // The folder as the chosen entry shows it, then the picture clicked as a user would.
+    QModelIndex box;
+    (void)QTest::qWaitFor(
+        [&] {
+          listed.clear();
+          const QAbstractItemModel* m = list->model();
+          for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+            const QModelIndex i = m->index(r, 0, list->rootIndex());
+            listed << i.data().toString();
+            if (listed.last() == "BOX.PNG") box = i;
+          }
+          return box.isValid() && !listed.contains("MAZE.BMP");
+        },
+        3000);
+    ASSERT_TRUE(box.isValid()) << listed.join(',').toStdString();
+    list->scrollTo(box);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box).center());
+    auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  auto* button = qobject_cast<QAbstractButton*>(picture->GetDlgItem(IDC_BROWSE_PICTURE));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(filters, (QStringList{"Bitmaps/Icons (*.bmp *.ico)", "Pictures (*.png *.jpg *.jpeg *.webp *.svg)"}));
+  EXPECT_FALSE(listed.contains("MAZE.BMP")) << "the second entry lists only its pictures";
+  EXPECT_EQ(EditOf(picture, IDC_PICTURE_PATH)->text(), "C:\\PICS\\BOX.PNG");
+  EXPECT_FALSE(picture->IsPlaceholderShown());
+  const QImage shot = picture->m_picture.GetSafeHwnd()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(30, 140, 200));
+  ASSERT_TRUE(dlg->ValidateAndSave());
+  EXPECT_EQ(item.m_Bitmap, "C:\\PICS\\BOX.PNG");
 }

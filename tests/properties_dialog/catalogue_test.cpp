@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QTest>
 #include <QTimer>
 
@@ -12,8 +13,10 @@
 #include "catalogue/vlplaydoc.h"
 #include "catalogue_fixture.h"
 #include "core/settings.h"
+#include "platform/drivemap.h"
 #include "platform/registry.h"
 #include "props_fixture.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 
 using namespace pdtest;
@@ -100,17 +103,21 @@ TEST_F(StoredRecord, DiscImagesOfTheCdCheckPageAreStored) {
   const LONG unique = doc.GetProgramUnique(index);
   CExecItem item;
   ASSERT_TRUE(doc.GetProgram(index, item));
-  EXPECT_EQ(EditAs(doc, item, false, unique, [](CProgramPropertiesDlg* dlg) {
+  const QString iso = vltest::MakeTempDir("iso");
+  const QMap<QString, QByteArray> disc{{"MAZE/MAZE.EXE", "the program"}};
+  ASSERT_TRUE(vltest::MakeIsoImage(iso + "/maze1.iso", "MAZE1", disc));
+  ASSERT_TRUE(vltest::MakeCueBin(iso + "/maze2.cue", "MAZE2", disc));
+  const QString disc1 = platform::HostToDosPath(iso + "/maze1.iso"), disc2 = platform::HostToDosPath(iso + "/maze2.cue");
+  EXPECT_EQ(EditAs(doc, item, false, unique, [&](CProgramPropertiesDlg* dlg) {
               EXPECT_EQ(dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->text(), QString());
-              dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->setText(" Z:\\iso\\maze1.iso ; Z:\\iso\\maze2.cue;");
+              dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->setText(QString(" %1 ; %2;").arg(disc1, disc2));
             }, Qt::Key_Return),
             IDOK);
-  EXPECT_EQ(doc.GetDiscImages(unique), QStringList({"Z:\\iso\\maze1.iso", "Z:\\iso\\maze2.cue"}));
+  EXPECT_EQ(doc.GetDiscImages(unique), QStringList({disc1, disc2}));
   CExecItem again;
   ASSERT_TRUE(doc.GetProgram(doc.FindProgramByUnique(unique), again));
-  EXPECT_EQ(EditAs(doc, again, false, unique, [](CProgramPropertiesDlg* dlg) {
-              EXPECT_EQ(dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->text(),
-                        QString("Z:\\iso\\maze1.iso;Z:\\iso\\maze2.cue"));
+  EXPECT_EQ(EditAs(doc, again, false, unique, [&](CProgramPropertiesDlg* dlg) {
+              EXPECT_EQ(dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->text(), disc1 + ";" + disc2);
               dlg->GetCDCheckPage()->Edit(IDC_DISC_IMAGE)->clear();
             }, Qt::Key_Return),
             IDOK);

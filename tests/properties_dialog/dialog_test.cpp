@@ -29,6 +29,7 @@
 #include "res/vlplay_module.h"
 #include "properties/propertiestemplates.h"
 #include "props_fixture.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 #include "tessel41/buttonex.h"
 #include "tessel41/dlgitem.h"
@@ -662,7 +663,9 @@ TEST(Templates, EveryButtonCaptionFitsBesideItsDisc) {
 TEST_F(DialogPages, Screenshots) {
   ASSERT_TRUE(RegisterPictureControl());
   CExecItem item = ValidItem();
-  item.m_DiscImages = {"Z:\\home\\me\\iso\\MAZE.ISO"};
+  const QString iso = vltest::MakeTempDir("iso") + "/MAZE.ISO";
+  ASSERT_TRUE(vltest::MakeIsoImage(iso, "MAZE", {{"MAZE/MAZE.EXE", "the program"}}));
+  item.m_DiscImages = {platform::HostToDosPath(iso)};
   Dlg* dlg = Open(&item);
   const char* names[] = {"general", "picture", "cdcheck", "runmode", "install"};
   for (int i = 0; i < 5; ++i) {

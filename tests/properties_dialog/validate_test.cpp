@@ -1,17 +1,20 @@
 // The checks on OK: their order, the page and field each failure leads to, its
-// message, and that a failure writes nothing.
+// message, and that a failure writes nothing. Disc images are real ones made here.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QRadioButton>
 #include <QTabBar>
 #include <functional>
 
 #include "core/settings.h"
+#include "platform/drivemap.h"
 #include "platform/registry.h"
 #include "props_fixture.h"
+#include "support/disc_images.h"
 #include "support/test_env.h"
 #include "tessel41/dlgitem.h"
 
@@ -157,3 +160,67 @@ TEST_P(Validate, FirstFailureSelectsItsPageFocusesItsFieldAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Checks, Validate, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// The disc image field is checked on OK as a dropped image is: each image in turn,
+// after the picture and before the run mode's files; a bad one selects the CD Check
+// page with the focus on the field, says the image and why, and writes nothing.
+TEST_F(DialogTest, EachDiscImageIsCheckedOnOkAsADroppedOneIs) {
+  const QString good = "C:\\ISO\\MAZE.ISO", cue = "C:\\ISO\\MAZE2.CUE", junk = "C:\\ISO\\NOTES.ISO",
+                cut = "C:\\ISO\\CUT.IMG", gone = "C:\\ISO\\GONE.ISO", noDrive = "Q:\\MAZE.ISO";
+  const QMap<QString, QByteArray> disc{{"MAZE/MAZE.EXE", "the program"}};
+  ASSERT_TRUE(vltest::MakeIsoImage(platform::DosToHostPath(good), "MAZE", disc));
+  ASSERT_TRUE(vltest::MakeCueBin(platform::DosToHostPath(cue), "MAZE2", disc));
+  ASSERT_TRUE(WriteDosFile(junk, QByteArray(50000, 'n')));
+  const QByteArray whole = vltest::ReadFile(platform::DosToHostPath(good));
+  ASSERT_TRUE(WriteDosFile(cut, whole.left(whole.size() / 2)));
+  ASSERT_TRUE(platform::DosToHostPath(noDrive).isEmpty()) << "no drive Q: in the test";
+  const auto failed = [](const QString& image, UINT reason) {
+    const QString why = reason == IDS_IMAGE_MISSING ? Text(reason).arg(image) : Text(reason);
+    return Text(IDS_DISC_IMAGE_FAILED).arg(image, why);
+  };
+  const struct {
+    const char* name;
+    QString field;
+    QString message;  // empty: the checks pass
+    int tab = 2;
+    QString picture = "C:\\PICS\\MAZE.BMP";
+    QString autoexec = "C:\\VELMORA\\MAZE.PMA";
+    QStringList stored = {};
+  } cases[] = {
+      {"NoImage", "", {}},
+      {"OneImage", good, {}, 2, "C:\\PICS\\MAZE.BMP", "C:\\VELMORA\\MAZE.PMA", {good}},
+      {"TwoDiscsTrimmed", " " + good + " ; " + cue + ";", {}, 2, "C:\\PICS\\MAZE.BMP", "C:\\VELMORA\\MAZE.PMA",
+       {good, cue}},
+      {"Missing", gone, failed(gone, IDS_IMAGE_MISSING)},
+      {"OnNoDrive", noDrive, failed(noDrive, IDS_IMAGE_MISSING)},
+      {"NotAnImage", junk, failed(junk, IDS_IMAGE_NOT_AN_IMAGE)},
+      {"Truncated", cut, failed(cut, IDS_IMAGE_TRUNCATED)},
+      {"SecondDiscBad", good + ";" + junk, failed(junk, IDS_IMAGE_NOT_AN_IMAGE)},
+      {"PictureFirst", junk, Text(IDS_PICTURE_MISSING), 1, "C:\\PICS\\GONE.BMP"},
+      {"ImageBeforeTemplates", junk, failed(junk, IDS_IMAGE_NOT_AN_IMAGE), 2, "C:\\PICS\\MAZE.BMP", "C:\\GONE.PMA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CExecItem item = ValidItem();
+    item.m_DiscImages = {"C:\\ISO\\BEFORE.ISO"};
+    CProgramPropertiesDlg* dlg = Open(&item);
+    SetEdit(dlg->GetPicturePage(), IDC_PICTURE_PATH, c.picture);
+    SetEdit(dlg->GetRunModePage(), IDC_AUTOEXEC_FILE, c.autoexec);
+    SetEdit(dlg->GetCDCheckPage(), IDC_DISC_IMAGE, c.field);
+    BoxWatcher boxes;
+    const BOOL ok = dlg->ValidateAndSave();
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(ok);
+      EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+      EXPECT_EQ(item.m_DiscImages, c.stored);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(boxes.texts, QStringList{c.message});
+    EXPECT_EQ(ShownPage(*dlg), c.tab);
+    EXPECT_EQ(dlg->focusWidget(), dlg->GetPage(c.tab)->GetDlgItem(c.tab == 2 ? IDC_DISC_IMAGE : IDC_PICTURE_PATH));
+    EXPECT_EQ(item.m_DiscImages, QStringList{"C:\\ISO\\BEFORE.ISO"}) << "nothing written";
+    EXPECT_EQ(EditOf(dlg->GetCDCheckPage(), IDC_DISC_IMAGE)->text(), c.field) << "the field as typed";
+    EXPECT_TRUE(dlg->isVisible());
+  }
+}

@@ -386,3 +386,52 @@ TEST_F(TvPicture, ALinuxTitleShowsItsOwnIconWhereOthersShowTheirKind) {
     }
   }
 }
+
+// A category card's collage shows a Linux title without a picture it can draw by
+// the Linux title's own icon (here the desktop's icon for a program), as its card
+// and grid cell do; a Windows title there keeps its own kind of icon.
+TEST_F(TvPicture, ACategoryCollageShowsALinuxTitlesOwnIcon) {
+  qputenv("XDG_DATA_DIRS", vltest::MakeTempDir("share").toLocal8Bit());
+  const QString den = qEnvironmentVariable("XDG_DATA_HOME") + "/icons/Den";
+  const QColor generic(30, 160, 90);
+  QImage executable(32, 32, QImage::Format_ARGB32);
+  executable.fill(generic);
+  QDir().mkpath(den + "/32x32/mimetypes");
+  ASSERT_TRUE(executable.save(den + "/32x32/mimetypes/application-x-executable.png"));
+  ASSERT_TRUE(vltest::WriteFile(den + "/index.theme",
+                                "[Icon Theme]\nName=Den\nDirectories=32x32/mimetypes\n"
+                                "[32x32/mimetypes]\nSize=32\nType=Fixed\n"));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString themeName = QIcon::themeName();
+  QIcon::setThemeSearchPaths({QFileInfo(den).absolutePath()});
+  QIcon::setThemeName("Den");
+  // One title a category, each the first cell of its card.
+  cattest::MakeCatalogue({{"Plain", "Pub", 0, 1, 0},
+                          {"Moved", "Pub", 1, 1, 0, "C:\\ART\\GONE.PNG"},
+                          {"Windows", "Pub", 2, 1, 0}});
+  doc = std::make_unique<CVlplayDoc>();
+  for (const auto& [category, title] : {std::pair{0u, "Plain"}, std::pair{1u, "Moved"}}) {
+    ASSERT_TRUE(doc->SelectCategory(category));
+    CExecItem item;
+    const int at = doc->FindProgramByTitle(title);
+    ASSERT_TRUE(doc->GetProgram(at, item));
+    item.m_Linux.m_bLinux = TRUE;
+    ASSERT_TRUE(doc->UpdateProgram(at, item));
+  }
+  for (const auto& [category, linuxIcon] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}}) {
+    CGameExec card(category, doc->GetCategoryName(category), doc->GetCategoryPicture(category), IDB_KEY_RED,
+                   doc.get(), frame, &background, CGameExec::kCategoryMode);
+    ASSERT_TRUE(card.Create(&parent, category));
+    card.show();
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE("category " + std::to_string(category) + " at " + std::to_string(scale) + "x");
+      const QColor middle = Render(&card, scale).pixelColor(card.GetCollageCell(0).center() * scale);
+      if (linuxIcon)
+        EXPECT_EQ(middle, generic);
+      else
+        EXPECT_NE(middle, generic) << "a Windows title keeps its kind's icon";
+    }
+  }
+  QIcon::setThemeName(themeName);
+  QIcon::setThemeSearchPaths(paths);
+}

@@ -1,9 +1,12 @@
 // The wizard's templates and buttons, the sheet's buttons page by page, the run
-// page's read-me line, and the sound settings behind "Settings...".
+// page's read-me line and disc image, and the sound settings behind "Settings...".
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include "core/settings.h"
 #include "res/vlplay_module.h"
+#include "support/disc_images.h"
 #include "tessel41/dlgitem.h"
 #include "wizard/soundsettings.h"
 #include "wizard/templates.h"
@@ -238,4 +241,57 @@ TEST_F(WizardTest, TheDiscImageButtonIsOnlyForACdRom) {
     });
     EXPECT_EQ(visible, shown);
   }
+}
+
+// The last page names the image the install starts from: the one chosen there, else
+// the title's own first disc; another title chosen meanwhile shows its own.
+TEST_F(WizardTest, TheRunPageNamesTheChosenOrTheStoredImage) {
+  Open();
+  const QString dir = vltest::MakeTempDir("images");
+  ASSERT_TRUE(vltest::MakeIsoImage(dir + "/chosen.iso", "CAVE", {{"CAVE/SETUP.EXE", "x"}}));
+  // Acme's "Cave" ([Unique] 3) has two discs; Bolt's has none.
+  ASSERT_TRUE(doc->SetDiscImages(3, {"C:\\ISO\\CAVE1.ISO", "C:\\ISO\\CAVE2.ISO"}));
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files || files->property("answered").toBool()) return;
+    files->setProperty("answered", true);
+    QTimer::singleShot(0, files, [files, dir] {
+      auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+      if (!name) return files->reject();
+      name->setText(dir + "/chosen.iso");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+  });
+  answer.start(20);
+  CExecItem preset;
+  preset.m_Publisher = "Acme";
+  preset.m_Title = "Cave";
+  QStringList shown;
+  CExecItem entry;
+  RunWizard(entry, &preset, [&](CWizardSheet* sheet) {
+    auto label = [sheet] {
+      auto* name = qobject_cast<QLabel*>(sheet->GetActivePage()->GetDlgItem(int(IDC_DISC_IMAGE)));
+      return name && name->isVisible() ? name->text() : QString("(none)");
+    };
+    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+    shown << label();
+    QTest::mouseClick(sheet->GetActivePage()->GetDlgItem(int(IDC_BROWSE_DISC_IMAGE)), Qt::LeftButton);
+    shown << label();
+    while (sheet->GetActiveIndex() > 1) Click(sheet, ID_WIZBACK);
+    ChooseByKeys(Combo(sheet, IDC_WIZARD_PUBLISHERS), 2);  // Bolt
+    ClickTitle(sheet, "Cave");
+    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+    shown << label();
+    while (sheet->GetActiveIndex() > 1) Click(sheet, ID_WIZBACK);
+    ChooseByKeys(Combo(sheet, IDC_WIZARD_PUBLISHERS), 1);  // Acme
+    ClickTitle(sheet, "Cave");
+    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+    shown << label();
+    Click(sheet, IDCANCEL);
+  });
+  answer.stop();
+  EXPECT_EQ(shown, (QStringList{"CAVE1.ISO", "chosen.iso", "", "CAVE1.ISO"}));
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join('\n').toStdString();
+  EXPECT_EQ(doc->GetDiscImages(3), (QStringList{"C:\\ISO\\CAVE1.ISO", "C:\\ISO\\CAVE2.ISO"})) << "Cancel stores nothing";
 }

@@ -327,7 +327,8 @@ TEST_F(WizardTest, AnImageChosenForTheInstallIsItsDiscAndStaysWithTheTitle) {
     answer.stop();
     EXPECT_EQ(boxes.shown, c.boxes);
     EXPECT_TRUE(files.isEmpty()) << "every file chosen: " << seen.join(", ").toStdString();
-    EXPECT_EQ(shownName, c.onPage.isEmpty() ? QString() : QString("alpha.iso"));
+    // The page names the image chosen there, else the title's own first disc.
+    EXPECT_EQ(shownName, !c.onPage.isEmpty() ? QString("alpha.iso") : c.stored.isEmpty() ? QString() : QString("other.iso"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
     EXPECT_TRUE(vltest::ReadFile(marker).startsWith(platform::DiscMountFolder().toUtf8() + "/D-"))
         << "the install program runs from the mounted image";

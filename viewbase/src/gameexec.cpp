@@ -283,7 +283,11 @@ void CGameExec::LoadCollage() {
     bool opened = false;
     m_pCollagePictures[cell] = LoadBitmapFile(cells[cell].bitmap, &opened);
     if (m_pCollagePictures[cell]) continue;
-    const QIcon icon = GetProgramIcon(opened ? cells[cell].bitmap : QString(), cells[cell].execPath);
+    // A Linux program shows its own icon, as its card and grid cell do.
+    const QIcon icon =
+        cells[cell].linuxProgram
+            ? vlplay::LinuxProgramIcon(cells[cell].bitmap)
+            : GetProgramIcon(opened ? cells[cell].bitmap : QString(), cells[cell].execPath);
     if (!icon.isNull()) m_collageIcons[cell] = icon;
   }
 }

@@ -83,7 +83,7 @@ int CInstallWizard::Run(CExecItem& item) {
   CRunPage run;
   name.Setup(m_pDoc, &set, &item, m_pPreset);
   category.Setup(m_pDoc, &item, m_pPreset);
-  run.Setup(m_pDoc, &item);
+  run.Setup(m_pDoc, &item, &name, &set);
   for (CWizardPage* page : std::initializer_list<CWizardPage*>{&intro, &name, &category, &info, &run})
     sheet.AddPage(page);
 

@@ -253,9 +253,21 @@ void CInfoPage::OnCommand(int nID) {
 
 CRunPage::CRunPage() : CWizardPage(IDD_WIZARD_RUN) { vlplay::RegisterWizardTemplates(); }
 
-void CRunPage::Setup(CVlplayDoc* pDoc, CExecItem* pItem) {
+void CRunPage::Setup(CVlplayDoc* pDoc, CExecItem* pItem, const CNamePage* pName,
+                     CInstallSet* pSet) {
   m_pDoc = pDoc;
   m_pItem = pItem;
+  m_pName = pName;
+  m_pSet = pSet;
+}
+
+QString CRunPage::StoredImage() const {
+  // The images the install would start from without a choice here (the wizard's).
+  if (!m_pItem) return {};
+  if (!m_pItem->m_DiscImages.isEmpty()) return m_pItem->m_DiscImages.first();
+  if (!m_pDoc || !m_pName || !m_pName->TitleFound() || !m_pSet || !m_pSet->IsOpen()) return {};
+  const QStringList images = m_pDoc->GetDiscImages(LONG(m_pSet->GetBookmark()));
+  return images.isEmpty() ? QString() : images.first();
 }
 
 QLabel* CRunPage::ReadmeBox() const {
@@ -283,7 +295,10 @@ void CRunPage::ShowDiscImage() {
   if (QWidget* button = GetDlgItem(int(IDC_BROWSE_DISC_IMAGE))) button->setVisible(cd);
   if (auto* name = qobject_cast<QLabel*>(GetDlgItem(int(IDC_DISC_IMAGE)))) {
     name->setVisible(cd);
-    name->setText(m_strDiscImage.mid(m_strDiscImage.lastIndexOf(QLatin1Char('\\')) + 1));
+    const QString image = !cd                        ? QString()
+                          : m_strDiscImage.isEmpty() ? StoredImage()
+                                                     : m_strDiscImage;
+    name->setText(image.mid(image.lastIndexOf(QLatin1Char('\\')) + 1));
   }
 }
 

@@ -109,12 +109,13 @@ class CVlplayDoc : public platform::CDocument {
   QString GetCategoryName(UINT category);
   QString GetCategoryPicture(UINT category);
   // The picture and program of each of the category's first four programs in its
-  // stored order: the collage of its card. One statement on the document's own
-  // connection, which finds the four without walking the category. Empty when
-  // the catalogue is not open or cannot be read.
+  // stored order, and whether it is a Linux program: the collage of its card. One
+  // statement on the document's own connection, which finds the four without
+  // walking the category. Empty when the catalogue is not open or cannot be read.
   struct CollageCell {
     QString bitmap;
     QString execPath;
+    bool linuxProgram = false;
   };
   std::vector<CollageCell> GetCollage(UINT category);
   BOOL RenameCategory(UINT category, const QString& name);

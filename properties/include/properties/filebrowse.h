@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 #include "platform/win32.h"
 
@@ -25,6 +26,9 @@ QStringList FileDialogFilters(const QString& filter);
 // defaultExtension when no file of that name exists. On OK, *chosen is the file's DOS
 // path and the result TRUE; on Cancel FALSE and *chosen untouched.
 BOOL BrowseForFile(QWidget* parent, const QString& startPath, UINT filterId,
+                   const QString& defaultExtension, QString* chosen);
+// The same with the filters of several string table entries, in their order.
+BOOL BrowseForFile(QWidget* parent, const QString& startPath, std::initializer_list<UINT> filterIds,
                    const QString& defaultExtension, QString* chosen);
 
 // The options every Browse dialog is run with (none by default: the desktop's own

@@ -72,6 +72,7 @@ class CProgramPropertiesDlg : public CDialogEx {
   void SetTabOrder();
   void DeletePages();
   BOOL Fail(int tab, CPropertyPageBase* page, int control, UINT message);
+  BOOL Fail(int tab, CPropertyPageBase* page, int control, const QString& text, UINT type);
 
   CTabCtrlEx m_tabCtrl;
   CInstallPage* m_pInstallPage = nullptr;

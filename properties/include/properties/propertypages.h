@@ -6,6 +6,7 @@
 // Run Mode page's enabling rules, the Picture page's preview and the focus each page
 // takes when it is shown.
 #include <QString>
+#include <QStringList>
 
 #include "catalogue/execitem.h"
 #include "tessel41/dialogex.h"
@@ -102,8 +103,16 @@ class CCDCheckPage : public CPropertyPageBase {
   // The title's disc images, as the field holds them: DOS paths separated by ';'.
   QString m_strDiscImages;
 
-  // The Browse dialog for the disc image: the chosen file becomes the first disc.
+  // The Browse dialog for the disc image: the chosen file becomes the first disc. A
+  // file that cannot be a disc is said as a dropped one is, and the field keeps what
+  // it had, with the focus.
   void OnBrowseImage();
+
+  // The field's images (DOS paths), trimmed, empty entries left out.
+  static QStringList SplitImages(const QString& field);
+  // The message for an image (a DOS path) that cannot be a title's disc, the one a
+  // drop on a card gives; empty when it can be.
+  static QString ImageProblem(const QString& image);
 
   // The Browse dialog starts on the first CD-ROM drive: its root followed by the
   // check path without its drive (the drive's root itself for an empty path).

@@ -47,6 +47,8 @@ inline constexpr UINT IDS_IMAGE_NO_FUSE = 185;
 inline constexpr UINT IDS_IMAGE_MOUNT_FAILED = 187;
 // The CD Check page's disc image field and its file chooser's filter.
 inline constexpr UINT IDS_FILTER_DISC_IMAGES = 188;
+// The Picture page's file chooser offers these after the bitmaps and icons.
+inline constexpr UINT IDS_FILTER_MORE_PICTURES = 189;
 // A Linux program's command line leaves a quotation mark open.
 inline constexpr UINT IDS_START_BAD_COMMAND_LINE = 190;
 // The import of the desktop's games: the question (%1 the category), what it added

@@ -91,12 +91,16 @@ class CInfoPage : public CWizardPage {
 
 // The last page: the first line of the title's read-me file in box 1053 (hidden
 // when there is no file to read), and Finish. For a title installed from CD-ROM,
-// "Disc Image..." (1081) picks a disc image to install from (its name in 1080); an
-// image that cannot be used is said and not taken.
+// "Disc Image..." (1081) picks a disc image to install from; an image that cannot be
+// used is said and not taken. Box 1080 names the image the install starts from: the
+// one chosen, else the title's first disc image.
 class CRunPage : public CWizardPage {
  public:
   CRunPage();
-  void Setup(CVlplayDoc* pDoc, CExecItem* pItem);
+  // pName and pSet: the page that finds the chosen title and the set it is found in,
+  // whose current row is then that title (its stored images are read from pDoc).
+  void Setup(CVlplayDoc* pDoc, CExecItem* pItem, const CNamePage* pName = nullptr,
+             CInstallSet* pSet = nullptr);
 
   BOOL OnSetActive() override;
 
@@ -113,10 +117,15 @@ class CRunPage : public CWizardPage {
   QLabel* ReadmeBox() const;
   void ShowDiscImage();
 
+  // The title's own first disc image (a DOS path), or empty.
+  QString StoredImage() const;
+
   QString m_strImageTitle;  // the title m_strDiscImage was chosen for
 
   CVlplayDoc* m_pDoc = nullptr;
   CExecItem* m_pItem = nullptr;
+  const CNamePage* m_pName = nullptr;
+  CInstallSet* m_pSet = nullptr;
 };
 
 namespace vlplay {
