@@ -27,7 +27,9 @@
 #include "core/startupfiles.h"
 #include "platform/discimage.h"
 #include "platform/drivemap.h"
+#include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/wineprefix.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/cmdtargetex.h"
@@ -352,7 +354,17 @@ void CVlplayApp::AfterFirstPaint() {
     SavedAutoRun = m_autoPlay.SavedAutoRun;
   }
   StartCatalogueCheck();
+  BeginWinePrefix();
   emit started();
+}
+
+void CVlplayApp::BeginWinePrefix() {
+  if (!m_pDocument || m_pDocument->IsBusy()) return;
+  // Only a catalogue with an installed Windows title asks for it: a machine without
+  // any never runs wineboot.
+  CVlplayDoc& doc = *m_pDocument;
+  if (platform::BeginWinePrefix([&doc] { return doc.HasInstalledWindowsProgram() != FALSE; }))
+    m_pWinePrefixJob = platform::CWinePrefixJob::Running(platform::WinePrefixFolder());
 }
 
 void CVlplayApp::InstallDosSession() {
@@ -470,6 +482,9 @@ int CVlplayApp::ExitInstance() {
     delete m_pMainWnd.data();
   }
   m_pDocument.reset();
+  // A prefix still being made is left marked as not made (wineboot is ended); the
+  // next start or launch makes it again.
+  delete m_pWinePrefixJob.data();
   IDosSession::SetCurrent(nullptr);
   m_pDosSession.reset();
   if (m_autoPlay.IsAutoPlayOff() && !RestartPending) RestoreAutoPlay();
