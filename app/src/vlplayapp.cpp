@@ -236,11 +236,17 @@ BOOL CVlplayApp::InitInstance() {
     return TRUE;
   }
 
-  if (!RegisterServer())
-    std::fprintf(stderr, "vlplay: %s is not registered on the session bus; automation "
-                         "clients will not find this copy\n",
-                 qPrintable(DocStringField(m_strDocString, kRegFileTypeId)));
+  // The name is asked for without waiting for the answer: the bus gives it before it
+  // passes on anything this copy sends later (the companion takes its key target
+  // only from the name's owner).
+  if (!RegisterServer(/*wait=*/false)) WarnNotRegistered();
   return CompleteStart();
+}
+
+void CVlplayApp::WarnNotRegistered() {
+  std::fprintf(stderr, "vlplay: %s is not registered on the session bus; automation "
+                       "clients will not find this copy\n",
+               qPrintable(DocStringField(m_strDocString, kRegFileTypeId)));
 }
 
 void CVlplayApp::ProbeRemote() {
@@ -257,13 +263,16 @@ void CVlplayApp::ProbeRemote() {
   }
 }
 
-BOOL CVlplayApp::RegisterServer() {
+BOOL CVlplayApp::RegisterServer(bool wait) {
   if (m_pServer) return TRUE;
-  const QString progId = DocStringField(m_strDocString, kRegFileTypeId);
+  const QByteArray progId = DocStringField(m_strDocString, kRegFileTypeId).toLatin1();
   auto server = std::make_unique<CVlplayDocServer>(
       [this](const QString& peer) { OnClientCall(peer); },
       [this](const QString& peer) { OnClientUnlock(peer); });
-  if (!server->RegisterObject(progId.toLatin1().constData())) return FALSE;
+  const BOOL registered = wait ? server->RegisterObject(progId.constData())
+                               : server->RegisterObjectWithoutWaiting(progId.constData(),
+                                                                      [this] { WarnNotRegistered(); });
+  if (!registered) return FALSE;
   m_pClientWatcher = new QDBusServiceWatcher(QString(), tessel41::AutomationBus(),
                                              QDBusServiceWatcher::WatchForUnregistration, this);
   connect(m_pClientWatcher, &QDBusServiceWatcher::serviceUnregistered, this,

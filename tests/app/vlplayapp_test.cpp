@@ -618,3 +618,34 @@ TEST_F(AppTest, MakesTheWinePrefixAfterTheStartOnlyWhenAWindowsTitleNeedsIt) {
     }
   }
 }
+
+// The document's bus name is asked for without waiting for the answer: the copy owns
+// it by the time its window is up, and one that the bus refuses (another peer holds
+// the name) starts all the same and says so on stderr.
+TEST_F(AppTest, TheDocumentNameIsOwnedOnceTheWindowIsUpOrTheRefusalIsSaid) {
+  const QString name = QStringLiteral("Vlplay.Document");
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken);
+    QDBusConnection other = QDBusConnection::connectToBus(m_address, "vltest-holder");
+    if (taken) {
+      ASSERT_EQ(other.interface()->registerService(name).value(), QDBusConnectionInterface::ServiceRegistered);
+    }
+    QProcess* p = StartHelper({});
+    ASSERT_EQ(WaitForLine(p, "started"), "started 0");
+    const QString owner = m_bus.interface()->serviceOwner(name).value();
+    if (taken) {
+      EXPECT_EQ(owner, other.baseService());
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QString::fromLocal8Bit(p->readAllStandardError()).contains("is not registered on the session bus");
+      }, 10000)) << "the refusal is said";
+    } else {
+      EXPECT_FALSE(owner.isEmpty());
+      EXPECT_NE(owner, other.baseService());
+    }
+    p->terminate();
+    ASSERT_TRUE(WaitForExit(p));
+    EXPECT_EQ(p->exitCode(), 0);
+    if (taken) other.interface()->unregisterService(name);
+    QDBusConnection::disconnectFromBus("vltest-holder");
+  }
+}

@@ -145,7 +145,10 @@ class CVlplayApp : public QObject, public ILaunchHost {
   // the bitmap. FALSE, with a message, when the window cannot be made.
   BOOL CompleteStart();
   void InstallDosSession();
-  BOOL RegisterServer();
+  // wait: FALSE only when the bus refused the name; else the name is asked for and a
+  // refusal comes later, as WarnNotRegistered.
+  BOOL RegisterServer(bool wait = true);
+  void WarnNotRegistered();
   void ProbeRemote();
   void OnRaiseWithoutWindow();
   void ContinueClose();
