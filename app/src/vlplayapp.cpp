@@ -27,7 +27,9 @@
 #include "core/startupfiles.h"
 #include "platform/discimage.h"
 #include "platform/drivemap.h"
+#include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/wineprefix.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
 #include "tessel41/cmdtargetex.h"
@@ -234,11 +236,17 @@ BOOL CVlplayApp::InitInstance() {
     return TRUE;
   }
 
-  if (!RegisterServer())
-    std::fprintf(stderr, "vlplay: %s is not registered on the session bus; automation "
-                         "clients will not find this copy\n",
-                 qPrintable(DocStringField(m_strDocString, kRegFileTypeId)));
+  // The name is asked for without waiting for the answer: the bus gives it before it
+  // passes on anything this copy sends later (the companion takes its key target
+  // only from the name's owner).
+  if (!RegisterServer(/*wait=*/false)) WarnNotRegistered();
   return CompleteStart();
+}
+
+void CVlplayApp::WarnNotRegistered() {
+  std::fprintf(stderr, "vlplay: %s is not registered on the session bus; automation "
+                       "clients will not find this copy\n",
+               qPrintable(DocStringField(m_strDocString, kRegFileTypeId)));
 }
 
 void CVlplayApp::ProbeRemote() {
@@ -255,13 +263,16 @@ void CVlplayApp::ProbeRemote() {
   }
 }
 
-BOOL CVlplayApp::RegisterServer() {
+BOOL CVlplayApp::RegisterServer(bool wait) {
   if (m_pServer) return TRUE;
-  const QString progId = DocStringField(m_strDocString, kRegFileTypeId);
+  const QByteArray progId = DocStringField(m_strDocString, kRegFileTypeId).toLatin1();
   auto server = std::make_unique<CVlplayDocServer>(
       [this](const QString& peer) { OnClientCall(peer); },
       [this](const QString& peer) { OnClientUnlock(peer); });
-  if (!server->RegisterObject(progId.toLatin1().constData())) return FALSE;
+  const BOOL registered = wait ? server->RegisterObject(progId.constData())
+                               : server->RegisterObjectWithoutWaiting(progId.constData(),
+                                                                      [this] { WarnNotRegistered(); });
+  if (!registered) return FALSE;
   m_pClientWatcher = new QDBusServiceWatcher(QString(), tessel41::AutomationBus(),
                                              QDBusServiceWatcher::WatchForUnregistration, this);
   connect(m_pClientWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
@@ -352,7 +363,17 @@ void CVlplayApp::AfterFirstPaint() {
     SavedAutoRun = m_autoPlay.SavedAutoRun;
   }
   StartCatalogueCheck();
+  BeginWinePrefix();
   emit started();
+}
+
+void CVlplayApp::BeginWinePrefix() {
+  if (!m_pDocument || m_pDocument->IsBusy()) return;
+  // Only a catalogue with an installed Windows title asks for it: a machine without
+  // any never runs wineboot.
+  CVlplayDoc& doc = *m_pDocument;
+  if (platform::BeginWinePrefix([&doc] { return doc.HasInstalledWindowsProgram() != FALSE; }))
+    m_pWinePrefixJob = platform::CWinePrefixJob::Running(platform::WinePrefixFolder());
 }
 
 void CVlplayApp::InstallDosSession() {
@@ -470,6 +491,9 @@ int CVlplayApp::ExitInstance() {
     delete m_pMainWnd.data();
   }
   m_pDocument.reset();
+  // A prefix still being made is left marked as not made (wineboot is ended); the
+  // next start or launch makes it again.
+  delete m_pWinePrefixJob.data();
   IDosSession::SetCurrent(nullptr);
   m_pDosSession.reset();
   if (m_autoPlay.IsAutoPlayOff() && !RestartPending) RestoreAutoPlay();

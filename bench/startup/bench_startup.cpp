@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/registry.h"
 #include "support/bench_catalogue.h"
 
 namespace {
@@ -237,6 +238,15 @@ int main(int argc, char** argv) {
   // A child run that fills the catalogue of the home it was started in.
   if (const int n = option("--make-catalogue", 0); n > 0) {
     vlbench::MakeCatalogue({n, 124, 156, true});
+    // No Windows runner: the start is timed, not the Wine prefix that a start on a
+    // catalogue with installed Windows titles begins to make after its first paint.
+    using namespace platform;
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Playmoor\\Programs"), 0, nullptr, 0,
+                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS ||
+        RegSetStringValue(key, QStringLiteral("WindowsRunner"), QString()) != ERROR_SUCCESS)
+      return 1;
+    RegCloseKey(key);
     return 0;
   }
   const int rounds = option("--rounds", 15);

@@ -487,6 +487,28 @@ bool HasLinuxTable(CDaoDatabase& db) {
 
 }  // namespace
 
+BOOL CVlplayDoc::HasInstalledWindowsProgram() {
+  if (!m_bDatabaseOpen || !m_pExecute || !m_pExecute->IsOpen()) return FALSE;
+  try {
+    CDaoDatabase& db = m_pExecute->Database();
+    QString sql = QStringLiteral("SELECT 1 FROM [Execute] WHERE [Installed] <> 0 AND [DOS Game] = 0");
+    if (HasLinuxTable(db))
+      sql += QStringLiteral(" AND [Unique] NOT IN (SELECT [Unique] FROM [Linux Program])");
+    sqlite3_stmt* s = db.Prepare(sql + QStringLiteral(" LIMIT 1"));
+    BOOL found = FALSE;
+    try {
+      found = db.Step(s) ? TRUE : FALSE;
+    } catch (...) {
+      CDaoDatabase::Release(s);
+      throw;
+    }
+    CDaoDatabase::Release(s);
+    return found;
+  } catch (const CDaoException&) {
+    return FALSE;
+  }
+}
+
 CLinuxProgram CVlplayDoc::ReadLinuxProgram(LONG unique) {
   CLinuxProgram lp;
   if (!m_pExecute) return lp;

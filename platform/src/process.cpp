@@ -505,10 +505,13 @@ BOOL PrepareWinePrefix(const QString& wine, const QString& prefix) {
   return SyncWineDrives(prefix);
 }
 
-BOOL BeginWinePrefix() {
+BOOL BeginWinePrefix(const std::function<bool()>& wanted) {
   const QStringList runner = WindowsRunner();
   if (runner.isEmpty() || !IsWine(runner.first())) return FALSE;
-  return CWinePrefixJob::Start(runner.first(), WinePrefixFolder()) ? TRUE : FALSE;
+  const QString prefix = WinePrefixFolder();
+  if (!CWinePrefixJob::Running(prefix) && (IsWinePrefixMade(prefix) || (wanted && !wanted())))
+    return FALSE;
+  return CWinePrefixJob::Start(runner.first(), prefix) ? TRUE : FALSE;
 }
 
 QStringList SplitCommandLine(const QString& commandLine) {

@@ -3,6 +3,8 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <optional>
@@ -154,27 +156,59 @@ CCmdTargetEx::CCmdTargetEx() = default;
 
 CCmdTargetEx::~CCmdTargetEx() { UnregisterObject(); }
 
-BOOL CCmdTargetEx::RegisterObject(const char* progId) {
+BOOL CCmdTargetEx::Export(const char* progId) {
   const QString name = tessel41::BusNameFromProgId(progId);
   if (name.isEmpty()) return FALSE;
   QDBusConnection bus = tessel41::AutomationBus();
   if (!bus.isConnected() || !bus.interface()) return FALSE;
   UnregisterObject();
-
   auto exporter = std::make_unique<Exporter>(this);
   if (!bus.registerVirtualObject(QString::fromLatin1(tessel41::kAutomationPath), exporter.get()))
     return FALSE;
-  const auto reply = bus.interface()->registerService(
-      name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-    bus.unregisterObject(QString::fromLatin1(tessel41::kAutomationPath));
-    return FALSE;
-  }
-  static DWORD s_nextCookie = 0;
   m_exporter = std::move(exporter);
   m_bus = bus;
   m_busName = name;
+  return TRUE;
+}
+
+void CCmdTargetEx::Entered() {
+  static DWORD s_nextCookie = 0;
   m_dwRegister = ++s_nextCookie;
+}
+
+BOOL CCmdTargetEx::RegisterObject(const char* progId) {
+  if (!Export(progId)) return FALSE;
+  const auto reply = m_bus.interface()->registerService(
+      m_busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+    m_bus.unregisterObject(QString::fromLatin1(tessel41::kAutomationPath));
+    m_exporter.reset();
+    m_bus = QDBusConnection(QString());
+    m_busName.clear();
+    return FALSE;
+  }
+  Entered();
+  return TRUE;
+}
+
+BOOL CCmdTargetEx::RegisterObjectWithoutWaiting(const char* progId, std::function<void()> onRefused) {
+  if (!Export(progId)) return FALSE;
+  Entered();
+  // RequestName with DBUS_NAME_FLAG_DO_NOT_QUEUE; 1: this connection is the owner.
+  QDBusMessage request = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+  request << m_busName << uint(4);
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(request), this);
+  const DWORD cookie = m_dwRegister;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, cookie, onRefused = std::move(onRefused)](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<uint> reply = *w;
+            if (cookie != m_dwRegister || (!reply.isError() && reply.value() == 1)) return;
+            UnregisterObject();
+            if (onRefused) onRefused();
+          });
   return TRUE;
 }
 

@@ -18,11 +18,15 @@
 #include <stdexcept>
 
 #include "app_fixture.h"
+#include "catalogue/daorecordset.h"
 #include "catalogue/vlplaydoc.h"
 #include "platform/drivemap.h"
 #include "platform/instance.h"
+#include "platform/process.h"
+#include "platform/wineprefix.h"
 #include "res/resource.h"
 #include "res/vlplay_module.h"
+#include "support/gated_wine.h"
 #include "tessel41/dib.h"
 
 using namespace apptest;
@@ -557,4 +561,91 @@ TEST_F(AppTest, AutomationCopyServesClientsAndCompletesTheStartWhenAsked) {
   EXPECT_EQ(automation->exitCode(), 0);
   EXPECT_EQ(LiveMask(), Bin(0x95));
   EXPECT_EQ(Config("NormalExit"), 1);
+}
+
+// The Wine prefix is begun once the start screen is up, only where a Windows title
+// will need it; a start that ends before it is made leaves it to be made again.
+TEST_F(AppTest, MakesTheWinePrefixAfterTheStartOnlyWhenAWindowsTitleNeedsIt) {
+  struct Case {
+    const char* name;
+    bool installedWindowsTitle;
+    bool wineRunner;
+    bool prefixMade;
+    bool begun;
+  } cases[] = {
+      {"an installed Windows title, no prefix", true, true, false, true},
+      {"no installed Windows title", false, true, false, false},
+      {"another runner", true, false, false, false},
+      {"the prefix made already", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vltest::GatedWine wine;
+    if (!c.wineRunner) vltest::GatedWine::SetRunner(QStringLiteral("/bin/true"));
+    const QString prefix = platform::WinePrefixFolder();
+    QDir(prefix).removeRecursively();
+    if (c.prefixMade) {
+      ASSERT_TRUE(vltest::WriteFile(prefix + "/system.reg", "WINE REGISTRY Version 2\n"));
+    }
+    {
+      // The shipped catalogue's titles are not installed; an MS-DOS one that is does
+      // not count.
+      CDaoDatabase db;
+      db.Open(Catalogue());
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Installed] = 0"));
+      db.Execute(QStringLiteral("UPDATE [Execute] SET [Installed] = 1, [DOS Game] = 1 WHERE [Title] = 'Stormglass Rally'"));
+      if (c.installedWindowsTitle)
+        db.Execute(QStringLiteral("UPDATE [Execute] SET [Installed] = 1 WHERE [Title] = 'Harbour Lights'"));
+    }
+
+    TestFrame frame;
+    CVlplayApp app(frame.Hooks(), {QStringLiteral("vlplay")});
+    bool jobAtStart = true;
+    QObject::connect(&app, &CVlplayApp::started, &app,
+                     [&] { jobAtStart = platform::CWinePrefixJob::Running(prefix) != nullptr; });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(platform::CWinePrefixJob::Running(prefix), nullptr) << "not before the first paint";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsStartComplete(); }, 5000));
+    EXPECT_EQ(jobAtStart, c.begun);
+    if (c.begun) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return wine.Calls().contains("boot none"); }, 20000));
+    }
+    app.ExitInstance();
+    EXPECT_EQ(platform::CWinePrefixJob::Running(prefix), nullptr) << "the making ends with the program";
+    EXPECT_EQ(platform::IsWinePrefixMade(prefix), c.prefixMade);
+    if (!c.begun) {
+      EXPECT_TRUE(wine.Calls().isEmpty());
+    }
+  }
+}
+
+// The document's bus name is asked for without waiting for the answer: the copy owns
+// it by the time its window is up, and one that the bus refuses (another peer holds
+// the name) starts all the same and says so on stderr.
+TEST_F(AppTest, TheDocumentNameIsOwnedOnceTheWindowIsUpOrTheRefusalIsSaid) {
+  const QString name = QStringLiteral("Vlplay.Document");
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken);
+    QDBusConnection other = QDBusConnection::connectToBus(m_address, "vltest-holder");
+    if (taken) {
+      ASSERT_EQ(other.interface()->registerService(name).value(), QDBusConnectionInterface::ServiceRegistered);
+    }
+    QProcess* p = StartHelper({});
+    ASSERT_EQ(WaitForLine(p, "started"), "started 0");
+    const QString owner = m_bus.interface()->serviceOwner(name).value();
+    if (taken) {
+      EXPECT_EQ(owner, other.baseService());
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QString::fromLocal8Bit(p->readAllStandardError()).contains("is not registered on the session bus");
+      }, 10000)) << "the refusal is said";
+    } else {
+      EXPECT_FALSE(owner.isEmpty());
+      EXPECT_NE(owner, other.baseService());
+    }
+    p->terminate();
+    ASSERT_TRUE(WaitForExit(p));
+    EXPECT_EQ(p->exitCode(), 0);
+    if (taken) other.interface()->unregisterService(name);
+    QDBusConnection::disconnectFromBus("vltest-holder");
+  }
 }

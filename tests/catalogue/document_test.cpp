@@ -471,3 +471,45 @@ TEST(Document, EveryChangeIsAnnouncedOnceAndARefusedOneNotAtAll) {
     }
   }
 }
+
+// Whether the catalogue holds an installed title that runs as a Windows program: the
+// MS-DOS titles, the Linux programs and the titles not installed do not count, in
+// whichever category they are.
+TEST(Document, FindsAnInstalledWindowsTitle) {
+  struct Title {
+    BOOL installed, dos, linux;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Title> titles;
+    BOOL expected;
+  } cases[] = {
+      {"no titles", {}, FALSE},
+      {"an installed Windows title", {{TRUE, FALSE, FALSE}}, TRUE},
+      {"a Windows title not installed", {{FALSE, FALSE, FALSE}}, FALSE},
+      {"an installed MS-DOS title", {{TRUE, TRUE, FALSE}}, FALSE},
+      {"an installed Linux program", {{TRUE, FALSE, TRUE}}, FALSE},
+      {"beside the others, in another category",
+       {{TRUE, TRUE, FALSE}, {TRUE, FALSE, TRUE}, {FALSE, FALSE, FALSE}, {TRUE, FALSE, FALSE}},
+       TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Row> rows;
+    for (size_t i = 0; i < c.titles.size(); ++i)
+      rows.push_back(Row(QStringLiteral("T%1").arg(i), "P", LONG(i % 4), c.titles[i].installed));
+    cattest::MakeCatalogue(rows);
+    CVlplayDoc doc;
+    ASSERT_TRUE(doc.m_bDatabaseOpen);
+    for (size_t i = 0; i < c.titles.size(); ++i) {
+      ASSERT_TRUE(doc.SelectCategory(UINT(i % 4)));
+      const int index = doc.FindProgramByTitle(QStringLiteral("T%1").arg(i));
+      CExecItem item;
+      ASSERT_TRUE(doc.GetProgram(index, item));
+      item.m_DOS_Game = c.titles[i].dos;
+      item.m_Linux.m_bLinux = c.titles[i].linux;
+      ASSERT_TRUE(doc.UpdateProgram(index, item));
+    }
+    EXPECT_EQ(doc.HasInstalledWindowsProgram(), c.expected);
+  }
+}

@@ -81,8 +81,18 @@ TEST_F(WinePrefixJob, BegunInTheBackgroundWhenTheRunnerIsWine) {
   vltest::GatedWine::SetRunner("/bin/true");
   EXPECT_FALSE(BeginWinePrefix());
   EXPECT_EQ(CWinePrefixJob::Running(own), nullptr);
+  int asked = 0;
+  const auto notWanted = [&] {
+    ++asked;
+    return false;
+  };
+  EXPECT_FALSE(BeginWinePrefix(notWanted));
+  EXPECT_EQ(asked, 0) << "not asked for another runner";
   vltest::GatedWine::SetRunner(wine.Wine());
-  ASSERT_TRUE(BeginWinePrefix());
+  EXPECT_FALSE(BeginWinePrefix(notWanted));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(CWinePrefixJob::Running(own), nullptr) << "not wanted: nothing begun";
+  ASSERT_TRUE(BeginWinePrefix([] { return true; }));
   CWinePrefixJob* job = CWinePrefixJob::Running(own);
   ASSERT_NE(job, nullptr) << "the job runs for Playmoor's own prefix";
   EXPECT_TRUE(BeginWinePrefix()) << "asked again: the same job";
@@ -90,6 +100,8 @@ TEST_F(WinePrefixJob, BegunInTheBackgroundWhenTheRunnerIsWine) {
   wine.Open();
   EXPECT_EQ(WaitForJob(job), std::optional<bool>(true));
   EXPECT_FALSE(BeginWinePrefix()) << "made: nothing to begin";
+  EXPECT_FALSE(BeginWinePrefix(notWanted));
+  EXPECT_EQ(asked, 1) << "not asked once the prefix is made";
 }
 
 TEST_F(WinePrefixJob, AMakingThatFailsLeavesNoPrefixAndIsTriedAgain) {

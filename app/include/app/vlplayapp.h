@@ -145,7 +145,10 @@ class CVlplayApp : public QObject, public ILaunchHost {
   // the bitmap. FALSE, with a message, when the window cannot be made.
   BOOL CompleteStart();
   void InstallDosSession();
-  BOOL RegisterServer();
+  // wait: FALSE only when the bus refused the name; else the name is asked for and a
+  // refusal comes later, as WarnNotRegistered.
+  BOOL RegisterServer(bool wait = true);
+  void WarnNotRegistered();
   void ProbeRemote();
   void OnRaiseWithoutWindow();
   void ContinueClose();
@@ -158,6 +161,9 @@ class CVlplayApp : public QObject, public ILaunchHost {
   // The steps put off until the window is up: AutoPlay off, the catalogue's check.
   void AfterFirstPaint();
   void StartCatalogueCheck();
+  // The Wine prefix made in the background on a machine whose catalogue has an
+  // installed Windows title, so that its first launch does not wait for it.
+  void BeginWinePrefix();
   void InstallSignalHandlers();
   void RemoveSignalHandlers();
 
@@ -182,6 +188,7 @@ class CVlplayApp : public QObject, public ILaunchHost {
   // window; a session that starts closes the program as at a restart.
   std::unique_ptr<CDosSessionStarter> m_pDosSession;
   QPointer<QWidget> m_pMainWnd;
+  QPointer<QObject> m_pWinePrefixJob;  // begun by BeginWinePrefix, ended at the exit
   std::unique_ptr<CCmdTargetEx> m_pServer;  // "Vlplay.Document" on the bus
   std::set<QString> m_clients;
   QTimer* m_pIdleTimer = nullptr;

@@ -75,6 +75,10 @@ class CVlplayDoc : public platform::CDocument {
   BOOL IsWindowsProgram(int index);
   // Whether the title there is a Linux program (it has its row of [Linux Program]).
   BOOL IsLinuxProgram(int index);
+  // Whether any category holds an installed title that runs as a Windows program
+  // (neither an MS-DOS title nor a Linux program). One statement on the document's
+  // connection; FALSE when the catalogue is not open or cannot be read.
+  BOOL HasInstalledWindowsProgram();
   LONG GetProgramUnique(int index);
   LONG GetProgramUserOrder(int index);
   BOOL SetProgramUserOrder(int index, LONG value);

@@ -118,9 +118,10 @@ QString WinePrefixFolder();
 BOOL PrepareWinePrefix(const QString& wine, const QString& prefix);
 // Starts making the prefix in the background (a CWinePrefixJob, wineprefix.h) when the
 // Windows runner is Wine and the prefix is not made yet, for the application to call
-// once its start screen is up: a launch that comes meanwhile joins the job. TRUE when
-// a job runs now.
-BOOL BeginWinePrefix();
+// once its start screen is up: a launch that comes meanwhile joins the job. wanted,
+// when given, is asked only then (the runner is Wine, the prefix not made, no job
+// under way) and a FALSE from it begins nothing. TRUE when a job runs now.
+BOOL BeginWinePrefix(const std::function<bool()>& wanted = {});
 // Points the prefix's dosdevices at the drive map: one link per mapped drive ("c:"
 // to drive C:'s folder, "z:" to "/", a CD-ROM drive to its disc's mount point or,
 // while it is empty, to an empty folder of the prefix; "d::" to the optical drive's

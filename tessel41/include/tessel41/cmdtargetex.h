@@ -74,6 +74,12 @@ class CCmdTargetEx : public QObject {
   // service, the bus is not there, another peer owns the name or this connection
   // already exports a running object (one per connection).
   BOOL RegisterObject(const char* progId);
+  // The same without waiting for the bus's answer: the object is exported and the
+  // name asked for at once, and the bus gives the name before it passes on anything
+  // this connection sends afterwards. FALSE when the ProgID names no bus service, the
+  // bus is not there or an object is exported already; when the bus then refuses the
+  // name, the registration is taken back and onRefused runs from the event loop.
+  BOOL RegisterObjectWithoutWaiting(const char* progId, std::function<void()> onRefused);
   // Revokes the registration made by RegisterObject; nothing when there is none.
   void UnregisterObject();
   BOOL IsValid() const { return m_bValid; }
@@ -107,6 +113,8 @@ class CCmdTargetEx : public QObject {
     DispatchMethod method;
   };
   std::map<DISPID, Entry> m_dispatchMap;
+  BOOL Export(const char* progId);
+  void Entered();
   std::unique_ptr<Exporter> m_exporter;
   QDBusConnection m_bus{QString()};  // where the object is registered
   QString m_busName;
