@@ -151,7 +151,9 @@ TEST(EvdevDevices, NavigationKeysOfADeviceTheDesktopAlsoReadsAreNotSentTwice) {
       {"KEY_RED", false, true},    {"KEY_RED", true, true},     // characters: only the companion has them
       // What the desktop gives the window in front as that very key, it delivers itself.
       {"KEY_UP", false, false},    {"KEY_LEFT", false, false},  {"KEY_DOWN", false, false},
-      {"KEY_RIGHT", false, false},
+      {"KEY_RIGHT", false, false}, {"KEY_BACKSPACE", false, false},
+      // Delete and Clear stand for Backspace here: the desktop gives Delete, or nothing.
+      {"KEY_DELETE", false, true}, {"KEY_CLEAR", false, true},
       // What it cannot deliver as that key is translated in any case: OK and Select
       // (beyond its 255 key codes), Back and Exit (XF86Back, XF86Close), Menu (XF86MenuKB).
       {"KEY_OK", false, true},     {"KEY_SELECT", false, true}, {"KEY_BACK", false, true},

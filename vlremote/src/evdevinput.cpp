@@ -155,6 +155,7 @@ bool CEvdevMonitor::DesktopDelivers(const QString& keyName, quint32 navKeysym) {
       {"KEY_UP", kNavUp},         {"KEY_DOWN", kNavDown},   {"KEY_LEFT", kNavLeft},
       {"KEY_RIGHT", kNavRight},   {"KEY_ENTER", kNavReturn}, {"KEY_KPENTER", kNavReturn},
       {"KEY_ESC", kNavEscape},    {"KEY_TAB", kNavTab},     {"KEY_COMPOSE", kNavMenu},
+      {"KEY_BACKSPACE", kNavBackspace},
   };
   for (const auto& d : kDelivered)
     if (keyName.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) return d.keysym == navKeysym;
