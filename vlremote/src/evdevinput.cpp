@@ -162,9 +162,17 @@ bool CEvdevMonitor::DesktopDelivers(const QString& keyName, quint32 navKeysym) {
   return false;
 }
 
+bool CEvdevMonitor::DesktopTypes(const QString& keyName, char16_t ch) {
+  return ch >= u'0' && ch <= u'9' &&
+         keyName.compare(QStringLiteral("KEY_%1").arg(QChar(ch)), Qt::CaseInsensitive) == 0;
+}
+
 bool CEvdevMonitor::Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed) {
   const Binding binding = keyMap.Lookup(keyName);
-  return grabbed || binding.kind != Binding::Nav || !DesktopDelivers(keyName, binding.key);
+  if (grabbed) return true;
+  if (binding.kind == Binding::Nav) return !DesktopDelivers(keyName, binding.key);
+  if (binding.kind == Binding::Char) return !DesktopTypes(keyName, binding.ch);
+  return true;
 }
 
 bool CEvdevMonitor::ShouldGrab(Grab mode, bool keyboard, bool targetActive) {
