@@ -360,9 +360,20 @@ BOOL CRemoteLink::TypeDigit(QChar digit) {
   if (edit != m_tapField || edit->cursorPosition() != m_tapCursor || edit->hasSelectedText())
     m_tap.Accept();
   const QString text = edit->text();
-  const CMultiTap::Edit step = m_tap.Press(digit, NowMs(), QStringView(text).left(edit->cursorPosition()));
+  const int cursor = edit->cursorPosition();
+  const CMultiTap::Edit step = m_tap.Press(digit, NowMs(), QStringView(text).left(cursor));
   if (step.replace) edit->cursorBackward(true, 1);  // the insertion replaces the selection
   edit->insert(QString(step.ch));
+  const int from = step.replace ? cursor - 1 : cursor;
+  if (edit->text() != text.left(from) + step.ch + text.mid(cursor)) {
+    // The field refused the letter (full, or not a text it takes): the text stays as
+    // it was, and the next press does not replace a letter it never got.
+    if (edit->text() != text) edit->setText(text);
+    edit->setCursorPosition(cursor);
+    m_tap.Accept();
+    m_tapField = nullptr;
+    return TRUE;
+  }
   m_tapField = edit;
   m_tapCursor = edit->cursorPosition();
   emit digitTyped(digit);

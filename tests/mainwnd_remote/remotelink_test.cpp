@@ -636,6 +636,13 @@ TEST_F(RemoteLinkTest, NumberKeysTypeIntoTheTextFieldOfAModalDialog) {
   EXPECT_EQ(typed.count(), before);
   EXPECT_EQ(title->text(), QStringLiteral("Doom Mabpp")) << "a letter key typed itself";
 
+  // A full field takes no letter, and a second press changes none of its own.
+  title->setMaxLength(title->text().size());
+  digit('3', 1000, false);
+  digit('3', 1010, false);
+  EXPECT_EQ(title->text(), QStringLiteral("Doom Mabpp"));
+  title->setMaxLength(32767);
+
   // A spin box takes the digits as they are; an editable combo box's field letters.
   spin->setFocus();
   spin->selectAll();
