@@ -9,7 +9,10 @@
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -68,6 +71,7 @@ constexpr NavKey kNavKeys[] = {
     {CRemoteLink::kKeyTab, Qt::Key_Tab, Qt::NoModifier, "\t"},
     {CRemoteLink::kKeyBacktab, Qt::Key_Backtab, Qt::ShiftModifier, ""},
     {CRemoteLink::kKeyHelp, Qt::Key_F1, Qt::NoModifier, ""},
+    {CRemoteLink::kKeyBackspace, Qt::Key_Backspace, Qt::NoModifier, "\b"},
 };
 
 const NavKey* FindNavKey(uint keysym) {
@@ -89,6 +93,18 @@ QWidget* KeyReceiver() {
   if (!window) return nullptr;
   QWidget* focus = window->focusWidget();
   return focus && focus->window() == window ? focus : window;
+}
+
+// The editable text field that has the focus at the receiver, when there is one: a
+// line edit, or the line edit of a spin box or of an editable combo box.
+QLineEdit* FocusedTextField(QWidget* receiver) {
+  QLineEdit* edit = qobject_cast<QLineEdit*>(receiver);
+  if (!edit && qobject_cast<QAbstractSpinBox*>(receiver)) edit = receiver->findChild<QLineEdit*>();
+  if (!edit)
+    if (auto* combo = qobject_cast<QComboBox*>(receiver); combo && combo->isEditable())
+      edit = combo->lineEdit();
+  if (!edit || edit->isReadOnly() || !edit->isEnabled()) return nullptr;
+  return edit;
 }
 
 }  // namespace
@@ -127,7 +143,9 @@ CRemoteLink::CRemoteLink(BOOL bRemotePresent, QObject* parent, CRemoteLinkTimers
     : QObject(parent),
       m_bus(tessel41::AutomationBus()),
       m_busName(tessel41::BusNameFromProgId(tessel41::kRemoteProgId)),
-      m_remotePresent(bRemotePresent ? TRUE : FALSE) {
+      m_remotePresent(bRemotePresent ? TRUE : FALSE),
+      m_clockMs(std::move(timers.clockMs)) {
+  m_steady.start();
   m_retry.setInterval(timers.retryMs);
   m_giveUp.setInterval(timers.giveUpMs);
   m_giveUp.setSingleShot(true);
@@ -298,7 +316,7 @@ QString CRemoteLink::HandlePostChar(const QString& sender, uint window, uint cha
         const QChar ch(static_cast<char16_t>(charCode));
         if (!IsModal())
           emit charReceived(ch);
-        else
+        else if (!TypeDigit(ch))
           PressBlipButton(ch);
       },
       Qt::QueuedConnection);
@@ -318,6 +336,50 @@ BOOL CRemoteLink::PressBlipButton(QChar ch) {
   return TRUE;
 }
 
+qint64 CRemoteLink::NowMs() const { return m_clockMs ? m_clockMs() : m_steady.elapsed(); }
+
+BOOL CRemoteLink::TypeDigit(QChar digit) {
+  if (!digit.isDigit() || digit.unicode() > '9' || !IsModal()) return FALSE;
+  QLineEdit* edit = FocusedTextField(KeyReceiver());
+  if (!edit) return FALSE;
+  // A field whose text only takes digits (a spin box's) gets the digit itself.
+  if (const QValidator* validator = edit->validator()) {
+    QString letter = CMultiTap::CharactersOf(digit).left(1);
+    int pos = 0;
+    if (validator->validate(letter, pos) == QValidator::Invalid) {
+      m_tap.Accept();
+      m_tapField = nullptr;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (digit.unicode() - '0'), Qt::NoModifier, QString(digit));
+      QCoreApplication::sendEvent(edit, &press);
+      emit digitTyped(digit);
+      return TRUE;
+    }
+  }
+  // The character in progress counts only where it was typed: in another field, or
+  // after the cursor moved, the key starts a new one.
+  if (edit != m_tapField || edit->cursorPosition() != m_tapCursor || edit->hasSelectedText())
+    m_tap.Accept();
+  const QString text = edit->text();
+  const int cursor = edit->cursorPosition();
+  const CMultiTap::Edit step = m_tap.Press(digit, NowMs(), QStringView(text).left(cursor));
+  if (step.replace) edit->cursorBackward(true, 1);  // the insertion replaces the selection
+  edit->insert(QString(step.ch));
+  const int from = step.replace ? cursor - 1 : cursor;
+  if (edit->text() != text.left(from) + step.ch + text.mid(cursor)) {
+    // The field refused the letter (full, or not a text it takes): the text stays as
+    // it was, and the next press does not replace a letter it never got.
+    if (edit->text() != text) edit->setText(text);
+    edit->setCursorPosition(cursor);
+    m_tap.Accept();
+    m_tapField = nullptr;
+    return TRUE;
+  }
+  m_tapField = edit;
+  m_tapCursor = edit->cursorPosition();
+  emit digitTyped(digit);
+  return TRUE;
+}
+
 QString CRemoteLink::HandlePostKey(const QString& sender, uint window, uint keysym) {
   if (m_owner.isEmpty() || sender != m_owner)
     return QDBusError::errorString(QDBusError::AccessDenied);
@@ -328,6 +390,8 @@ QString CRemoteLink::HandlePostKey(const QString& sender, uint window, uint keys
   QMetaObject::invokeMethod(
       this,
       [this, keysym] {
+        // Any navigation key (an arrow, Backspace) accepts the letter being typed.
+        m_tap.Accept();
         if (PressNavigationKey(keysym)) emit keyPressed(keysym);
       },
       Qt::QueuedConnection);

@@ -612,6 +612,9 @@ constexpr Delivery kDeliveries[] = {
     {"KEY_RED", "PostChar", 'r', KEY_RED},       {"KEY_CHANNELUP", "PostChar", '.', KEY_CHANNELUP},
     {"KEY_CHANNELDOWN", "PostChar", ',', KEY_CHANNELDOWN}, {"KEY_EPG", "PostChar", 's', KEY_EPG},
     {"KEY_HELP", "PostKey", 0xFFBE, KEY_HELP},   {"KEY_POWER", "", 0, KEY_POWER},
+    {"KEY_BACKSPACE", "PostKey", 0xFF08, KEY_BACKSPACE},
+    {"KEY_0", "PostChar", '0', KEY_0},           {"KEY_2", "PostChar", '2', KEY_2},
+    {"KEY_6", "PostChar", '6', KEY_6},           {"KEY_7", "PostChar", '7', KEY_7},
 };
 
 const Delivery* FindDelivery(const char* key) {
@@ -624,6 +627,34 @@ QString DeliveryOf(const char* key) {
   const Delivery* d = FindDelivery(key);
   if (!d || !*d->member) return {};
   return QStringLiteral("%1 %2").arg(QLatin1String(d->member)).arg(d->code);
+}
+
+// The rows of a query on the catalogue file, opened read-only as any other reader
+// would; nullopt when it cannot be read.
+std::optional<std::vector<QStringList>> ReadCatalogue(const QString& sql) {
+  const QString file = DosToHostPath(QStringLiteral("C:\\Velmora\\Data\\vlplay.mdb"));
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return std::nullopt;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* st = nullptr;
+  std::optional<std::vector<QStringList>> rows;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+    rows.emplace();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QStringList row;
+      for (int i = 0; i < sqlite3_column_count(st); ++i)
+        row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+      rows->push_back(row);
+    }
+    if (rc != SQLITE_DONE) rows.reset();
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
 }
 
 // The frame's calls as a bus monitor printed them: "PostKey 65364", one a call.
@@ -768,20 +799,10 @@ class RemoteOnlyJourneyTest : public RealCompanionJourneyTest {
 
   // The category of a title in the program's catalogue file; -1 when it cannot be read.
   static int CategoryOf(const QString& title) {
-    const QByteArray path = QFile::encodeName(DosToHostPath(QStringLiteral("C:\\Velmora\\Data\\vlplay.mdb")));
-    sqlite3* db = nullptr;
-    sqlite3_stmt* query = nullptr;
-    int category = -1;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT [Category] FROM [Execute] WHERE [Title] = ?", -1, &query, nullptr) ==
-            SQLITE_OK) {
-      const QByteArray text = title.toUtf8();
-      sqlite3_bind_text(query, 1, text.constData(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(query) == SQLITE_ROW) category = sqlite3_column_int(query, 0);
-    }
-    sqlite3_finalize(query);
-    sqlite3_close(db);
-    return category;
+    QString quoted = title;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const auto rows = ReadCatalogue(QStringLiteral("SELECT [Category] FROM [Execute] WHERE [Title] = '%1'").arg(quoted));
+    return rows && !rows->empty() ? rows->front().value(0).toInt() : -1;
   }
 
   // How often the companion has said that line so far (its --verbose messages).
@@ -853,19 +874,46 @@ TEST_F(RemoteOnlyJourneyTest, TheRemoteAloneWorksThroughTheProgram) {
   ASSERT_FALSE(Press("KEY_CHANNELUP", "journey-05-page-on", below).isNull());
   // The context menu of a card by Menu; Up chooses its last item, Properties; OK opens it.
   ASSERT_FALSE(Press("KEY_DOWN", "journey-06-card", below, kKernel).isNull());
+  const QImage beforeMenu = m_screen;
   ASSERT_FALSE(Press("KEY_MENU", "journey-07-menu", changed).isNull());
   ASSERT_EQ(ProgramWindows().size(), 2) << "no menu window";
   ASSERT_FALSE(Press("KEY_UP", "journey-08-properties-item", changed, kKernel).isNull());
   ASSERT_FALSE(Press("KEY_OK", "journey-09-properties", [&](const QImage& before, const QImage& now) {
                  return now != before && ProgramWindows().size() == 2;
                }).isNull());
-  // The title cannot be changed with the remote: no key of the map types into the
-  // dialog's Title field (characters never reach a dialog, and the default map has
-  // no digits), and the dialog offers no other way. OK (Return) closes it unchanged.
+  // A new title by the number keys: the dialog opens with the whole title selected in
+  // its Title field; Right leaves the caret at its end, Backspace twice deletes two
+  // letters, then 0 6 2 7 type " Map" (one press each: a space, a capital after it).
+  // OK (Return) keeps it: the catalogue has it, and the card's caption shows it.
+  const auto titles = [] { return ReadCatalogue(QStringLiteral("SELECT [Unique], [Title] FROM [Execute] ORDER BY [Unique]")); };
+  const auto titlesBefore = titles();
+  ASSERT_TRUE(titlesBefore && !titlesBefore->empty());
+  ASSERT_FALSE(Press("KEY_RIGHT", "journey-10-title-caret", changed, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_BACKSPACE", "journey-10-title-backspace", changed).isNull());
+  ASSERT_FALSE(Press("KEY_BACKSPACE", "journey-10-title-backspace-2", changed, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_0", "journey-10-title-space", changed).isNull());
+  ASSERT_FALSE(Press("KEY_6", "journey-10-title-m", changed, kKernel).isNull());
+  ASSERT_FALSE(Press("KEY_2", "journey-10-title-a", changed).isNull());
+  ASSERT_FALSE(Press("KEY_7", "journey-10-title-p", changed, kKernel).isNull());
   ASSERT_FALSE(Press("KEY_OK", "journey-10-properties-closed", [&](const QImage&, const QImage& now) {
-                 return ProgramWindows().size() == 1 && now.copy(m_titleBand) == games.copy(m_titleBand);
+                 return ProgramWindows().size() == 1 && now.copy(m_titleBand) == games.copy(m_titleBand) &&
+                        now.copy(m_below) != beforeMenu.copy(m_below);
                }, kKernel).isNull());
   GiveTheFocusBackLikeAWindowManager();
+  // Exactly one title changed, and as typed.
+  std::optional<std::vector<QStringList>> titlesAfter;
+  QStringList renamed;
+  ASSERT_TRUE(WaitFor([&] {
+    titlesAfter = titles();
+    renamed.clear();
+    if (!titlesAfter || titlesAfter->size() != titlesBefore->size()) return false;
+    for (std::size_t i = 0; i < titlesAfter->size(); ++i)
+      if ((*titlesAfter)[i] != (*titlesBefore)[i])
+        renamed << (*titlesBefore)[i].value(1) << (*titlesAfter)[i].value(1);
+    return !renamed.isEmpty();
+  })) << "the catalogue kept every title";
+  ASSERT_EQ(renamed.size(), 2) << renamed.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(renamed[1], renamed[0].chopped(2) + QStringLiteral(" Map"));
   // The all-titles view ("s"); an arrow chooses the first title.
   ASSERT_FALSE(Press("KEY_EPG", "journey-11-all-titles", caption, kKernel).isNull());
   ASSERT_FALSE(Press("KEY_DOWN", "journey-12-first-title", below).isNull());

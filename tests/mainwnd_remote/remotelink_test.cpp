@@ -9,7 +9,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QProcess>
@@ -559,6 +562,106 @@ TEST_F(RemoteLinkTest, NavigationKeysMoveTheFocusAndWorkAModalDialog) {
     EXPECT_EQ(dialog.result(), c.result);
     EXPECT_TRUE(first->pressed.empty() && second->pressed.empty()) << "a key reached the frame behind";
   }
+}
+
+// In a modal dialog the number keys type letters into the text field that has the
+// focus, Backspace deletes and the arrows move the cursor; where no editable field has
+// the focus a digit is held back as every character is.
+TEST_F(RemoteLinkTest, NumberKeysTypeIntoTheTextFieldOfAModalDialog) {
+  StartCompanion(m_companion);
+  qint64 now = 0;
+  CRemoteLink link(TRUE, nullptr, CRemoteLinkTimers{5000, 60000, [&now] { return now; }});
+  link.OnActivate(kWindow);
+  QSignalSpy keys(&link, &CRemoteLink::keyPressed);
+  QSignalSpy typed(&link, &CRemoteLink::digitTyped);
+  QSignalSpy chars(&link, &CRemoteLink::charReceived);
+
+  QWidget frame;
+  auto* behind = new KeyRecorder;
+  (new QVBoxLayout(&frame))->addWidget(behind);
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+  QDialog dialog(&frame);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* title = new QLineEdit(QStringLiteral("Doom II"));
+  auto* readOnly = new QLineEdit(QStringLiteral("fixed"));
+  readOnly->setReadOnly(true);
+  auto* spin = new QSpinBox;
+  spin->setRange(0, 99);
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  auto* button = new QPushButton(QStringLiteral("OK"));
+  for (QWidget* w : std::initializer_list<QWidget*>{title, readOnly, spin, combo, button})
+    layout->addWidget(w);
+  dialog.setModal(true);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+  auto key = [&](uint keysym) {
+    const int before = keys.count();
+    ASSERT_EQ(PostKey(m_companion, kWindow, keysym).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(WaitFor([&] { return keys.count() == before + 1; }));
+  };
+  // A digit at the given time; whether it is typed somewhere.
+  auto digit = [&](char d, qint64 at, bool typedThere = true) {
+    now = at;
+    const int before = typed.count();
+    ASSERT_EQ(PostChar(m_companion, kWindow, uint(d)).type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return typed.count() == before + (typedThere ? 1 : 0); }));
+  };
+
+  title->setFocus();
+  title->end(false);
+  for (int i = 0; i < 3; ++i) key(CRemoteLink::kKeyBackspace);
+  EXPECT_EQ(title->text(), QStringLiteral("Doom"));
+  digit('0', 0);
+  digit('6', 10);
+  digit('2', 20);
+  digit('2', 30);  // the same key soon: b in place of a
+  EXPECT_EQ(title->text(), QStringLiteral("Doom Mb"));
+  key(CRemoteLink::kKeyLeft);
+  digit('2', 40);  // the cursor moved: a new letter before the b
+  EXPECT_EQ(title->text(), QStringLiteral("Doom Mab"));
+  key(CRemoteLink::kKeyRight);
+  digit('7', 50);
+  digit('7', 50 + CMultiTap::kCycleMs);  // after the pause: a second letter
+  EXPECT_EQ(title->text(), QStringLiteral("Doom Mabpp"));
+  const int before = typed.count();
+  ASSERT_EQ(PostChar(m_companion, kWindow, 'y').type(), QDBusMessage::ReplyMessage);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(typed.count(), before);
+  EXPECT_EQ(title->text(), QStringLiteral("Doom Mabpp")) << "a letter key typed itself";
+
+  // A full field takes no letter, and a second press changes none of its own.
+  title->setMaxLength(title->text().size());
+  digit('3', 1000, false);
+  digit('3', 1010, false);
+  EXPECT_EQ(title->text(), QStringLiteral("Doom Mabpp"));
+  title->setMaxLength(32767);
+
+  // A spin box takes the digits as they are; an editable combo box's field letters.
+  spin->setFocus();
+  spin->selectAll();
+  digit('4', 2000);
+  digit('2', 2010);
+  EXPECT_EQ(spin->text(), QStringLiteral("42"));
+  combo->setFocus();
+  digit('9', 3000);
+  digit('9', 3010);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("X"));
+
+  // No editable field in focus: the digit goes nowhere.
+  for (QWidget* w : {static_cast<QWidget*>(readOnly), static_cast<QWidget*>(button)}) {
+    w->setFocus();
+    digit('5', 4000, false);
+  }
+  EXPECT_EQ(readOnly->text(), QStringLiteral("fixed"));
+  EXPECT_EQ(chars.count(), 0) << "a character reached the views beneath the dialog";
+  EXPECT_TRUE(behind->pressed.empty());
 }
 
 TEST_F(RemoteLinkTest, BroadcastsAreObeyedOnlyFromTheCurrentOwnerOfTheName) {

@@ -52,11 +52,14 @@ TEST(Cec, LibcecKeyCodesReachTheBuiltInKeyMap) {
       {CEC_USER_CONTROL_CODE_EXIT, "KEY_EXIT", Binding::Navigation(vlremote::kNavEscape)},
       {CEC_USER_CONTROL_CODE_AN_RETURN, "KEY_BACK", Binding::Navigation(vlremote::kNavEscape)},
       {CEC_USER_CONTROL_CODE_CONTENTS_MENU, "KEY_MENU", Binding::Navigation(vlremote::kNavMenu)},
+      // The number keys type text, the clear key deletes.
+      {CEC_USER_CONTROL_CODE_NUMBER7, "KEY_NUMERIC_7", Binding::Character(u'7')},
+      {CEC_USER_CONTROL_CODE_NUMBER0, "KEY_NUMERIC_0", Binding::Character(u'0')},
+      {CEC_USER_CONTROL_CODE_CLEAR, "KEY_CLEAR", Binding::Navigation(vlremote::kNavBackspace)},
       {CEC_USER_CONTROL_CODE_POWER, "KEY_POWER", Binding{Binding::Shutdown, 0, 0}},
       {CEC_USER_CONTROL_CODE_DISPLAY_INFORMATION, "KEY_INFO", Binding{Binding::Hint, 0, 0}},
       // Keys the program has no use for keep a name of their own, for the user's map.
       {CEC_USER_CONTROL_CODE_VOLUME_UP, "KEY_VOLUMEUP", Binding{}},
-      {CEC_USER_CONTROL_CODE_NUMBER7, "KEY_NUMERIC_7", Binding{}},
       {CEC_USER_CONTROL_CODE_F5, "CEC_75", Binding{}},
       {CEC_USER_CONTROL_CODE_POWER_TOGGLE_FUNCTION, "CEC_6B", Binding{}},
       {CEC_USER_CONTROL_CODE_UNKNOWN, "CEC_FF", Binding{}},

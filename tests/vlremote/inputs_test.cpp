@@ -143,6 +143,7 @@ TEST(EvdevDevices, OnlyRemotesAndMediaKeysAreRead) {
 TEST(EvdevDevices, NavigationKeysOfADeviceTheDesktopAlsoReadsAreNotSentTwice) {
   vlremote::CKeyMap map = vlremote::CKeyMap::Defaults();
   map.Set(QStringLiteral("KEY_ENTER"), vlremote::Binding::Navigation(vlremote::kNavEscape));
+  map.Set(QStringLiteral("KEY_3"), vlremote::Binding::Character(u'x'));
   const struct {
     const char* key;
     bool grabbed;
@@ -151,7 +152,12 @@ TEST(EvdevDevices, NavigationKeysOfADeviceTheDesktopAlsoReadsAreNotSentTwice) {
       {"KEY_RED", false, true},    {"KEY_RED", true, true},     // characters: only the companion has them
       // What the desktop gives the window in front as that very key, it delivers itself.
       {"KEY_UP", false, false},    {"KEY_LEFT", false, false},  {"KEY_DOWN", false, false},
-      {"KEY_RIGHT", false, false},
+      {"KEY_RIGHT", false, false}, {"KEY_BACKSPACE", false, false},
+      // Delete and Clear stand for Backspace here: the desktop gives Delete, or nothing.
+      {"KEY_DELETE", false, true}, {"KEY_CLEAR", false, true},
+      // The desktop types the digit keys' digits; a remote's numeric keys are beyond it.
+      {"KEY_2", false, false},     {"KEY_2", true, true},       {"KEY_NUMERIC_2", false, true},
+      {"KEY_3", false, true},      // made "x": the desktop's "3" is not that
       // What it cannot deliver as that key is translated in any case: OK and Select
       // (beyond its 255 key codes), Back and Exit (XF86Back, XF86Close), Menu (XF86MenuKB).
       {"KEY_OK", false, true},     {"KEY_SELECT", false, true}, {"KEY_BACK", false, true},

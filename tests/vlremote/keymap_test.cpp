@@ -37,6 +37,9 @@ TEST(KeyMap, DefaultsGiveTheProgramsKeys) {
       {"KEY_RIGHT", Nav(0xFF53)}, {"KEY_OK", Nav(0xFF0D)},      {"KEY_ENTER", Nav(0xFF0D)},
       {"KEY_SELECT", Nav(0xFF0D)}, {"KEY_BACK", Nav(0xFF1B)},   {"KEY_EXIT", Nav(0xFF1B)},
       {"KEY_CONTEXT_MENU", Nav(0xFF67)}, {"PAD_DPUP", Nav(0xFF52)}, {"PAD_DPDOWN", Nav(0xFF54)},
+      {"KEY_0", Ch('0')},         {"KEY_9", Ch('9')},           {"KEY_NUMERIC_2", Ch('2')},
+      {"KEY_NUMERIC_7", Ch('7')}, {"KEY_BACKSPACE", Nav(0xFF08)}, {"KEY_DELETE", Nav(0xFF08)},
+      {"KEY_CLEAR", Nav(0xFF08)},
       {"key_red", Ch('r')},  // names compare without regard to case (LIRC configs vary)
       {"KEY_A", Binding{}},  {"KEY_VOLUMEUP", Binding{}},
   };

@@ -155,15 +155,24 @@ bool CEvdevMonitor::DesktopDelivers(const QString& keyName, quint32 navKeysym) {
       {"KEY_UP", kNavUp},         {"KEY_DOWN", kNavDown},   {"KEY_LEFT", kNavLeft},
       {"KEY_RIGHT", kNavRight},   {"KEY_ENTER", kNavReturn}, {"KEY_KPENTER", kNavReturn},
       {"KEY_ESC", kNavEscape},    {"KEY_TAB", kNavTab},     {"KEY_COMPOSE", kNavMenu},
+      {"KEY_BACKSPACE", kNavBackspace},
   };
   for (const auto& d : kDelivered)
     if (keyName.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) return d.keysym == navKeysym;
   return false;
 }
 
+bool CEvdevMonitor::DesktopTypes(const QString& keyName, char16_t ch) {
+  return ch >= u'0' && ch <= u'9' &&
+         keyName.compare(QStringLiteral("KEY_%1").arg(QChar(ch)), Qt::CaseInsensitive) == 0;
+}
+
 bool CEvdevMonitor::Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed) {
   const Binding binding = keyMap.Lookup(keyName);
-  return grabbed || binding.kind != Binding::Nav || !DesktopDelivers(keyName, binding.key);
+  if (grabbed) return true;
+  if (binding.kind == Binding::Nav) return !DesktopDelivers(keyName, binding.key);
+  if (binding.kind == Binding::Char) return !DesktopTypes(keyName, binding.ch);
+  return true;
 }
 
 bool CEvdevMonitor::ShouldGrab(Grab mode, bool keyboard, bool targetActive) {

@@ -31,7 +31,7 @@ const struct {
     {"up", kNavUp},         {"down", kNavDown},     {"left", kNavLeft},
     {"right", kNavRight},   {"return", kNavReturn}, {"escape", kNavEscape},
     {"menu", kNavMenu},     {"tab", kNavTab},       {"backtab", kNavBacktab},
-    {"help", kNavHelp},
+    {"help", kNavHelp},     {"backspace", kNavBackspace},
 };
 
 // Remote controls (kernel input and LIRC names) and game controllers ("PAD_" and the
@@ -53,6 +53,16 @@ const DefaultEntry kDefaults[] = {
     {"KEY_SELECT", N(kNavReturn)},
     {"KEY_BACK", N(kNavEscape)}, {"KEY_EXIT", N(kNavEscape)},
     {"KEY_MENU", N(kNavMenu)},   {"KEY_CONTEXT_MENU", N(kNavMenu)},
+    // The number keys type in the program's text fields (several presses of a key
+    // give its letters); a clear key deletes there.
+    {"KEY_0", C('0')}, {"KEY_1", C('1')}, {"KEY_2", C('2')}, {"KEY_3", C('3')}, {"KEY_4", C('4')},
+    {"KEY_5", C('5')}, {"KEY_6", C('6')}, {"KEY_7", C('7')}, {"KEY_8", C('8')}, {"KEY_9", C('9')},
+    {"KEY_NUMERIC_0", C('0')}, {"KEY_NUMERIC_1", C('1')}, {"KEY_NUMERIC_2", C('2')},
+    {"KEY_NUMERIC_3", C('3')}, {"KEY_NUMERIC_4", C('4')}, {"KEY_NUMERIC_5", C('5')},
+    {"KEY_NUMERIC_6", C('6')}, {"KEY_NUMERIC_7", C('7')}, {"KEY_NUMERIC_8", C('8')},
+    {"KEY_NUMERIC_9", C('9')},
+    {"KEY_BACKSPACE", N(kNavBackspace)}, {"KEY_DELETE", N(kNavBackspace)},
+    {"KEY_CLEAR", N(kNavBackspace)},
     {"PAD_A", C('g')},           {"PAD_B", C('r')},
     {"PAD_X", C('b')},           {"PAD_Y", C('y')},
     {"PAD_LEFTSHOULDER", C(',')}, {"PAD_RIGHTSHOULDER", C('.')},
@@ -238,7 +248,8 @@ void CKeyMap::Parse(const QString& text, const QString& source, QStringList* pro
       binding = Binding::Navigation(nav);
     } else {
       problem(lineNo, QStringLiteral("\"%1\" is neither one character nor a navigation key (up, down, "
-                                     "left, right, return, escape, menu, tab, backtab) nor shutdown, "
+                                     "left, right, return, escape, menu, tab, backtab, help, "
+                                     "backspace) nor shutdown, "
                                      "hint or none")
                           .arg(value));
       continue;

@@ -7,7 +7,9 @@
 //   at most one minute;
 // - exports the frame's bus object at /Frame, whose PostChar delivers the remote's
 //   keys as characters and whose PostKey presses a navigation key (arrows, Return,
-//   Escape, Menu, Tab) as if on the keyboard, modal dialogs included;
+//   Escape, Menu, Tab, Backspace) as if on the keyboard, modal dialogs included;
+// - while a modal window has the focus in a text field, types the remote's number
+//   keys there as letters (CMultiTap);
 // - passes on the companion's broadcasts "RemoteVisible" and "OrvoShutdown";
 // - tells the companion with the frame's signal "KeyTargetActive" when the program
 //   stops or starts being the active key target (another program in front, the frame
@@ -20,16 +22,21 @@
 // just before the companion quits still counts as the companion's.
 #include <QChar>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "mainwnd/multitap.h"
 #include "platform/win32.h"
 #include "tessel41/cmdtargetex.h"
 
 class QDBusMessage;
+class QLineEdit;
 
 // The automation client of the companion: attached to "vlremote.keys" at
 // construction; IsValid() tells whether that worked.
@@ -42,6 +49,8 @@ class CRemoteKeys : public COleDispatchDriverEx {
 struct CRemoteLinkTimers {
   int retryMs = 5000;
   int giveUpMs = 60000;
+  // The clock of the number keys' typing, in milliseconds; empty: a steady clock.
+  std::function<qint64()> clockMs;
 };
 
 class CRemoteLink : public QObject {
@@ -54,7 +63,8 @@ class CRemoteLink : public QObject {
   // The navigation keys of PostKey, numbered as X11 keysyms (docs/remote-protocol.md).
   static constexpr uint kKeyUp = 0xFF52, kKeyDown = 0xFF54, kKeyLeft = 0xFF51, kKeyRight = 0xFF53,
                         kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyMenu = 0xFF67,
-                        kKeyTab = 0xFF09, kKeyBacktab = 0xFE20, kKeyHelp = 0xFFBE;
+                        kKeyTab = 0xFF09, kKeyBacktab = 0xFE20, kKeyHelp = 0xFFBE,
+                        kKeyBackspace = 0xFF08;
   static BOOL IsNavigationKey(uint keysym);
   // Presses and releases the key at the widget a keyboard's key would reach now: an
   // open popup menu, else the open modal dialog, else the active window, at its
@@ -97,6 +107,8 @@ class CRemoteLink : public QObject {
   // No characters are passed on while one is open, nor while any modal widget is:
   // the coloured keys press the button that shows their disc in the dialog in front
   // instead, and navigation keys go to that dialog, so that the remote can work it.
+  // While the dialog's focus is in an editable text field, the digits type letters
+  // there (see CMultiTap); other characters are still held back.
   void NotifyModal(BOOL bClosed);
   BOOL IsModal() const;
 
@@ -124,6 +136,8 @@ class CRemoteLink : public QObject {
   void keyPressed(uint keysym);
   // A coloured key pressed the button that shows its disc in the dialog in front.
   void blipButtonPressed(QChar ch);
+  // A number key typed into the text field of the dialog in front.
+  void digitTyped(QChar digit);
 
  private slots:
   void OnNameOwnerChanged(const QDBusMessage& message);
@@ -142,6 +156,10 @@ class CRemoteLink : public QObject {
   // A character that came while a modal dialog is open: a coloured key presses the
   // button showing its disc in the window in front; TRUE when one was pressed.
   BOOL PressBlipButton(QChar ch);
+  // A digit that came while a modal dialog is open: typed as a letter into the text
+  // field that has the focus there; FALSE when no editable one has it.
+  BOOL TypeDigit(QChar digit);
+  qint64 NowMs() const;
   void SendKeyTarget();
   void StopSearching();
   void UpdateTargetActive();
@@ -160,4 +178,9 @@ class CRemoteLink : public QObject {
   QTimer m_giveUp;
   std::unique_ptr<QObject> m_frameObject;
   BOOL m_frameExported = FALSE;
+  std::function<qint64()> m_clockMs;
+  QElapsedTimer m_steady;
+  CMultiTap m_tap;
+  QPointer<QLineEdit> m_tapField;  // where the last digit was typed
+  int m_tapCursor = -1;            // its cursor after that digit
 };

@@ -83,9 +83,12 @@ class CEvdevMonitor : public QObject {
   // and Compose (Menu) do; OK and Select (codes beyond the desktop's 255), Back and
   // Exit (XF86Back, XF86Close) and the Menu key (XF86MenuKB) do not.
   static bool DesktopDelivers(const QString& keyName, quint32 navKeysym);
+  // Whether the desktop types this very character for that input key of a device that
+  // is not grabbed: the digit keys KEY_0 to KEY_9 their digits.
+  static bool DesktopTypes(const QString& keyName, char16_t ch);
   // Whether a key of a device is passed on: everything from a grabbed device; from one
-  // that is not grabbed, not the navigation keys the desktop has delivered already,
-  // so that no key arrives twice.
+  // that is not grabbed, not the navigation keys nor the digits the desktop has
+  // delivered already, so that no key arrives twice.
   static bool Passes(const CKeyMap& keyMap, const QString& keyName, bool grabbed);
   // Whether a device is to be grabbed now: never a keyboard nor with grab = no,
   // always with grab = yes, and with grab = auto while the program is the active key

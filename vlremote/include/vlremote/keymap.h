@@ -15,7 +15,8 @@ namespace vlremote {
 // (docs/remote-protocol.md lists them).
 inline constexpr quint32 kNavUp = 0xFF52, kNavDown = 0xFF54, kNavLeft = 0xFF51, kNavRight = 0xFF53,
                          kNavReturn = 0xFF0D, kNavEscape = 0xFF1B, kNavMenu = 0xFF67,
-                         kNavTab = 0xFF09, kNavBacktab = 0xFE20, kNavHelp = 0xFFBE;
+                         kNavTab = 0xFF09, kNavBacktab = 0xFE20, kNavHelp = 0xFFBE,
+                         kNavBackspace = 0xFF08;
 
 struct Binding {
   enum Kind { None, Char, Shutdown, Hint, Nav };
