@@ -43,6 +43,7 @@
 #include "support/private_x.h"
 #include "support/test_env.h"
 #include "tessel41/cmdtargetex.h"
+#include "support/catalogue_file.h"
 
 namespace {
 
@@ -629,33 +630,7 @@ QString DeliveryOf(const char* key) {
   return QStringLiteral("%1 %2").arg(QLatin1String(d->member)).arg(d->code);
 }
 
-// The rows of a query on the catalogue file, opened read-only as any other reader
-// would; nullopt when it cannot be read.
-std::optional<std::vector<QStringList>> ReadCatalogue(const QString& sql) {
-  const QString file = DosToHostPath(QStringLiteral("C:\\Velmora\\Data\\vlplay.mdb"));
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return std::nullopt;
-  }
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* st = nullptr;
-  std::optional<std::vector<QStringList>> rows;
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-    rows.emplace();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QStringList row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-      rows->push_back(row);
-    }
-    if (rc != SQLITE_DONE) rows.reset();
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return rows;
-}
+using vltest::ReadCatalogue;
 
 // The frame's calls as a bus monitor printed them: "PostKey 65364", one a call.
 QStringList FrameCalls(const QString& monitorText) {

@@ -34,6 +34,7 @@
 #include "support/private_x.h"
 #include "support/test_env.h"
 #include "tessel41/cmdtargetex.h"
+#include "support/catalogue_file.h"
 
 namespace {
 
@@ -61,34 +62,7 @@ QString DialogName(const char* caption) {
 
 QString Installed(const QString& program) { return kPrefix + QStringLiteral("/bin/") + program; }
 
-// The rows of a query on the catalogue file, opened read-only as any other reader
-// (sqlite3, say) would; nullopt when it cannot be read.
-std::optional<std::vector<QStringList>> ReadCatalogue(const QString& sql) {
-  const QString file = platform::DosToHostPath(QStringLiteral("C:\\Velmora\\Data\\vlplay.mdb"));
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(db);
-    return std::nullopt;
-  }
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* st = nullptr;
-  std::optional<std::vector<QStringList>> rows;
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-    rows.emplace();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QStringList row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-      rows->push_back(row);
-    }
-    if (rc != SQLITE_DONE) rows.reset();
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return rows;
-}
+using vltest::ReadCatalogue;
 
 // Changes the catalogue file before the program starts, as data laid out earlier
 // (a title installed by hand, say); false when it cannot.
