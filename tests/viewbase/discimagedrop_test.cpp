@@ -89,7 +89,9 @@ TEST_F(DiscImageDrop, AnImageDroppedOnACardIsItsTitlesFirstDisc) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    if (!c.before.isEmpty()) ASSERT_TRUE(doc->SetDiscImages(doc->GetProgramUnique(0), c.before));
+    if (!c.before.isEmpty()) {
+      ASSERT_TRUE(doc->SetDiscImages(doc->GetProgramUnique(0), c.before));
+    }
     const vwtest::DropAnswer a = Drop({c.file});
     EXPECT_TRUE(a.enterAccepted);
     EXPECT_TRUE(a.dropAccepted);
