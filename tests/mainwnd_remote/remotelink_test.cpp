@@ -199,7 +199,7 @@ TEST_F(RemoteLinkTest, RetryTimerFindsALateCompanionAndGivesItTheKeyTargetWhenAc
   };
   for (const Case& c : {Case{"frame active", true}, Case{"frame inactive", false}}) {
     SCOPED_TRACE(c.name);
-    CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{50, 10000});
+    CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{50, 10000, {}});
     QSignalSpy found(&link, &CRemoteLink::remoteFound);
     EXPECT_TRUE(link.IsSearching());
     link.OnActivate(kWindow);  // nobody to tell yet
@@ -263,7 +263,7 @@ TEST_F(RemoteLinkTest, ARestartedCompanionGetsTheKeyTargetAtOnceWhileTheFrameIsA
 }
 
 TEST_F(RemoteLinkTest, StopsLookingAfterTheGiveUpTime) {
-  CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{30, 200});
+  CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{30, 200, {}});
   QSignalSpy found(&link, &CRemoteLink::remoteFound);
   ASSERT_TRUE(WaitFor([&] { return !link.IsSearching(); }, 3000));
   StartCompanion(m_companion);

@@ -665,8 +665,11 @@ TEST_F(ViewAllTest, TheTitleMenuMovesATitleAsTheDragDoes) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Item(menu, ID_MOVE_EARLIER)->isEnabled(), o.earlier);
     EXPECT_EQ(Item(menu, ID_MOVE_LATER)->isEnabled(), o.later);
-    for (QAction* a : menu->actions())
-      if (a->menu()) EXPECT_EQ(a->isEnabled(), o.moveTo);
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        EXPECT_EQ(a->isEnabled(), o.moveTo);
+      }
+    }
     menu->close();
     QCoreApplication::processEvents();
   }

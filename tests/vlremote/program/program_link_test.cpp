@@ -92,7 +92,7 @@ TEST_F(ProgramLinkTest, TheProgramGetsTheKeysAndObeysTheBroadcasts) {
 }
 
 TEST_F(ProgramLinkTest, ACompanionStartedLaterIsFoundAndGetsTheTarget) {
-  CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{100, 5000});
+  CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{100, 5000, {}});
   QSignalSpy found(&link, &CRemoteLink::remoteFound);
   QSignalSpy chars(&link, &CRemoteLink::charReceived);
   link.OnActivate(kWindow);
@@ -197,7 +197,7 @@ TEST(ProgramLinkActivation, TheBusStartsTheInstalledCompanion) {
     QDBusConnection program = QDBusConnection::connectToBus(address, QStringLiteral("program"));
     ASSERT_TRUE(program.isConnected());
     tessel41::SetAutomationBus(program);
-    CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{60000, 120000});
+    CRemoteLink link(FALSE, nullptr, CRemoteLinkTimers{60000, 120000, {}});
     QSignalSpy found(&link, &CRemoteLink::remoteFound);
     ASSERT_TRUE(QTest::qWaitFor([&] { return found.size() == 1; }, 20000)) << "the companion was not started";
     EXPECT_TRUE(link.IsRemotePresent());
