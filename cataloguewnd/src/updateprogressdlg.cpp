@@ -1,11 +1,10 @@
 #include "cataloguewnd/updateprogressdlg.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include "tessel41/progresswindow.h"
 
 namespace {
 constexpr qint64 kPumpIntervalMs = 20;
@@ -19,21 +18,10 @@ std::function<void(CUpdateProgressDlg&)>& CUpdateProgressDlg::PumpHook() {
 CUpdateProgressDlg::CUpdateProgressDlg(long total) : QDialog(nullptr), m_nTotal(total) {
   setWindowTitle(QStringLiteral("Playmoor"));
   setObjectName(QString::number(IDD));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Updating database entries..."), this));
-  m_pProgress = new QProgressBar(this);
-  m_pProgress->setObjectName(QString::number(IDC_PROGRESS));
-  m_pProgress->setProperty("controlId", IDC_PROGRESS);
-  m_pProgress->setTextVisible(false);
-  layout->addWidget(m_pProgress);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  m_pCancel->setObjectName(QString::number(IDCANCEL));
-  m_pCancel->setProperty("controlId", IDCANCEL);
-  row->addWidget(m_pCancel);
-  row->addStretch();
-  layout->addLayout(row);
+  const tessel41::ProgressWindowParts parts =
+      tessel41::BuildProgressWindow(this, QStringLiteral("Updating database entries..."), IDC_PROGRESS);
+  m_pProgress = parts.bar;
+  m_pCancel = parts.cancel;
   connect(m_pCancel, &QPushButton::clicked, this, &CUpdateProgressDlg::OnCancel);
   setFixedSize(260, 110);
 }
