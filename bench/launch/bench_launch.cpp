@@ -47,10 +47,16 @@
 #include "platform/fileops.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "support/bench_frame.h"
+#include "support/bench_stats.h"
 
 extern char** environ;
 
 using namespace platform;
+
+using vlbench::Quantile;
+using vlbench::Ratios;
+using vlbench::Spread;
 
 namespace {
 
@@ -60,26 +66,6 @@ const QByteArray kProbeCom = QByteArray(
     "\xb4\x3c\x31\xc9\xba\x23\x01\xcd\x21\x72\x13\x89\xc3\xb4\x40\x31\xc9\x8a\x0e\x80\x00"
     "\xba\x81\x00\xcd\x21\xb4\x3e\xcd\x21\xb8\x00\x4c\xcd\x21TAIL.TXT\x00",
     44);
-
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[size_t(q * double(v.size() - 1) + 0.5)];
-}
-
-QString Spread(const std::vector<double>& v, int decimals) {
-  return QStringLiteral("%1 [%2 %3]")
-      .arg(Quantile(v, 0.5), 7, 'f', decimals)
-      .arg(Quantile(v, 0.25), 0, 'f', decimals)
-      .arg(Quantile(v, 0.75), 0, 'f', decimals);
-}
-
-std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> r;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (b[i] > 0) r.push_back(a[i] / b[i]);
-  return r;
-}
 
 bool WriteFile(const QString& path, const QByteArray& data) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -185,7 +171,8 @@ double LaunchToFirstOutput(CExecItem item) {
   ::dup2(fds[1], 1);  // the started program gets it as its output
   QElapsedTimer clock;
   clock.start();
-  CExecLauncher launcher(&item);
+  vlbench::Frame frame;  // no window to minimise: the bench times the start alone
+  CExecLauncher launcher(&item, frame);
   const BOOL started = launcher.Run();
   ::dup2(saved, 1);
   ::close(saved);
@@ -323,7 +310,8 @@ void BenchDos(int rounds, const QString& base) {
       clock.start();
       if ((k == 0) == oursFirst) {
         host.RestartPending = FALSE;
-        CExecLauncher launcher(&item);
+        vlbench::Frame frame;
+        CExecLauncher launcher(&item, frame);
         const double ms = launcher.Run() ? FileAppears(tail, clock) : -1;
         ours.push_back(ms);
         QElapsedTimer after;

@@ -33,6 +33,9 @@
 #include "support/bench_frame.h"
 #include "views/titlegrid.h"
 #include "views/viewall.h"
+#include "support/bench_stats.h"
+
+using vlbench::Quantile;
 
 namespace {
 
@@ -104,11 +107,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, std::vector<double>> times;
 };
-
-double Quantile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  return v[size_t(q * double(v.size() - 1) + 0.5)];
-}
 
 }  // namespace
 
