@@ -39,6 +39,25 @@ struct LauncherRunner : IInstallerRunner {
   IAppFrame& frame;
 };
 
+// The title the wizard is opened for.
+CExecItem AlphaRunPreset() {
+  CExecItem preset;
+  preset.m_Publisher = "Bolt";
+  preset.m_Title = "Alpha Run";
+  preset.m_Category = 1;
+  return preset;
+}
+
+// Once the wizard's sheet shows: Next to the last page, then Finish.
+void FinishOnceShown() {
+  QTimer::singleShot(0, [] {
+    auto* sheet = dynamic_cast<CWizardSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
+    Click(sheet, ID_WIZFINISH);
+  });
+}
+
 TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
   Open();
   // The frame the launcher minimises: the wizard's main window.
@@ -80,18 +99,10 @@ TEST_F(WizardTest, TheLauncherStartsTheInstallProgramFoundOnTheFloppy) {
     }
     boxes.shown.clear();
     LauncherRunner launcher(frame);
-    CExecItem preset;
-    preset.m_Publisher = "Bolt";
-    preset.m_Title = "Alpha Run";
-    preset.m_Category = 1;
+    const CExecItem preset = AlphaRunPreset();
     CInstallWizard presetWizard(doc.get(), &main, &preset);
     presetWizard.SetInstallerRunner(&launcher);
-    QTimer::singleShot(0, [] {
-      auto* sheet = dynamic_cast<CWizardSheet*>(QApplication::activeModalWidget());
-      ASSERT_NE(sheet, nullptr);
-      while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
-      Click(sheet, ID_WIZFINISH);
-    });
+    FinishOnceShown();
     // The launcher's own message when the program does not start: kept and closed.
     QStringList launcherBoxes;
     QTimer answer;
@@ -170,18 +181,10 @@ TEST_F(WizardTest, TheLauncherInstallsFromTheTitlesDiscImage) {
   ASSERT_GE(index, 0);
   ASSERT_TRUE(doc->SetDiscImages(doc->GetProgramUnique(index), {platform::HostToDosPath(iso)}));
   LauncherRunner launcher(frame);
-  CExecItem preset;
-  preset.m_Publisher = "Bolt";
-  preset.m_Title = "Alpha Run";
-  preset.m_Category = 1;
+  const CExecItem preset = AlphaRunPreset();
   CInstallWizard wizard(doc.get(), &main, &preset);
   wizard.SetInstallerRunner(&launcher);
-  QTimer::singleShot(0, [] {
-    auto* sheet = dynamic_cast<CWizardSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
-    while (sheet->GetActiveIndex() < 4) Click(sheet, ID_WIZNEXT);
-    Click(sheet, ID_WIZFINISH);
-  });
+  FinishOnceShown();
   // Nothing asks for the disc: a window that does is noted and closed.
   QStringList asked;
   QTimer answer;
@@ -303,10 +306,7 @@ TEST_F(WizardTest, AnImageChosenForTheInstallIsItsDiscAndStaysWithTheTitle) {
     });
     answer.start(20);
     LauncherRunner launcher(frame);
-    CExecItem preset;
-    preset.m_Publisher = "Bolt";
-    preset.m_Title = "Alpha Run";
-    preset.m_Category = 1;
+    const CExecItem preset = AlphaRunPreset();
     CInstallWizard wizard(doc.get(), &main, &preset);
     wizard.SetInstallerRunner(&launcher);
     QString shownName;
