@@ -61,13 +61,6 @@ std::vector<LinkRange> Links(const QTextDocument* doc) {
 // The window's size in the frame's pixels: inside the frame's own 636 x 450.
 constexpr QSize kWindowSize{580, 400};
 
-// Whether the remote is attached, as the main frame that parent belongs to (or is)
-// says: the window then shows the coloured keys' discs.
-BOOL RemotePresentFor(QWidget* parent) {
-  for (QWidget* w = parent; w; w = w->parentWidget())
-    if (const auto* frame = dynamic_cast<const IAppFrame*>(w)) return frame->IsRemotePresent() ? TRUE : FALSE;
-  return FALSE;
-}
 
 }  // namespace
 

@@ -17,9 +17,7 @@ BOOL RemoteNavigationOf(QWidget* parent) {
   if (parent)
     if (const CThemedWindow* themed = CThemedWindow::FromHandle(parent->window()))
       return themed->IsIREnabled();
-  for (QWidget* w = parent; w; w = w->parentWidget())
-    if (const auto* frame = dynamic_cast<const IAppFrame*>(w)) return frame->IsRemotePresent() ? TRUE : FALSE;
-  return FALSE;
+  return RemotePresentFor(parent);
 }
 
 }  // namespace

@@ -56,3 +56,7 @@ class IAppFrame {
   // unblocks the active view.
   virtual void NotifyModal(BOOL closed) = 0;
 };
+
+// Whether the remote is attached, as the main frame that w belongs to (or is) says;
+// FALSE for a window outside any frame.
+BOOL RemotePresentFor(const QWidget* w);
