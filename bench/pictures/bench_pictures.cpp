@@ -25,6 +25,7 @@
 #include "tessel41/dib.h"
 #include "viewbase/gameexec.h"
 #include "viewbase/pictureimage.h"
+#include "support/bench_env.h"
 
 namespace {
 
@@ -131,9 +132,7 @@ BENCHMARK(BM_PageFlip)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QTemporaryDir root;
-  qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vlbench::UsePrivateHomes(root);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -34,6 +34,7 @@
 #include "views/titlegrid.h"
 #include "views/viewall.h"
 #include "support/bench_stats.h"
+#include "support/bench_env.h"
 
 using vlbench::Quantile;
 
@@ -115,9 +116,7 @@ BENCHMARK(BM_PageFlip)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QTemporaryDir root;
-  qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vlbench::UsePrivateHomes(root);
   QApplication app(argc, argv);
   // Interleaved repetitions unless the command line asks for something else.
   std::vector<char*> args(argv, argv + argc);

@@ -21,6 +21,7 @@
 #include "support/bench_frame.h"
 #include "viewbase/appframe.h"
 #include "views/viewcontents.h"
+#include "support/bench_env.h"
 
 namespace {
 
@@ -140,9 +141,7 @@ BENCHMARK(BM_StartScreen)->Arg(100)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QTemporaryDir root;
-  qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vlbench::UsePrivateHomes(root);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
